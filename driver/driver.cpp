@@ -1,0 +1,2 @@
+// Driver entry and start-up.
+int drv_main(int, char**) { return 0; }
