@@ -1,8 +1,13 @@
 // kvc-sup: a test-only program over the driver support library. Each sub-command drives one
 // area (messages, the command runner, job slots, temporaries and signals) with real children.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "driver.h"
+#include "drvutils.h"
+#include "hostdep.h"
+#include "hostutil_run.h"
 #include "kvc_sup.h"
 
 namespace {
@@ -18,6 +23,33 @@ const sub_command g_sub_commands[] = {
     {"temp", sup_temp},
 };
 }  // namespace
+
+void sup_start() { drv_start_up("kvc-sup"); }
+
+bool sup_common_option(const char* arg) {
+  auto value = [arg](const char* name) -> const char* {
+    const std::size_t n = std::strlen(name);
+    return std::strncmp(arg, name, n) == 0 ? arg + n : nullptr;
+  };
+  if (const char* v = value("--echo=")) {
+    g_echo_mode = static_cast<echo_mode_kind>(std::strtoul(v, nullptr, 0));
+  } else if (std::strcmp(arg, "--fork") == 0) {
+    g_use_clone = 0;
+  } else if (const char* v = value("--name=")) {
+    g_program_name = du_strdup(v);
+  } else if (std::strcmp(arg, "--keep") == 0) {
+    g_keep_temps = 1;
+  } else if (const char* v = value("--subdir=")) {
+    g_temp_subdir = du_strdup(v);
+  } else if (const char* v = value("--override=")) {
+    g_temp_dir_override = du_strdup(v);
+  } else if (const char* v = value("--frontend=")) {
+    g_frontend_tool = du_strdup(v);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 int main(int argc, char** argv) {
   if (argc >= 2) {

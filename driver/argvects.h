@@ -1,0 +1,78 @@
+// Argument vector: the driver's one container, an ordered list of strings with a kind and a tag
+// each, always null-terminated so that it can go to execvp as it is; and the input_kind values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The kind of a vector item or of an input file. Values are fixed: other areas test ranges.
+enum input_kind : uint32_t {
+  INPUT_KIND_ARG = 0,
+  INPUT_KIND_C_PREPROCESSED = 1,
+  INPUT_KIND_CXX_PREPROCESSED = 2,
+  INPUT_KIND_C_HEADER = 3,
+  INPUT_KIND_C = 4,
+  INPUT_KIND_CXX_HEADER = 5,
+  INPUT_KIND_CXX = 6,
+  INPUT_KIND_STDIN = 7,
+  INPUT_KIND_STDIN_C_PREPROCESSED = 8,
+  INPUT_KIND_STDIN_CXX_PREPROCESSED = 9,
+  INPUT_KIND_STDIN_C = 10,
+  INPUT_KIND_STDIN_CXX = 11,
+  INPUT_KIND_FORTRAN_LISTED = 12,
+  INPUT_KIND_RESERVED_13 = 13,  // a Fortran source kind that nothing produces
+  INPUT_KIND_FORTRAN_FIXED = 14,
+  INPUT_KIND_FORTRAN_FREE = 15,
+  INPUT_KIND_RESERVED_16 = 16,  // a Fortran source kind that nothing produces
+  INPUT_KIND_ASM_CPP = 17,
+  INPUT_KIND_ASM = 18,
+  INPUT_KIND_STDIN_ASM_CPP = 19,
+  INPUT_KIND_STDIN_ASM = 20,
+  INPUT_KIND_OBJECT = 21,
+  INPUT_KIND_MODULE_DEF = 22,
+  INPUT_KIND_LIBRARY = 23,
+  INPUT_KIND_OTHER_FILE = 24,
+  INPUT_KIND_BITCODE = 25,
+  INPUT_KIND_DEVICE_BITCODE = 26,
+  INPUT_KIND_DRIVER_OPTION = 27,
+  INPUT_KIND_RESERVED_28 = 28,  // 28-33: source kinds that nothing produces
+  INPUT_KIND_RESERVED_29 = 29,
+  INPUT_KIND_RESERVED_30 = 30,
+  INPUT_KIND_RESERVED_31 = 31,
+  INPUT_KIND_RESERVED_32 = 32,
+  INPUT_KIND_RESERVED_33 = 33,
+  INPUT_KIND_COLLECTED_OPTION = 34,
+  INPUT_KIND_KEEP_AS_GIVEN = 35,
+  INPUT_KIND_FILE_LIST = 36,
+};
+
+// A zeroed record is an empty vector. The vector owns its three arrays, never the strings.
+// Tag low byte 1 marks an item that the command echo hides (unless it is an object).
+struct argvec {
+  uint32_t capacity = 0;      // allocated item slots
+  uint32_t count = 0;         // items in use; items[count] is null
+  char** items = nullptr;
+  uint32_t* kinds = nullptr;  // one input_kind per item
+  int32_t* tags = nullptr;    // one tag per item, -1 after a push
+};
+
+// Core operations. A null or empty text is never stored.
+void av_init(argvec* v);
+void av_push(argvec* v, const char* text, input_kind kind);
+void av_push_from(argvec* v, const argvec* src, uint32_t index);
+void av_prepend(argvec* v, const char* text, input_kind kind);
+void av_append_all(argvec* v, const argvec* src);
+void av_free(argvec* v);
+uint32_t av_count(const argvec* v);
+char** av_items(const argvec* v);
+void av_remove(argvec* v, const char* text);
+void av_set_last_flag(argvec* v, uint8_t flag);
+void av_set_last_tag(argvec* v, int32_t tag);
+int av_lacks(const argvec* v, const char* text);
+int av_lacks_prefix(const argvec* v, const char* text, size_t n);
+uint32_t av_count_kind(const argvec* v, input_kind kind);
+
+// The command echo: items 1.. on one line or one per line ending in " \", quoted when forced
+// or when they hold a blank or a parenthesis; hidden options are left out.
+void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes);

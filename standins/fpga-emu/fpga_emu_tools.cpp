@@ -1,0 +1,260 @@
+// Helpers of the FPGA emulation platform stand-in: private work folders, shell-style option
+// splitting, running the LLVM tools with execvp-style argument vectors, and the stand-in run log.
+#include "fpga_emu.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+const char *emu_clang() { return KVEMU_CLANG; }
+const char *emu_llvm_link() { return KVEMU_LLVM_LINK; }
+const char *emu_llvm_spirv() { return KVEMU_LLVM_SPIRV; }
+
+emu_workdir::emu_workdir() {
+  const char *tmp = std::getenv("TMPDIR");
+  std::string base = (tmp && *tmp) ? tmp : "/tmp";
+  std::string templ = base + "/kvfpgaemu.XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  // mkdtemp makes the folder with mode 0700: only this user can enter it.
+  if (mkdtemp(buf.data()))
+    path_ = buf.data();
+}
+
+emu_workdir::~emu_workdir() {
+  if (path_.empty())
+    return;
+  for (const auto &f : files_)
+    unlink(f.c_str());
+  rmdir(path_.c_str());
+}
+
+std::string emu_workdir::file(const std::string &name) {
+  std::string p = path_ + "/" + name;
+  files_.push_back(p);
+  return p;
+}
+
+bool emu_workdir::write(const std::string &name, std::string_view bytes) {
+  std::string p = file(name);
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
+}
+
+bool emu_workdir::read(const std::string &name, std::string &bytes) {
+  bytes.clear();
+  std::string p = path_ + "/" + name;
+  int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0)
+      break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool emu_split_options(std::string_view text, std::vector<std::string> &words) {
+  words.clear();
+  std::string cur;
+  bool in_word = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word)
+        words.push_back(cur);
+      cur.clear();
+      in_word = false;
+      ++i;
+      continue;
+    }
+    in_word = true;
+    if (c == '\\') {
+      if (i + 1 < text.size()) {
+        if (text[i + 1] != '\n')
+          cur += text[i + 1];
+        i += 2;
+      } else {
+        cur += c;
+        ++i;
+      }
+    } else if (c == '\'') {
+      size_t end = text.find('\'', i + 1);
+      if (end == std::string_view::npos)
+        return false;
+      cur.append(text.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else if (c == '"') {
+      ++i;
+      for (;;) {
+        if (i >= text.size())
+          return false;
+        char d = text[i];
+        if (d == '"') {
+          ++i;
+          break;
+        }
+        // Inside double quotes a backslash only escapes the characters that keep their meaning there.
+        if (d == '\\' && i + 1 < text.size() &&
+            (text[i + 1] == '"' || text[i + 1] == '\\' || text[i + 1] == '$' || text[i + 1] == '`')) {
+          cur += text[i + 1];
+          i += 2;
+          continue;
+        }
+        cur += d;
+        ++i;
+      }
+    } else {
+      cur += c;
+      ++i;
+    }
+  }
+  if (in_word)
+    words.push_back(cur);
+  return true;
+}
+
+static void emu_json_string(std::string &out, std::string_view s) {
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    default:
+      if (c < 0x20) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+  }
+  out += '"';
+}
+
+static void emu_append_log(const std::string &op, const std::vector<std::string> &argv,
+                           const std::string *options) {
+  const char *log = std::getenv("KVC_STANDIN_LOG");
+  if (!log || !*log)
+    return;
+  std::string line = "{\"tool\":";
+  emu_json_string(line, emu_standin_name);
+  line += ",\"op\":";
+  emu_json_string(line, op);
+  if (options) {
+    line += ",\"options\":";
+    emu_json_string(line, *options);
+  }
+  line += ",\"argv\":[";
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i)
+      line += ',';
+    emu_json_string(line, argv[i]);
+  }
+  line += "],\"cwd\":";
+  std::vector<char> cwd(4096);
+  while (!getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
+    cwd.resize(cwd.size() * 2);
+  emu_json_string(line, cwd.data());
+  line += "}\n";
+  int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return;
+  // One write per line, so that lines of several writers never interleave.
+  ssize_t n = ::write(fd, line.data(), line.size());
+  (void)n;
+  close(fd);
+}
+
+void emu_log_operation(const std::string &op, const std::string &options) {
+  emu_append_log(op, {}, &options);
+}
+
+bool emu_fail_requested() {
+  const char *v = std::getenv("KVC_STANDIN_FAIL");
+  if (!v)
+    return false;
+  std::string_view list(v);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos)
+      comma = list.size();
+    if (list.substr(start, comma - start) == emu_standin_name)
+      return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+emu_run_result emu_run_tool(const std::string &op, const std::vector<std::string> &argv,
+                            const std::string &stdin_path, emu_workdir &dir) {
+  emu_run_result result;
+  emu_append_log(op, argv, nullptr);
+  std::string out_path = dir.file(op + ".out");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.empty() ? "/dev/null" : stdin_path.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char *> args;
+  for (const auto &a : argv)
+    args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    result.output = std::string(argv[0]) + ": cannot run: " + std::strerror(rc) + "\n";
+    return result;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.output = std::string(argv[0]) + ": lost track of the process\n";
+      return result;
+    }
+  }
+  dir.read(op + ".out", result.output);
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFSIGNALED(status))
+    result.output += std::string(argv[0]) + ": killed by signal " + std::to_string(WTERMSIG(status)) + "\n";
+  return result;
+}

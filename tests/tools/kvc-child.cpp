@@ -1,0 +1,97 @@
+// kvc-child: the program that the runner tests start. It prints its arguments one per line
+// (an "@file" argument as the file's raw bytes), then acts on the "--child-..." arguments:
+// write its pid, report a pid or an environment variable, signal its parent, sleep, raise a
+// signal or exit with a given status.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+bool option(const char* arg, const char* name, const char** value) {
+  const std::size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  *value = arg + n + 1;
+  return true;
+}
+
+void print_file(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::printf("%s (unreadable)\n", path);
+    return;
+  }
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) std::fwrite(buf, 1, n, stdout);
+  std::fclose(f);
+}
+
+int read_pid(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  int pid = 0;
+  if (f) {
+    if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
+    std::fclose(f);
+  }
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '@') {
+      print_file(argv[i] + 1);
+    } else if (std::strncmp(argv[i], "--child-", 8) != 0) {
+      std::printf("%s\n", argv[i]);
+    }
+  }
+  std::fflush(stdout);
+
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* v;
+    if (option(argv[i], "--child-exit", &v)) {
+      status = std::atoi(v);
+    } else if (option(argv[i], "--child-stderr", &v)) {
+      std::fprintf(stderr, "%s\n", v);
+    } else if (option(argv[i], "--child-pidfile", &v)) {
+      std::FILE* f = std::fopen(v, "w");
+      if (f) {
+        std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+        std::fclose(f);
+      }
+    } else if (option(argv[i], "--child-alive", &v)) {
+      const int pid = read_pid(v);
+      std::printf("%s\n", pid > 0 && (kill(pid, 0) == 0 || errno == EPERM) ? "alive" : "gone");
+    } else if (option(argv[i], "--child-env", &v)) {
+      const char* value = std::getenv(v);
+      std::printf("%s%s%s\n", v, value ? "=" : " unset", value ? value : "");
+    } else if (option(argv[i], "--child-kill-parent", &v)) {
+      kill(getppid(), std::atoi(v));
+    } else if (option(argv[i], "--child-sleep", &v)) {
+      const long ms = std::atol(v);
+      timespec ts{ms / 1000, (ms % 1000) * 1000000};
+      while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+      }
+    } else if (std::strcmp(argv[i], "--child-core") == 0) {
+      rlimit lim{};
+      getrlimit(RLIMIT_CORE, &lim);
+      lim.rlim_cur = lim.rlim_max;
+      setrlimit(RLIMIT_CORE, &lim);
+    } else if (option(argv[i], "--child-signal", &v)) {
+      std::fflush(stdout);
+      const int sig = std::atoi(v);
+      std::signal(sig, SIG_DFL);
+      std::raise(sig);
+    }
+  }
+  return status;
+}

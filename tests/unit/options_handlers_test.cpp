@@ -1,0 +1,429 @@
+// The generic option handlers: integers, choices, optimisation levels, keyword lookups, texts,
+// "fast" over given processor answers, and the host processor probes they use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cmdline.h"
+#include "drvutils.h"
+#include "glob_cpu_info_drv.h"
+#include "hostdep_cpu.h"
+#include "options.h"
+#include "options_cpu.h"
+
+namespace {
+
+int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr) {
+  for (int i = 1; i < g_option_count; ++i) {
+    const option_row& r = g_option_table[i];
+    if (std::strcmp(r.name, name) == 0 && std::strcmp(r.keyword, keyword) == 0 &&
+        (handler == nullptr || r.handler == handler))
+      return i;
+  }
+  ADD_FAILURE() << "no row " << name << " " << keyword;
+  return 0;
+}
+
+// Runs the row's handler the way the option loop does: the separator set for the call.
+struct call_result {
+  option_handler_status status;
+  std::string diagnostics;
+};
+
+option_handler_status invoke(int row, const char* value, char separator = 0) {
+  g_option_separator = value != nullptr ? separator : 0;
+  return g_option_table[row].handler(value, row);
+}
+
+call_result run(int row, const char* value, char separator = 0) {
+  ::testing::internal::CaptureStderr();
+  const option_handler_status status = invoke(row, value, separator);
+  return {status, ::testing::internal::GetCapturedStderr()};
+}
+
+class Handlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+    opt_reset_defaults();
+  }
+};
+
+TEST_F(Handlers, IntegerBoundsDefaultsAndExtraText) {
+  struct int_case {
+    const char* row;
+    const char* value;
+    int32_t stored;
+    option_handler_status status;
+    const char* message;  // a piece of the expected diagnostic, "" for none
+  };
+  const int_case cases[] = {
+      {"vec-threshold", "100", 100, OPTION_HANDLER_STATUS_OK, ""},
+      {"vec-threshold", "101", 10, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10126: invalid value '101' for '-vec-threshold'; assuming '10'"},
+      {"vec-threshold", "50x", 10, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10127: invalid value 'x' for '-vec-threshold'; assuming '10'"},
+      {"vec-threshold", "", 10, OPTION_HANDLER_STATUS_OK, ""},
+      {"fbracket-depth", "300abc", 300, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10119: extra text 'abc' ignored in option '-fbracket-depth'"},
+      {"fbracket-depth", "-1", 0, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10126: invalid value '-1' for '-fbracket-depth'; assuming '0'"},
+      {"mregparm=", "4", 0, OPTION_HANDLER_STATUS_WARNING_GIVEN, "#10126"},
+      {"mregparm=", "0x3", 3, OPTION_HANDLER_STATUS_OK, ""},
+      {"mregparm=", "010", 0, OPTION_HANDLER_STATUS_WARNING_GIVEN, "#10126: invalid value '8'"},
+      {"Wextra", nullptr, 2, OPTION_HANDLER_STATUS_OK, ""},
+      {"fsanitize-memory-track-origins", "", 2, OPTION_HANDLER_STATUS_OK, ""},
+  };
+  for (const int_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + (c.value ? c.value : "(null)"));
+    const int row = row_of(c.row, "", opt_h_int);
+    const call_result r = run(row, c.value);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(*static_cast<int32_t*>(g_option_table[row].primary_var), c.stored);
+    if (c.message[0] == '\0')
+      EXPECT_EQ(r.diagnostics, "");
+    else
+      EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
+  }
+}
+
+TEST_F(Handlers, AlignBranchBoundaryMustBeAPowerOfTwoFromSixteen) {
+  const int row = row_of("malign-branch-boundary");
+  for (const char* ok : {"32", "16", "4096"}) {
+    EXPECT_EQ(run(row, ok).status, OPTION_HANDLER_STATUS_OK);
+    EXPECT_EQ(opt_malign_branch_boundary, std::atoi(ok));
+  }
+  for (const char* bad : {"15", "24", "0"})
+    EXPECT_EXIT(invoke(row, bad), ::testing::ExitedWithCode(1), "invalid argument for option '-malign-branch-boundary'")
+        << bad;
+  // A warning of the integer handler is returned as it is.
+  EXPECT_EQ(run(row, "32x").status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+}
+
+TEST_F(Handlers, AlignBranchKeywords) {
+  const int row = row_of("malign-branch");
+  EXPECT_EQ(run(row, "jcc,JMP").status, OPTION_HANDLER_STATUS_OK);
+  ASSERT_EQ(opt_malign_branch.count, 2u);
+  EXPECT_STREQ(opt_malign_branch.items[0], "jcc");
+  EXPECT_STREQ(opt_malign_branch.items[1], "JMP");
+  EXPECT_EXIT(invoke(row, "j"), ::testing::ExitedWithCode(1), "argument 'j' for option '-malign-branch' is ambiguous");
+  EXPECT_EXIT(invoke(row, "fused,nope"), ::testing::ExitedWithCode(1),
+              "Unrecognized keyword 'nope' for option '-malign-branch'");
+}
+
+TEST_F(Handlers, KeywordIndex) {
+  static const char* const list[] = {nullptr, "per_kernel", "per_source", "auto", "off", "offset"};
+  const int row = row_of("malign-branch");
+  struct kw_case {
+    const char* text;
+    int index;
+  };
+  for (const kw_case& c : {kw_case{"per-kernel", 1}, kw_case{"PER_SOURCE", 2}, kw_case{"au", 3}, kw_case{"off", 4},
+                           kw_case{"offs", 5}, kw_case{"none", -1}})
+    EXPECT_EQ(opt_keyword_index(c.text, row, list, 6), c.index) << c.text;
+  EXPECT_EQ(opt_keyword_index("auto", row, list, 0), -1);
+  // An exact match wins only when it is the first entry the text names.
+  static const char* const later_exact[] = {"offset", "off"};
+  EXPECT_EXIT(opt_keyword_index("off", row, later_exact, 2), ::testing::ExitedWithCode(1), "#10008|is ambiguous");
+}
+
+TEST_F(Handlers, ChoicesWarnWhenTheCodeChanges) {
+  const int small = row_of("mcmodel", "small");
+  const int large = row_of("mcmodel", "large");
+  EXPECT_EQ(run(small, "small", '=').status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(run(small, "small", '=').status, OPTION_HANDLER_STATUS_OK);  // same code: silent
+  const call_result r = run(large, "large", '=');
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  EXPECT_NE(r.diagnostics.find("#10121: overriding '-mcmodel=small' with '-mcmodel=large'"), std::string::npos)
+      << r.diagnostics;
+  EXPECT_EQ(opt_mcmodel, 4);
+  EXPECT_STREQ(opt_mcmodel_spelling, "mcmodel=large");
+
+  // A row without a value keeps its plain name as the choice text.
+  EXPECT_EQ(run(row_of("fstack-protector-strong"), nullptr).status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_fstack_protector, 5);
+  EXPECT_STREQ(opt_fstack_protector_spelling, "fstack-protector-strong");
+}
+
+TEST_F(Handlers, OptimisationLevels) {
+  struct level_case {
+    std::vector<const char*> rows;
+    int32_t code;
+    int32_t llvm_level;
+    option_handler_status last_status;
+  };
+  const level_case cases[] = {
+      {{"O2", "Ox"}, 4, 7, OPTION_HANDLER_STATUS_OK},
+      {{"Ox", "O2"}, 4, 7, OPTION_HANDLER_STATUS_OK},
+      {{"O1", "O3"}, 5, 8, OPTION_HANDLER_STATUS_REMARK_GIVEN},
+      {{"O0"}, 1, 1, OPTION_HANDLER_STATUS_OK},
+      {{"Ox"}, 2, 6, OPTION_HANDLER_STATUS_OK},
+      {{"O"}, 4, 7, OPTION_HANDLER_STATUS_OK},
+  };
+  for (const level_case& c : cases) {
+    opt_reset_defaults();
+    option_handler_status status = OPTION_HANDLER_STATUS_OK;
+    for (const char* name : c.rows) status = run(row_of(name), nullptr).status;
+    EXPECT_EQ(opt_O, c.code) << c.rows.back();
+    EXPECT_EQ(opt_llvm_opt_level, c.llvm_level) << c.rows.back();
+    EXPECT_EQ(status, c.last_status) << c.rows.back();
+  }
+  opt_reset_defaults();
+  run(row_of("Os"), nullptr);
+  EXPECT_EQ(opt_Os, 1);
+  EXPECT_EQ(opt_llvm_opt_level, 2);
+
+  opt_reset_defaults();
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  run(row_of("O3"), nullptr);
+  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_llvm_opt_level, -1);
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+}
+
+TEST_F(Handlers, ProfileChoiceOverridesAnotherKind) {
+  const int row = row_of("gen-feedback");
+  EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
+  g_pgo_kind = 3;
+  const call_result r = run(row_of("gen_feedback"), nullptr);
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  EXPECT_NE(r.diagnostics.find("#10120: overriding '-gen-feedback' with '-gen_feedback'"), std::string::npos);
+  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_STREQ(opt_pgo_choice, "gen_feedback");
+}
+
+TEST_F(Handlers, TextsTogglesAndSmallHandlers) {
+  run(row_of("clang-name"), "=myclang", '=');
+  EXPECT_STREQ(opt_clang_name, "myclang");
+  run(row_of("MF"), "deps.d", ' ');
+  EXPECT_STREQ(opt_MF, "deps.d");
+  run(row_of("MF"), "=kept", ' ');  // a separate value keeps a leading '='
+  EXPECT_STREQ(opt_MF, "=kept");
+
+  const int gen = row_of("fprofile-generate");
+  run(gen, "");
+  EXPECT_EQ(opt_fprofile_generate, 1);
+  EXPECT_EQ(opt_fprofile_generate_path, nullptr);
+  run(gen, "=/tmp/prof", '=');
+  EXPECT_STREQ(opt_fprofile_generate_path, "/tmp/prof");
+
+  const int toggle = row_of("i_show_filename");
+  EXPECT_EQ(run(toggle, "").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_i_show_filename, 1);
+  EXPECT_EQ(run(toggle, "-").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_i_show_filename, 0);
+  opt_i_show_filename = 1;
+  const call_result extra = run(toggle, "-more");
+  EXPECT_EQ(extra.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  EXPECT_EQ(opt_i_show_filename, 0);
+  EXPECT_NE(extra.diagnostics.find("#10118: extra text ignored after '-i_show_filename-'"), std::string::npos);
+
+  const int tesvar = row_of("fkvmf-use-tesvar");
+  run(tesvar, "false");
+  EXPECT_EQ(opt_fkvmf_use_tesvar, 0);
+  run(tesvar, "sin,cos");
+  run(tesvar, "exp");
+  EXPECT_EQ(opt_fkvmf_use_tesvar, 1);
+  EXPECT_STREQ(opt_fkvmf_use_tesvar_list, "sin,cos exp");
+
+  run(row_of("fp-model", "consistent"), "consistent", ' ');
+  EXPECT_EQ(opt_fp_model_consistent, 1);
+  EXPECT_EQ(opt_fp_model, 1);
+  EXPECT_EQ(opt_fma, 0);
+  EXPECT_STREQ(opt_fkvmf_attr, "arch-consistency:true");
+
+  run(row_of("fexceptions"), nullptr);
+  run(row_of("fno-exceptions"), nullptr);
+  EXPECT_EQ(opt_fexceptions, 0);
+  run(row_of("fwrapv"), nullptr);
+  EXPECT_EQ(opt_fstrict_overflow, 0);
+  run(row_of("fno-wrapv"), nullptr);
+  EXPECT_EQ(opt_fstrict_overflow, 1);
+  run(row_of("fdiagnostics-color", "never"), "never", '=');
+  EXPECT_EQ(opt_fcolor_diagnostics, 0);
+}
+
+TEST_F(Handlers, UnsupportedValues) {
+  struct unsupported_case {
+    const char* name;
+    const char* keyword;
+    char separator;
+    const char* message;
+  };
+  const unsupported_case cases[] = {
+      {"march", "velmoricii", '=', "#10152: option '-march=velmoricii' not supported"},
+      {"x", "objective-c", ' ', "#10152: option '-x objective-c' not supported"},
+  };
+  for (const unsupported_case& c : cases) {
+    const call_result r = run(row_of(c.name, c.keyword), c.keyword, c.separator);
+    EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+    EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
+  }
+}
+
+// Processor answers: vendor words and feature words as the identification instruction gives them.
+hd_cpuid_words answer(const char* vendor, uint32_t ecx1, uint32_t edx1, uint32_t ebx7) {
+  hd_cpuid_words w;
+  w.max_leaf = 13;
+  std::memcpy(&w.vendor_ebx, vendor, 4);
+  std::memcpy(&w.vendor_edx, vendor + 4, 4);
+  std::memcpy(&w.vendor_ecx, vendor + 8, 4);
+  w.leaf1_ecx = ecx1;
+  w.leaf1_edx = edx1;
+  w.leaf7_ebx = ebx7;
+  return w;
+}
+
+hd_cpuid_words g_answer;
+hd_cpuid_words given_answer() { return g_answer; }
+
+TEST(HostProbe, LevelAndMakerFromAnswerWords) {
+  struct probe_case {
+    const char* vendor;
+    uint32_t ecx1, edx1, ebx7;
+    int level;
+    int maker;
+  };
+  const probe_case cases[] = {
+      {"GenuineKorva", 1u << 28, 1u << 26, 1u << 5, 0x4000, 1},  // AVX2, no AVX-512
+      {"AuthenticXYZ", 0, 1u << 26, 0, 0x8, 0},                    // SSE2 only
+      {"GenuineKorva", 0, 0, (1u << 16) | (1u << 27), 0x10000, 1},
+      {"GenuineKorva", (1u << 20) | 1u, 1u << 25, 0, 0x400, 1},
+      {"GenuineKorvb", 1u << 9, 0, 0, 0x80, 0},
+      {"GenuineKorva", 0, 0, 0, 0, 1},
+  };
+  for (const probe_case& c : cases) {
+    const hd_cpuid_words w = answer(c.vendor, c.ecx1, c.edx1, c.ebx7);
+    EXPECT_EQ(hd_isa_level_of(w), c.level) << c.vendor;
+    EXPECT_EQ(hd_is_maker_vendor(w), c.maker) << c.vendor;
+  }
+  hd_cpuid_words none = answer("GenuineKorva", 0, 0, 0);
+  none.max_leaf = 0;
+  EXPECT_EQ(hd_is_maker_vendor(none), 0);
+  // The thin layer answers for this machine without failing.
+  EXPECT_GE(hd_host_isa_level(0), 0);
+}
+
+class Fast : public Handlers {
+ protected:
+  void SetUp() override {
+    Handlers::SetUp();
+    g_hd_cpuid_source = given_answer;
+    g_cpu_x_name = nullptr;
+    g_cpu_march_name = nullptr;
+    g_cpu_tune_id = 0;
+  }
+  void TearDown() override { g_hd_cpuid_source = hd_read_cpuid_words; }
+};
+
+TEST_F(Fast, MakersProcessorIsChosenAsHost) {
+  g_answer = answer("GenuineKorva", 1u << 28, 1u << 26, 1u << 5);
+  EXPECT_EQ(run(row_of("fast"), nullptr).status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_fast, 1);
+  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_llvm_opt_level, 8);
+  EXPECT_EQ(opt_flto, 2);
+  EXPECT_EQ(opt_static, 1);
+  EXPECT_EQ(opt_fast_given, 0);
+  EXPECT_EQ(opt_advanced_optim, 1);
+  EXPECT_STREQ(g_cpu_x_name, "host");
+  EXPECT_EQ(g_cpu_march_name, nullptr);
+  EXPECT_EQ(g_cpu_tune_id, cpu_processor_id("vurn-avx2"));
+  EXPECT_NE(g_cpu_tune_id, 0);
+  EXPECT_EQ(g_prec_div, 0);
+  EXPECT_EQ(opt_fp_model, 3);
+  EXPECT_EQ(opt_fassociative_math, 1);
+  EXPECT_EQ(opt_ffp_contract, 1);
+  EXPECT_STREQ(opt_fdenormal_fp_math, "preserve-sign,preserve-sign");
+  EXPECT_STREQ(g_fp_fast_level, "2");
+}
+
+TEST_F(Fast, WindowsTargetLinksWithLld) {
+  g_answer = answer("GenuineKorva", 0, 0, 0);
+  const triple_os_kind saved = g_target.os;
+  g_target.os = TRIPLE_OS_KIND_WINDOWS;
+  run(row_of("fast"), nullptr);
+  EXPECT_EQ(opt_fuse_ld, 4);
+  g_target.os = saved;
+  opt_reset_defaults();
+  run(row_of("fast"), nullptr);
+  EXPECT_EQ(opt_fuse_ld, 0);
+}
+
+TEST_F(Fast, OtherProcessorIsNative) {
+  g_answer = answer("AuthenticXYZ", 0, 1u << 26, 0);
+  run(row_of("fast"), nullptr);
+  EXPECT_EQ(opt_advanced_optim, 0);
+  EXPECT_EQ(g_cpu_x_name, nullptr);
+  EXPECT_STREQ(g_cpu_march_name, "native");
+  EXPECT_EQ(g_cpu_tune_id, opt_host_cpu_id(0x8));
+}
+
+TEST_F(Fast, NoLevelChoosesNoProcessor) {
+  g_answer = answer("GenuineKorva", 0, 0, 0);
+  run(row_of("fast"), nullptr);
+  EXPECT_EQ(opt_fast_given, 1);
+  EXPECT_EQ(g_cpu_x_name, nullptr);
+  EXPECT_EQ(g_cpu_march_name, nullptr);
+}
+
+TEST_F(Fast, OfastLeavesLinkAndProcessorAlone) {
+  g_answer = answer("GenuineKorva", 1u << 28, 1u << 26, 1u << 5);
+  g_prec_div = 1;
+  run(row_of("Ofast"), nullptr);
+  EXPECT_EQ(opt_fast, 2);
+  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_static, 0);
+  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(g_cpu_x_name, nullptr);
+  EXPECT_EQ(g_prec_div, 1);
+  EXPECT_EQ(opt_fp_model, 3);
+}
+
+TEST_F(Fast, ClassicFamilyAsksForWholeProgramIpo) {
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  g_answer = answer("GenuineKorva", 0, 0, 0);
+  run(row_of("fast"), nullptr);
+  EXPECT_EQ(opt_ipo_wp, 1);
+  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(opt_llvm_opt_level, -1);
+  EXPECT_EQ(opt_fassociative_math, 255);  // fast floating-point settings are the LLVM family's
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+}
+
+TEST_F(Handlers, FastFloatingPointOff) {
+  opt_set_fast_fp_math(true, false);
+  EXPECT_EQ(opt_fdenormal_fp_math, nullptr);
+  opt_set_fast_fp_math(false, false);
+  EXPECT_EQ(opt_fhonor_infinities, 1);
+  EXPECT_EQ(opt_fmath_errno, 255);
+  EXPECT_EQ(g_fp_signed_zeros, 1);
+  EXPECT_EQ(opt_ffp_contract, 0);
+}
+
+TEST_F(Handlers, OldProcessorOptionCancelsVelmoricproCodePath) {
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  g_cpu_x_name = du_strdup("velmoricpro");
+  opt_march_spelling = du_strdup("march=velmoricpro");
+  opt_m386_spelling = du_strdup("m486");
+  opt_m386 = 3;
+  ::testing::internal::CaptureStderr();
+  opt_after_choice(&opt_m386);
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(diagnostics.find("#10125: '-m486' disables '-march=velmoricpro'"), std::string::npos) << diagnostics;
+  EXPECT_EQ(g_cpu_x_name, nullptr);
+  EXPECT_EQ(opt_march_spelling, nullptr);
+  EXPECT_EQ(g_old_cpu_option, 1);
+
+  g_old_cpu_option = 0;
+  opt_m386 = 1;
+  opt_after_choice(&opt_m386);
+  EXPECT_EQ(g_old_cpu_option, 0);
+  opt_after_choice(&opt_mcmodel);  // other choices are not its business
+  EXPECT_EQ(g_old_cpu_option, 0);
+}
+
+}  // namespace
