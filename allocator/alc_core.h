@@ -243,6 +243,8 @@ uint32_t alc_small_capacity(uint32_t size, uint32_t r);
 
 // Size routing, malloc, calloc, mallopt.
 void *alc_malloc_slow(uint64_t size);
+// Every step of the malloc slow path for size bytes; runs get a colour offset when asked.
+void *alc_malloc_route(uint64_t size, bool colour);
 void *alc_calloc_slow(uint64_t count, uint64_t size);
 void *alc_malloc_zero();
 void *alc_calloc_zero(uint64_t count, uint64_t size);

@@ -164,7 +164,7 @@ void alc_slab_return(unit_record *rec, uint64_t u, uint64_t p) {
   }
 }
 
-void *alc_malloc_slow(uint64_t size) {
+void *alc_malloc_route(uint64_t size, bool colour) {
   for (;;) {
     unsigned c = 0;
     if (size <= ALC_SMALL_MAX) {
@@ -179,7 +179,7 @@ void *alc_malloc_slow(uint64_t size) {
         return p;
     }
     if (size <= ALC_MAX_REQUEST) {
-      if (void *p = alc_run_alloc(size, true))
+      if (void *p = alc_run_alloc(size, colour))
         return p;
     }
     switch (g_alc_state) {
@@ -195,6 +195,8 @@ void *alc_malloc_slow(uint64_t size) {
     }
   }
 }
+
+void *alc_malloc_slow(uint64_t size) { return alc_malloc_route(size, true); }
 
 void *alc_malloc_zero() {
   if (g_alc_state == ALLOCATOR_STATE_KIND_UNSET)

@@ -6,17 +6,17 @@
 
 namespace {
 
-enum block_kind_kind {
-  BLOCK_KIND_KIND_SMALL,
-  BLOCK_KIND_KIND_SLAB,
-  BLOCK_KIND_KIND_RUN,
-  BLOCK_KIND_KIND_ZERO,
-  BLOCK_KIND_KIND_BOOTSTRAP,
-  BLOCK_KIND_KIND_FOREIGN,
+enum block_kind {
+  BLOCK_KIND_SMALL,
+  BLOCK_KIND_SLAB,
+  BLOCK_KIND_RUN,
+  BLOCK_KIND_ZERO,
+  BLOCK_KIND_BOOTSTRAP,
+  BLOCK_KIND_FOREIGN,
 };
 
 struct block_info {
-  block_kind_kind kind;
+  block_kind kind;
   uint64_t index;  // small class or unit
   unit_record *rec;
 };
@@ -27,7 +27,7 @@ block_info alc_classify(uint64_t p) {
   if (off < ALC_UNIT_AREA_OFFSET) {
     const small_class &sc = g_small_classes[off >> 27];
     if (sc.region_tag == tag && sc.size_div4 != 0)
-      return {BLOCK_KIND_KIND_SMALL, off >> 27, nullptr};
+      return {BLOCK_KIND_SMALL, off >> 27, nullptr};
   }
   uint64_t in_area = off - ALC_UNIT_AREA_OFFSET;
   if (in_area < ALC_UNIT_COUNT * ALC_UNIT_SIZE) {
@@ -36,16 +36,16 @@ block_info alc_classify(uint64_t p) {
     uint64_t address = rec->slab.address;
     if ((address >> 33) == tag && address == g_unit_area_base + u * ALC_UNIT_SIZE) {
       if (rec->slab.element_size != 0)
-        return {BLOCK_KIND_KIND_SLAB, u, rec};
+        return {BLOCK_KIND_SLAB, u, rec};
       if (rec->run.length != 0)
-        return {BLOCK_KIND_KIND_RUN, u, rec};
+        return {BLOCK_KIND_RUN, u, rec};
     }
   }
   if (g_zero_region_base != 0 && p - g_zero_region_base < ALC_ZERO_REGION_SIZE)
-    return {BLOCK_KIND_KIND_ZERO, 0, nullptr};
+    return {BLOCK_KIND_ZERO, 0, nullptr};
   if (p - reinterpret_cast<uint64_t>(g_bootstrap_area) < ALC_BOOTSTRAP_SIZE)
-    return {BLOCK_KIND_KIND_BOOTSTRAP, 0, nullptr};
-  return {BLOCK_KIND_KIND_FOREIGN, 0, nullptr};
+    return {BLOCK_KIND_BOOTSTRAP, 0, nullptr};
+  return {BLOCK_KIND_FOREIGN, 0, nullptr};
 }
 
 // A foreign block seen before initialisation: initialise first, which finds its allocator.
@@ -65,21 +65,21 @@ void alc_push_small(unsigned k, uint64_t p) {
 void alc_free_classified(void *ptr, const block_info &b) {
   uint64_t p = reinterpret_cast<uint64_t>(ptr);
   switch (b.kind) {
-  case BLOCK_KIND_KIND_SMALL:
+  case BLOCK_KIND_SMALL:
     alc_push_small(static_cast<unsigned>(b.index), p);
     break;
-  case BLOCK_KIND_KIND_SLAB:
+  case BLOCK_KIND_SLAB:
     alc_slab_return(b.rec, b.index, p);
     break;
-  case BLOCK_KIND_KIND_RUN:
+  case BLOCK_KIND_RUN:
     alc_cache_run(b.rec, b.index);
     break;
-  case BLOCK_KIND_KIND_ZERO:
+  case BLOCK_KIND_ZERO:
     alc_zero_free(p);
     break;
-  case BLOCK_KIND_KIND_BOOTSTRAP:
+  case BLOCK_KIND_BOOTSTRAP:
     break;  // never reused
-  case BLOCK_KIND_KIND_FOREIGN:
+  case BLOCK_KIND_FOREIGN:
     alc_init_for_foreign();
     if (g_next_free)
       g_next_free(ptr);
@@ -90,42 +90,8 @@ void alc_free_classified(void *ptr, const block_info &b) {
 // Allocation of the ladder size for a request of n bytes; runs start on their first unit.
 void *alc_ladder_alloc(uint64_t n) {
   uint64_t g = alc_ladder_size(n);
-  if (g == 0)
-    return nullptr;
-  if (n <= 128 && g_small_classes[19].cache_count > 0)
-    return alc_small_pop(19);
-  if (n > 128 && n <= 256 && g_small_classes[27].cache_count > 0)
-    return alc_small_pop(27);
-  for (;;) {
-    unsigned c = 0;
-    if (g <= ALC_SMALL_MAX) {
-      unsigned k = alc_small_class_of(g);
-      if (g_small_classes[k].cache_count > 0)
-        return alc_small_pop(k);
-      if (g_small_slots[k].free_count > 0)
-        return alc_refill_small_cache(k);
-      c = static_cast<unsigned>((g + 63) >> 6);
-    } else if (g <= ALC_MEDIUM_MAX) {
-      c = alc_medium_class_of(g);
-    }
-    if (c != 0)
-      if (void *p = alc_medium_take(c))
-        return p;
-    if (g <= ALC_MAX_REQUEST)
-      if (void *p = alc_run_alloc(g, false))
-        return p;
-    switch (g_alc_state) {
-    case ALLOCATOR_STATE_KIND_INITIALISING:
-      if (void *p = alc_bootstrap_block(g))
-        return p;
-      return g_next_malloc ? g_next_malloc(g) : nullptr;
-    case ALLOCATOR_STATE_KIND_UNSET:
-      alc_init();
-      continue;
-    default:
-      return g_next_malloc ? g_next_malloc(g) : nullptr;
-    }
-  }
+  // 128 and 256 bytes are small classes 19 and 27, whose caches the route pops first.
+  return g == 0 ? nullptr : alc_malloc_route(g, false);
 }
 
 void *alc_realloc_fail() {
@@ -155,7 +121,10 @@ uint64_t alc_ladder_size(uint64_t n) {
 void alc_free_slow(void *ptr) {
   if (!ptr)
     return;
+  // free leaves errno as it was, although initialisation or a purge may set it.
+  int saved = errno;
   alc_free_classified(ptr, alc_classify(reinterpret_cast<uint64_t>(ptr)));
+  errno = saved;
 }
 
 void *alc_realloc(void *ptr, uint64_t n) {
@@ -171,7 +140,7 @@ void *alc_realloc(void *ptr, uint64_t n) {
   }
   uint64_t usable = 0;
   switch (b.kind) {
-  case BLOCK_KIND_KIND_SMALL: {
+  case BLOCK_KIND_SMALL: {
     uint64_t size = 4 * uint64_t(g_small_classes[b.index].size_div4);
     if (n <= size)
       return ptr;
@@ -182,27 +151,27 @@ void *alc_realloc(void *ptr, uint64_t n) {
     alc_push_small(static_cast<unsigned>(b.index), p);
     return q;
   }
-  case BLOCK_KIND_KIND_SLAB:
+  case BLOCK_KIND_SLAB:
     usable = b.rec->slab.element_size;
     break;
-  case BLOCK_KIND_KIND_RUN:
+  case BLOCK_KIND_RUN:
     usable = b.rec->run.length * ALC_UNIT_SIZE - (p - b.rec->run.address);
     break;
-  case BLOCK_KIND_KIND_BOOTSTRAP:
+  case BLOCK_KIND_BOOTSTRAP:
     usable = reinterpret_cast<const bootstrap_header *>(p - sizeof(bootstrap_header))->block_size -
              sizeof(bootstrap_header);
     if (n <= usable)
       return ptr;
     break;
-  case BLOCK_KIND_KIND_ZERO:
+  case BLOCK_KIND_ZERO:
     usable = uint64_t(g_zero_chunk_counts[(p - g_zero_region_base) >> 16]) * ALC_ZERO_CHUNK;
     if (usable == 0)
-      b.kind = BLOCK_KIND_KIND_FOREIGN;
+      b.kind = BLOCK_KIND_FOREIGN;
     break;
-  case BLOCK_KIND_KIND_FOREIGN:
+  case BLOCK_KIND_FOREIGN:
     break;
   }
-  if (b.kind == BLOCK_KIND_KIND_FOREIGN) {
+  if (b.kind == BLOCK_KIND_FOREIGN) {
     alc_init_for_foreign();
     void *q = g_next_realloc ? g_next_realloc(ptr, n) : nullptr;
     return q ? q : alc_realloc_fail();

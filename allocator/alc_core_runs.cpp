@@ -1,6 +1,5 @@
 // Allocator core: runs of whole units with their freed-run buckets and age lists, the release of
 // units into the unit bitmap, and the zero-filled region for large calloc requests.
-#include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
 
@@ -237,15 +236,12 @@ void *alc_zero_alloc(uint64_t len) {
 }
 
 void alc_zero_free(uint64_t p) {
-  // free leaves errno as it found it, whatever the purge does.
-  int saved = errno;
   uint64_t c = (p - g_zero_region_base) >> 16;
   uint64_t chunks = g_zero_chunk_counts[c];
   uint64_t n = chunks * ALC_ZERO_CHUNK;
   if (g_os_hooks->purge(g_os_hooks->context, p, n) != 0)
     memset(reinterpret_cast<void *>(p), 0, n);
   alc_release_zero_chunks(c, chunks);
-  errno = saved;
 }
 
 void alc_release_zero_chunks(uint64_t first, uint64_t count) {

@@ -41,13 +41,14 @@
   X(1) ALC_RUN_LENGTHS_2_32(X) ALC_RUN_LENGTHS_33_63(X) ALC_RUN_LENGTHS_64_504(X)              \
   ALC_RUN_LENGTHS_512_4032(X) ALC_RUN_LENGTHS_4096_32768(X)
 
-// The routines have C linkage so that their names read plainly in profiles and disassembly;
-// hidden visibility keeps them inside the library. Only the routine table names them.
 // The wide instructions are enabled per function, never for a whole file, so that nothing
-// outside the routines can pick them up and the library still loads on any x86-64.
+// outside the routines can pick them up and the library still loads on any x86-64. Every
+// helper is forced inline into the routines, so none of them exists on its own.
 #define ALC_SEARCH_TARGET gnu::target("avx,popcnt,bmi")
 #define ALC_SEARCH_INLINE [[gnu::always_inline, ALC_SEARCH_TARGET]] inline
 
+// The routines have C linkage so that their names read plainly in profiles and disassembly;
+// hidden visibility keeps them inside the library. Only the routine table names them.
 #define ALC_DECLARE_FIND_RUN(N)                                                                \
   extern "C" [[ALC_SEARCH_TARGET]] int64_t alc_find_run_##N(uint8_t *bitmap, uint64_t length,  \
                                                             bitmap_state *state);

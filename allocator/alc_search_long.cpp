@@ -4,6 +4,33 @@
 
 namespace {
 
+// One pass over steps (words or blocks) for a window of k steps: probe the window's last step
+// and move k steps on while it is in use, then verify downward so that a used step moves the
+// window just past it. Yields the lowest free window from step c, or none past `last`. The
+// fixed lengths leave the probe unbounded (the zero tail stops it); the general search, which
+// has no zero tail, bounds it.
+template <bool BoundedProbe, typename Steps>
+ALC_SEARCH_INLINE alc_candidate alc_probe_and_verify(const Steps &steps, uint64_t c, uint64_t k,
+                                                     int64_t last) {
+  if (static_cast<int64_t>(c) > last)
+    return {false, 0};
+  for (;;) {
+    while (!steps.step_free(c + k - 1)) {
+      c += k;
+      if (BoundedProbe && static_cast<int64_t>(c) > last)
+        return {false, 0};
+    }
+    int64_t u = static_cast<int64_t>(k) - 2;
+    while (u >= 0 && steps.step_free(c + static_cast<uint64_t>(u)))
+      --u;
+    if (u < 0)
+      return {true, c};
+    c += static_cast<uint64_t>(u) + 1;
+    if (static_cast<int64_t>(c) > last)
+      return {false, 0};
+  }
+}
+
 // Runs of 512 to 4032 bits on 64-bit word boundaries: K whole zero words. Each pass probes the
 // window's last word and skips K words past it when it is in use.
 template <uint64_t N>
@@ -14,6 +41,7 @@ struct alc_word_runs {
   uint64_t length;
 
   ALC_SEARCH_INLINE uint64_t word(uint64_t index) const { return alc_load64(bitmap + 8 * index); }
+  ALC_SEARCH_INLINE bool step_free(uint64_t index) const { return word(index) == 0; }
 
   ALC_SEARCH_INLINE alc_candidate scan(uint64_t start) {
     uint64_t c = start / 64;
@@ -31,20 +59,8 @@ struct alc_word_runs {
     } else {
       // Longer windows are verified downward, so a used word moves the candidate just past it.
       int64_t last = static_cast<int64_t>((length + 63) / 64) - static_cast<int64_t>(words);
-      if (static_cast<int64_t>(c) > last)
-        return {false, 0};
-      for (;;) {
-        while (word(c + words - 1) != 0)
-          c += words;
-        int64_t u = static_cast<int64_t>(words) - 2;
-        while (u >= 0 && word(c + static_cast<uint64_t>(u)) == 0)
-          --u;
-        if (u < 0)
-          return {true, 64 * c};
-        c += static_cast<uint64_t>(u) + 1;
-        if (static_cast<int64_t>(c) > last)
-          return {false, 0};
-      }
+      alc_candidate cand = alc_probe_and_verify<false>(*this, c, words, last);
+      return {cand.found, 64 * cand.first};
     }
   }
 
@@ -60,23 +76,12 @@ struct alc_block_runs {
   uint8_t *bitmap;
   uint64_t length;
 
+  ALC_SEARCH_INLINE bool step_free(uint64_t index) const { return alc_block_free(bitmap, index); }
+
   ALC_SEARCH_INLINE alc_candidate scan(uint64_t start) {
     int64_t last = static_cast<int64_t>((length + 511) / 512) - static_cast<int64_t>(blocks);
-    uint64_t c = start / 512;
-    if (static_cast<int64_t>(c) > last)
-      return {false, 0};
-    for (;;) {
-      while (!alc_block_free(bitmap, c + blocks - 1))
-        c += blocks;
-      int64_t u = static_cast<int64_t>(blocks) - 2;
-      while (u >= 0 && alc_block_free(bitmap, c + static_cast<uint64_t>(u)))
-        --u;
-      if (u < 0)
-        return {true, 512 * c};
-      c += static_cast<uint64_t>(u) + 1;
-      if (static_cast<int64_t>(c) > last)
-        return {false, 0};
-    }
+    alc_candidate cand = alc_probe_and_verify<false>(*this, start / 512, blocks, last);
+    return {cand.found, 512 * cand.first};
   }
 
   ALC_SEARCH_INLINE void mark(uint64_t first) { __builtin_memset(bitmap + first / 8, 0xFF, N / 8); }
@@ -89,31 +94,18 @@ struct alc_general_runs {
   uint64_t blocks;  // n, at least 1
   int64_t last;     // highest block a run may start at; at least 0
 
+  ALC_SEARCH_INLINE bool step_free(uint64_t index) const { return alc_block_free(bitmap, index); }
+
   ALC_SEARCH_INLINE alc_candidate scan(uint64_t start) {
     uint64_t c = start / 512;
-    if (static_cast<int64_t>(c) > last)
-      return {false, 0};
     if (blocks == 1) {
       for (; static_cast<int64_t>(c) <= last; ++c)
-        if (alc_block_free(bitmap, c))
+        if (step_free(c))
           return {true, 512 * c};
       return {false, 0};
     }
-    for (;;) {
-      while (!alc_block_free(bitmap, c + blocks - 1)) {
-        c += blocks;
-        if (static_cast<int64_t>(c) > last)
-          return {false, 0};
-      }
-      int64_t u = static_cast<int64_t>(blocks) - 2;
-      while (u >= 0 && alc_block_free(bitmap, c + static_cast<uint64_t>(u)))
-        --u;
-      if (u < 0)
-        return {true, 512 * c};
-      c += static_cast<uint64_t>(u) + 1;
-      if (static_cast<int64_t>(c) > last)
-        return {false, 0};
-    }
+    alc_candidate cand = alc_probe_and_verify<true>(*this, c, blocks, last);
+    return {cand.found, 512 * cand.first};
   }
 
   ALC_SEARCH_INLINE void mark(uint64_t first) {

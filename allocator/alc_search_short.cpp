@@ -9,13 +9,13 @@ ALC_SEARCH_INLINE unsigned alc_popcount(uint64_t w) {
 }
 
 // The word w with its N - 1 right-shifted copies ORed in, as one straight chain.
-template <uint64_t N, uint64_t... Shifts>
+template <uint64_t... Shifts>
 ALC_SEARCH_INLINE uint64_t alc_shift_chain(uint64_t w, std::integer_sequence<uint64_t, Shifts...>) {
   return (w | ... | (w >> (Shifts + 1)));
 }
 
-// The same OR of shifts 0 to N - 1, by doubling: g covers shifts 0 to span - 1, and one last
-// shift by N - span (at most span) closes the gap to N - 1.
+// The same OR of shifts 0 to N - 1 in a few steps, by doubling: g covers shifts 0 to span - 1,
+// and one last shift by N - span (at most span) closes the gap to N - 1.
 template <uint64_t N>
 ALC_SEARCH_INLINE uint64_t alc_shift_doubling(uint64_t w) {
   uint64_t g = w;
@@ -56,7 +56,7 @@ struct alc_bit_runs {
         w = alc_load64(bitmap + i);
       }
       uint64_t free_starts =
-          ~alc_shift_chain<N>(w, std::make_integer_sequence<uint64_t, N - 1>{}) &
+          ~alc_shift_chain(w, std::make_integer_sequence<uint64_t, N - 1>{}) &
           alc_window_starts<N>;
       if (free_starts != 0) {
         byte = i;

@@ -153,12 +153,18 @@ void cmdl_inject_config_env(argvec* list, bool quiet);
 // A new list with at-sign items and "-Qcfg" configurations expanded; the old list's arrays are
 // freed unless keep is set.
 argvec cmdl_expand_response_files(argvec* list, bool keep);
+// The prescan's expansion: at-sign items only, the old list freed.
+argvec cmdl_expand_at_files(argvec* list);
+// Adds a file whose contents were read to g_read_option_files, once.
+void cmdl_note_read_file(const char* path);
 void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config);
 void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file_name,
                             bool expand);
 char* cmdl_expand_env_refs(char* token);  // the token itself when it holds no reference
 char* cmdl_read_test_config(const char* name);
 bool cmdl_rewrite_d_opt(const char* text, char** out);
+// Moves the options named by "-D_opt..." macro definitions to the end of the list.
+void cmdl_rewrite_d_opt_items(argvec* list);
 char* cmdl_join_comma(const argvec* list);
 
 // ---- Prescan --------------------------------------------------------------------------------

@@ -37,6 +37,12 @@ int32_t arg_file_index(const char* file_name) {
 
 }  // namespace
 
+void cmdl_note_read_file(const char* path) {
+  // The prescan and the acquisition read the same files; each is listed once.
+  if (av_lacks(&g_read_option_files, path))
+    av_push(&g_read_option_files, du_strdup(path), INPUT_KIND_OTHER_FILE);
+}
+
 void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config) {
   du_check(path != nullptr && out != nullptr);
   if (depth > k_max_arg_file_depth)
@@ -73,7 +79,7 @@ void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file
       pos++;
       const char* nested = hu_next_token(text, &pos, &more);
       cmdl_read_arg_file(nested, out, depth + 1, false);
-      av_push(&g_read_option_files, nested, INPUT_KIND_OTHER_FILE);
+      cmdl_note_read_file(nested);
       continue;
     }
     char* token = hu_next_token(text, &pos, &more);

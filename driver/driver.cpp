@@ -1,15 +1,229 @@
-// Driver entry and start-up, and the clean-up that runs when the driver process ends.
+// Driver entry and start-up, the hand-over of a run to the Clang-based driver or to another
+// driver of the suite, the unsupported-option listing, and the clean-up at process end.
 #include "driver.h"
 
+#include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "argvects.h"
+#include "cmdline.h"
+#include "cmdline_matcher.h"
+#include "driver_link.h"
+#include "driver_pass.h"
 #include "drvutils.h"
 #include "drvutils_report.h"
 #include "hostdep.h"
+#include "hostdep_defaults.h"
 #include "hostutil.h"
+#include "hostutil_probe.h"
 #include "hostutil_run.h"
+#include "options.h"
+#include "targdep.h"
+#include "targdep_setup.h"
+
+char* g_temp_stem = nullptr;
+uint8_t g_offload_option_given = 0;
+
+namespace {
+
+// Run flags of the hand-overs: the SYCL hand-over quotes every item in a blank-separated file;
+// the Clang-driver forward also writes a UTF-8 byte-order mark and escapes quotes.
+constexpr run_flags k_sycl_forward_flags = RUN_FLAG_SPACE_SEPARATED | RUN_FLAG_ARGFILE_QUOTE_ALL;
+constexpr run_flags k_clang_forward_flags = RUN_FLAG_ESCAPE_QUOTES | RUN_FLAG_SPACE_SEPARATED |
+                                            RUN_FLAG_BOM_UTF8 | RUN_FLAG_ARGFILE_QUOTE_ALL;
+
+const char* const k_llvm_product = "Korva LLVM Based";
+const char* const k_sycl_product = "Korva(R) Ulmora Vexl++/C++";
+
+bool contains(const char* text, const char* part) {
+  return text != nullptr && std::strstr(text, part) != nullptr;
+}
+
+// The environment's locale when the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty names a UTF-8 locale; a fixed UTF-8 locale otherwise.
+void set_locale() {
+  const char* chosen = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') {
+      chosen = value;
+      break;
+    }
+  }
+  std::setlocale(LC_ALL, contains(chosen, "UTF-8") ? "" : "en_US.UTF-8");
+}
+
+// Symbolic links to the driver lead to the real installation.
+void resolve_bin_dir() {
+  if (g_bin_dir == nullptr || opt_canonical_prefixes == 0) return;
+  const std::string path = std::string(g_bin_dir) + "/" + g_program_name;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return;
+  g_bin_dir = du_dirname_copy(resolved);
+}
+
+void set_nlspath() {
+  char* pattern = du_path_join(g_install_root, "lib/kv32/locale/%L/%N");
+  const char* old = std::getenv("NLSPATH");
+  std::string entry = "NLSPATH=";
+  if (old != nullptr && *old != '\0') entry += std::string(old) + ":";
+  entry += pattern;
+  du_free(pattern);
+  // putenv keeps the string itself: it lives until exit.
+  putenv(du_copy(entry));
+}
+
+// The steps after the common start-up and before the prescan, and those right after it.
+void start_up_target_and_options(int argc, char** argv) {
+  td_init_target(hd_host_defaults());
+  opt_reset_defaults();
+  opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
+  cmdl_prescan(argc, argv, true);
+  resolve_bin_dir();
+  hd_locate_tools();
+  char* parent = du_path_dotdot(g_bin_dir);
+  g_install_root =
+      g_driver_family == DRIVER_FAMILY_KIND_CLASSIC ? du_path_append_dotdot(parent) : parent;
+  set_nlspath();
+  g_platform_mask |= 0x2043;
+  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) g_platform_mask |= 0x80;
+}
+
+// The parent of the directory that holds the driver as argv[0] names it.
+std::string driver_parent_dir(const char* argv0) {
+  char* dir = hu_driver_dir(argv0);
+  char* parent = du_dirname_copy(dir);
+  std::string result = parent;
+  du_free(parent);
+  du_free(dir);
+  return result;
+}
+
+// The program path of a hand-over; a program that cannot be opened is reported and run anyway.
+char* forward_program(const std::string& dir, const char* name, const char* product) {
+  char* path = du_path_join(dir.c_str(), name);
+  if (!hu_is_readable(path)) du_report(DU_REPORT_CONTINUE, msg_id::compiler_not_found, product);
+  return path;
+}
+
+// A private option of the driver that the Clang-based driver must not see; `name` is the
+// option text after its leading '-' and `letter` the private-option letter ('i', 'Q' in cl mode).
+bool is_driver_private(std::string_view name, char letter) {
+  if (name == "use-clang-driver" || name == "fvexlpp") return true;
+  const std::string l(1, letter);
+  if (name == l + "_prod" || name == l + "_use-clang-driver") return true;
+  if (name.starts_with(l + "_version")) return true;
+  return hd_classify_quimbrel_option(std::string(name).c_str()) != 0;
+}
+
+// Items of the collected list: options begin with '-' ('/' too in cl mode); inputs are kept.
+bool drop_from_forward(const char* item, bool cl_mode, char letter) {
+  if (item[0] != '-' && !(cl_mode && item[0] == '/')) return false;
+  return is_driver_private(item + 1, letter);
+}
+
+// The command that hands an LLVM-family run to the Clang-based driver: the program found in
+// bin/compiler under the install root (else beside the driver), the family markers, and the
+// pass-through list without the driver's private options.
+argvec clang_forward_command() {
+  const bool cl_mode = hu_driver_is_cl() != 0;
+  const char* base = hu_driver_is_cxx() ? "clang++" : cl_mode ? "clang-cl" : "clang";
+  const std::string name = std::string(base) + (g_exe_suffix != nullptr ? g_exe_suffix : "");
+  const char letter = cl_mode ? 'Q' : 'i';
+
+  char* parent = du_dirname_copy(g_bin_dir);
+  char* compiler_dir = du_path_join(parent, "bin/compiler");
+  char* path = du_path_join(compiler_dir, name.c_str());
+  du_free(compiler_dir);
+  du_free(parent);
+  if (!hu_is_readable(path)) {
+    du_free(path);
+    path = du_path_join(g_bin_dir, name.c_str());
+    if (!hu_is_readable(path)) {
+      du_report(DU_REPORT_CONTINUE, msg_id::compiler_not_found, k_llvm_product);
+    }
+  }
+
+  argvec cmd{};
+  av_push(&cmd, path, INPUT_KIND_DRIVER_OPTION);
+  const char* first = g_clang_passthrough.count > 0 ? g_clang_passthrough.items[0] : "";
+  const bool cc1 = std::strcmp(first, "-cc1") == 0 || std::strcmp(first, "-cc1as") == 0 ||
+                   std::strcmp(first, "-cc1gen-reproducer") == 0;
+  if (!cc1) {
+    if (opt_fvexlpp) {
+      av_push(&cmd, "--vexlpp", INPUT_KIND_DRIVER_OPTION);
+      if (!opt_fsycl) av_push(&cmd, "-fsycl", INPUT_KIND_DRIVER_OPTION);
+    }
+    av_push(&cmd, "--korva", INPUT_KIND_DRIVER_OPTION);
+    if (g_target_word_size == 2) av_push(&cmd, "-m32", INPUT_KIND_DRIVER_OPTION);
+  }
+  for (uint32_t i = 0; i < g_clang_passthrough.count; ++i) {
+    const char* item = g_clang_passthrough.items[i];
+    if (!drop_from_forward(item, cl_mode, letter)) av_push(&cmd, item, INPUT_KIND_ARG);
+  }
+  if (cl_mode && g_linker_list.count > 0) {
+    av_push(&cmd, "/link", INPUT_KIND_DRIVER_OPTION);
+    for (uint32_t i = 0; i < g_linker_list.count; ++i) {
+      av_push(&cmd, g_linker_list.items[i], INPUT_KIND_ARG);
+    }
+  }
+  return cmd;
+}
+
+[[noreturn]] void forward_to_clang_driver() {
+  cmdl_collect_clang_args();
+  if (opt_V && g_banner_only) hu_exit(0);
+  argvec cmd = clang_forward_command();
+  hu_exit(hu_run_tool_wait(cmd.items[0], &cmd, nullptr, nullptr, k_clang_forward_flags));
+}
+
+std::string unsupported_item(const option_row& row) {
+  std::string item = std::string("-") + row.name;
+  if (row.keyword != nullptr && *row.keyword != '\0') return item + "=" + row.keyword;
+  const char* placeholder = row.value_class == OPTION_VALUE_CLASS_NUMBER ? "<val>" : "<string>";
+  switch (row.arg_kind) {
+    case OPTION_ARG_KIND_NONE:
+      return item;
+    case OPTION_ARG_KIND_OPT_SEPARATE:
+    case OPTION_ARG_KIND_REQ_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE:
+      return item + " " + placeholder;
+    default:
+      return item + "=" + placeholder;
+  }
+}
+
+// Spellings worth listing: no internal names, negative forms or dangling dashes.
+bool listed_spelling(std::string_view name) {
+  if (name.find('_') != std::string_view::npos || name.ends_with('-')) return false;
+  for (const char* prefix : {"qno-", "fno-", "mno-", "Qno-", "Wno-", "no-"}) {
+    if (name.starts_with(prefix)) return false;
+  }
+  return true;
+}
+
+// Until the own pipeline exists, a run that is not handed over ends as a run without inputs.
+[[noreturn]] void run_own_pipeline() {
+  if (g_env_options_used) du_cmdline_warning(msg_id::env_var_overriding);
+  g_offload_option_given = g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD;
+  if (opt_i_offload_unique_string != nullptr) {
+    g_temp_stem = du_strdup(opt_i_offload_unique_string);
+  } else {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%010d", std::rand());
+    g_temp_stem = du_strdup(stem);
+  }
+  char* name = hd_program_name_for_hint();
+  du_cmdline_error(msg_id::no_files_specified, name, "-");
+}
+
+}  // namespace
 
 void drv_exit_cleanup() {
   du_remove_temp_files();
@@ -21,17 +235,113 @@ void drv_exit_cleanup() {
 void drv_start_up(const char* argv0) {
   static char stderr_buffer[8192];
   std::setvbuf(stderr, stderr_buffer, _IOLBF, sizeof stderr_buffer);
+  set_locale();
   g_program_name = hu_derive_name(argv0, "", false, -1);  // base name, suffix kept
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
   hd_driver_defaults();
   std::atexit(drv_exit_cleanup);
   hu_install_signal_handlers();
 }
 
-int drv_main(int argc, char** argv) {
-  (void)argc;
-  drv_start_up(argv[0]);
+argvec drv_forward_to_llvm_family(int argc, char** argv) {
+  argvec cmd{};
+  const char* name = hu_driver_is_cxx() ? "kvcpp" : "kvc";
+  av_push(&cmd, forward_program(driver_parent_dir(argv[0]), name, k_llvm_product),
+          INPUT_KIND_DRIVER_OPTION);
+  for (int i = 1; i < argc; ++i) av_push(&cmd, argv[i], INPUT_KIND_ARG);
+  return cmd;
+}
 
-  // Nothing past the start-up exists yet: the driver ends as it does for a run without inputs.
-  char* name = hd_program_name_for_messages(1);
-  du_cmdline_error(msg_id::no_files_specified, name, "-");
+argvec drv_forward_to_sycl_clang(int argc, char** argv) {
+  argvec cmd{};
+  const char* name = hu_driver_is_cxx() ? "clang++" : "clang";
+  av_push(&cmd, forward_program(driver_parent_dir(argv[0]), name, k_sycl_product),
+          INPUT_KIND_DRIVER_OPTION);
+  if (!opt_fsycl) av_push(&cmd, "-fsycl", INPUT_KIND_DRIVER_OPTION);
+  if (opt_fvexlpp) av_push(&cmd, "-fsycl-unnamed-lambda", INPUT_KIND_DRIVER_OPTION);
+  for (int i = 1; i < argc; ++i) {
+    const char* rest = argv[i][0] != '\0' ? argv[i] + 1 : argv[i];
+    if (hd_classify_quimbrel_option(rest) != 0 || std::strcmp(rest, "fvexlpp") == 0) continue;
+    av_push(&cmd, argv[i], INPUT_KIND_ARG);
+  }
+  return cmd;
+}
+
+void drv_list_passthrough_help() {
+  if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || !opt_qquimbrel_diag) return;
+  std::string to_support;
+  std::string being_removed;
+  for (int i = 0; i < g_option_count; ++i) {
+    const option_row& row = g_option_table[i];
+    if (row.name == nullptr || row.availability != OPTION_AVAILABILITY_KIND_CLASSIC_ONLY) continue;
+    if (!listed_spelling(row.name) || row.hidden) continue;
+    std::string& list = row.being_removed == 0 ? to_support : being_removed;
+    list += "\n\t" + unsupported_item(row);
+  }
+  du_print_msg_stderr(msg_id::llvm_unsupported_info, to_support.c_str(), being_removed.c_str());
+  hu_exit(0);
+}
+
+void drv_run_map_opts(const char* text) {
+  argvec cmd{};
+  for (const char* item : {"map_opts", "-tw", "-lc", "-opts"}) {
+    av_push(&cmd, item, INPUT_KIND_DRIVER_OPTION);
+  }
+  char* copy = du_strdup(text);
+  for (char* word = std::strtok(copy, "\t\n \r"); word; word = std::strtok(nullptr, "\t\n \r")) {
+    av_push(&cmd, word, INPUT_KIND_DRIVER_OPTION);
+  }
+  hu_run_tool_wait("map_opts", &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_NONE);
+  av_free(&cmd);
+}
+
+int drv_echo_device_command(const char* program, const argvec* list) {
+  if (list->count == 0) return 0;
+  static const char* const k_hidden[] = {"offload_cmd",   "offload-cmd",      "offload-build",
+                                         "offload-arch",  "DTARGET_ARCH_ZVK", "offload-option",
+                                         "offload_option"};
+  std::string line = std::string(g_target.text != nullptr ? g_target.text : "") + " ";
+  line += "command line:\n";
+  line += program;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const char* item = list->items[i];
+    bool hidden = false;
+    for (const char* h : k_hidden) hidden = hidden || contains(item, h);
+    if (!hidden) line += std::string(" ") + item;
+  }
+  line += "\n";
+  std::fputs(line.c_str(), stderr);
+  return 0;
+}
+
+void drv_resolve_tool_paths() {
+  g_backend_tool = drv_tool_path(g_backend_dir, g_backend_tool);
+  g_kap_tool = drv_tool_path(g_kap_dir, g_kap_tool);
+  g_frontend_tool = drv_tool_path(g_frontend_dir, g_frontend_tool);
+  g_basicblk_tool = drv_tool_path(g_basicblk_dir, g_basicblk_tool);
+  g_assembler_tool = drv_tool_path(g_assembler_dir, g_assembler_tool);
+  g_linker_tool = drv_tool_path(g_linker_dir, g_linker_tool);
+}
+
+int drv_main(int argc, char** argv) {
+  drv_start_up(argv[0]);
+  g_bin_dir = hu_driver_dir(argv[0]);
+  start_up_target_and_options(argc, argv);
+
+  const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
+  if (classic && (opt_qquimbrel || opt_qquimbrel_diag || opt_qquimbrel_quiet)) {
+    // The message library is not started: the LLVM-family driver reports for itself.
+    argvec cmd = drv_forward_to_llvm_family(argc, argv);
+    return hu_run_tool_wait(cmd.items[0], &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_NONE);
+  }
+  cmdl_acquire(argc, argv);
+  drv_list_passthrough_help();
+  if (classic && (opt_fvexlpp || opt_fsycl)) {
+    argvec cmd = drv_forward_to_sycl_clang(argc, argv);
+    hu_exit(hu_run_tool_wait(cmd.items[0], &cmd, nullptr, nullptr, k_sycl_forward_flags));
+  }
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && (opt_i_use_clang_driver || opt_fsycl)) {
+    forward_to_clang_driver();
+  }
+  run_own_pipeline();
 }

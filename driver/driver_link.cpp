@@ -10,6 +10,7 @@
 #include "drvutils.h"
 #include "hostutil.h"
 #include "targdep_inputs.h"
+#include "targdep_roots.h"
 
 argvec g_lib_dir_options;
 char* g_ipo_layout_file = nullptr;
@@ -83,6 +84,13 @@ void drv_strip_trailing_cr(argvec* v) {
     const char* cr = std::strrchr(v->items[i], '\r');
     if (cr != nullptr) v->items[i] = du_copy(std::string_view(v->items[i], cr - v->items[i]));
   }
+}
+
+void drv_push_profile_runtime(argvec* link) {
+  if (g_clang_runtime_lib_dir != nullptr)
+    av_push(link, du_path_join(g_clang_runtime_lib_dir, "libclang_rt.profile.a"), INPUT_KIND_LIBRARY);
+  else
+    av_push(link, "-lclang_rt.profile", INPUT_KIND_LIBRARY);
 }
 
 bool drv_is_listed_spelling(const char* name) {

@@ -16,6 +16,8 @@ void drv_split_path_list(argvec* v, const char* text);
 char* drv_tool_path(const char* dir, const char* tool);
 const char* drv_option_text(const char* arg);
 void drv_strip_trailing_cr(argvec* v);
+// Appends the profile runtime library of a link (kind INPUT_KIND_LIBRARY).
+void drv_push_profile_runtime(argvec* link);
 bool drv_is_listed_spelling(const char* name);
 char* drv_join_tab_lines(const argvec* v);
 char* drv_append_tab_line(const char* text, const char* item);

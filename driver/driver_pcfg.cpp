@@ -10,10 +10,8 @@
 
 #include "drvutils.h"
 #include "drvutils_report.h"
+#include "hostdep.h"
 #include "hostutil.h"
-
-// The driver's directory, set by the start-up.
-extern char* g_bin_dir;
 
 pcfg_def* g_pcfg_defs = nullptr;
 const option_row* g_pcfg_rows = nullptr;

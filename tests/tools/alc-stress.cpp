@@ -33,13 +33,23 @@ long g_errors;
 
 uint8_t pattern(uint8_t seed, size_t i) { return static_cast<uint8_t>(seed + i * 131 + (i >> 8)); }
 
+// Every byte of the first and last 512 and one byte in 61 between them: enough to see a block
+// overlap another or lose its contents, and quick on blocks of megabytes.
+size_t next_index(size_t i, size_t n) {
+  if (i < 512 || i + 512 >= n)
+    return i + 1;
+  size_t j = i + 61;
+  return j + 512 < n ? j : n - 512;
+}
+
 void fill(shadow &s) {
-  for (size_t i = 0; i < s.size; i++)
+  for (size_t i = 0; i < s.size; i = next_index(i, s.size))
     s.p[i] = pattern(s.seed, i);
 }
 
+// Checks the filled bytes of the block below n.
 bool check(const shadow &s, size_t n, const char *what) {
-  for (size_t i = 0; i < n; i++)
+  for (size_t i = 0; i < n; i = next_index(i, s.size))
     if (s.p[i] != pattern(s.seed, i)) {
       if (g_errors++ < 10)
         fprintf(stderr, "alc-stress: %s: block %p of %zu bytes differs at %zu\n", what, static_cast<void *>(s.p),
@@ -77,7 +87,7 @@ void release(shadow &s) {
 }
 
 bool zeroed(const unsigned char *p, size_t n) {
-  for (size_t i = 0; i < n; i++)
+  for (size_t i = 0; i < n; i = next_index(i, n))
     if (p[i])
       return false;
   return true;

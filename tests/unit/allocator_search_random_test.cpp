@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -170,14 +171,11 @@ uint64_t pick_length(std::mt19937_64 &rng) {
   return 1 + rng() % 40000;
 }
 
-uint64_t storage_bytes_for(uint64_t length) { return (length + 511) / 512 * 64 + 4096; }
-
 random_state make_random_state(uint64_t seed) {
   std::mt19937_64 rng(seed);
   random_state rs;
   rs.length = pick_length(rng);
-  rs.bits.assign(storage_bytes_for(rs.length), 0);
-  const std::vector<uint64_t> lengths = search_fixed_lengths();
+  rs.bits.assign(search_storage_bytes(rs.length), 0);
   auto uniform = [&](uint64_t lo, uint64_t hi) { return lo + rng() % (hi - lo + 1); };
 
   // Density: the chance that the next thing placed is a run rather than a gap, with the
@@ -200,9 +198,8 @@ random_state make_random_state(uint64_t seed) {
     bool in_prefix = pos < prefix;
     if (in_prefix || static_cast<double>(rng() % 1000000) / 1e6 < density) {
       uint64_t n;
-      uint64_t family = uniform(0, run_family);
       bool counted = true;
-      switch (family) {
+      switch (uniform(0, run_family)) {
       case 0: n = uniform(1, 63); break;
       case 1: n = 64 + 8 * uniform(0, 55); break;
       case 2: n = 512 + 64 * uniform(0, 55); break;
@@ -213,13 +210,10 @@ random_state make_random_state(uint64_t seed) {
         break;
       }
       if (pos + n > rs.length) {
-        n = rs.length - pos;  // fill the rest with one-unit and short runs
-        n = std::min<uint64_t>(n, 63);
-        family = 0;
+        n = std::min<uint64_t>(rs.length - pos, 63);  // the end takes a short run
         counted = true;
       }
-      if (!counted || std::find(lengths.begin(), lengths.end(), n) != lengths.end())
-        place(pos, n, counted);
+      place(pos, n, counted);
       pos += n;
     } else {
       pos += uniform(1, gap_max);
@@ -278,8 +272,9 @@ uint64_t cases_per_family() {
 // Runs one routine on a copy of the state and compares everything with the model. Returns an
 // empty string when they agree, else the first difference.
 std::string check_case(const random_state &rs, const model_map &map, uint64_t n, uint64_t units) {
-  uint64_t bytes = 0;
-  uint8_t *storage = search_guarded_storage(rs.length, &bytes);
+  // The general search must read nothing past the map's own blocks: give it no zero tail.
+  uint64_t bytes = n == GENERAL ? (rs.length + 511) / 512 * 64 : rs.bits.size();
+  uint8_t *storage = search_guarded_storage(bytes);
   std::memcpy(storage, rs.bits.data(), bytes);
   bitmap_state st = rs.state;
   uint64_t got_units = units;
@@ -333,6 +328,7 @@ TEST(AllocatorSearchRandom, EveryRoutineMatchesTheModel) {
   const std::vector<family> fams = families();
   const uint64_t want_cases = cases_per_family();
   std::vector<uint64_t> done(fams.size(), 0);
+  std::set<uint64_t> seen;
   // Each random state serves several routines of every family, so that one bitmap is built
   // and modelled once for many cases.
   constexpr uint64_t per_state = 24;
@@ -355,6 +351,7 @@ TEST(AllocatorSearchRandom, EveryRoutineMatchesTheModel) {
         uint64_t units = n == GENERAL ? pick_units(rng, rs.length) : 0;
         std::string diff = check_case(rs, map, n, units);
         ++done[f];
+        seen.insert(n);
         if (!diff.empty()) {
           ++failures;
           ADD_FAILURE() << routine_name(n) << " seed " << seed << " length " << rs.length
@@ -367,6 +364,7 @@ TEST(AllocatorSearchRandom, EveryRoutineMatchesTheModel) {
   }
   for (size_t f = 0; f < fams.size(); ++f)
     EXPECT_GE(done[f], want_cases) << fams[f].name;
+  EXPECT_EQ(seen.size(), 233u) << "routines checked";
 }
 
 } // namespace

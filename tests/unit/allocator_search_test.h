@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
-// Storage of a bitmap of `bits` bits: the blocks that hold them and 64 zero blocks more, placed
-// so that the byte after the last one faults. One mapping per storage size, kept for the run.
-inline uint8_t *search_guarded_storage(uint64_t bits, uint64_t *bytes_out) {
+// Storage of a bitmap of `bits` bits: the blocks that hold them and 64 zero blocks more.
+inline uint64_t search_storage_bytes(uint64_t bits) { return (bits + 511) / 512 * 64 + 4096; }
+
+// `bytes` of storage placed so that the byte after the last one faults. One mapping per size,
+// kept for the whole run.
+inline uint8_t *search_guarded_storage(uint64_t bytes) {
   static std::map<uint64_t, uint8_t *> cache;
-  uint64_t bytes = (bits + 511) / 512 * 64 + 4096;
-  *bytes_out = bytes;
   auto it = cache.find(bytes);
   if (it != cache.end())
     return it->second;

@@ -1,0 +1,167 @@
+// Stand-in for the suite's Clang-based driver (bin/compiler/clang, clang++ and clang-cl): reads
+// its response files as clang does, drops what this machine's clang 14 does not know (the suite's
+// marker options and its private options) and runs the real clang 14 with the rest.
+//
+// KVC_STANDIN_LOG: one JSON line per run (tool, argv after response-file expansion, what was
+// dropped, cwd). KVC_STANDIN_FAIL: a comma-separated list of tool names that fail on request.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/Allocator.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/StringSaver.h"
+
+namespace {
+
+std::string_view base_name(const char* path) {
+  std::string_view p(path);
+  size_t slash = p.rfind('/');
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+void json_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void json_list(std::string& out, const std::vector<const char*>& items) {
+  out += '[';
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    json_string(out, items[i]);
+  }
+  out += ']';
+}
+
+void append_log(std::string_view tool, const std::vector<const char*>& argv,
+                const std::vector<const char*>& dropped) {
+  const char* log = std::getenv("KVC_STANDIN_LOG");
+  if (!log || !*log) return;
+  std::string line = "{\"tool\":";
+  json_string(line, tool);
+  line += ",\"argv\":";
+  json_list(line, argv);
+  line += ",\"dropped\":";
+  json_list(line, dropped);
+  line += ",\"cwd\":";
+  std::vector<char> cwd(4096);
+  while (!getcwd(cwd.data(), cwd.size()) && errno == ERANGE) cwd.resize(cwd.size() * 2);
+  json_string(line, cwd.data());
+  line += "}\n";
+  int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // One write per line, so that the lines of several writers never interleave.
+  ssize_t n = ::write(fd, line.data(), line.size());
+  (void)n;
+  close(fd);
+}
+
+bool fail_requested(std::string_view tool) {
+  const char* v = std::getenv("KVC_STANDIN_FAIL");
+  if (!v) return false;
+  std::string_view list(v);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    if (list.substr(start, comma - start) == tool) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+// Private options of the suite that take their value as the next argument.
+constexpr const char* k_private_with_value[] = {
+    "i_be_name", "i_ipo_list", "i_ld_version", "i_tapi-file", "i_tapi_file", "i_cmplr", "i_use-as"};
+// Options of the suite's Clang-based driver that clang 14 lacks.
+constexpr const char* k_unknown_to_clang14[] = {"--korva", "--vexlpp", "-fsycl-unnamed-lambda"};
+
+// How many items starting at args[i] clang 14 would not know (0: keep args[i]).
+size_t unknown_items(const std::vector<const char*>& args, size_t i, bool cl_mode) {
+  std::string_view a(args[i]);
+  for (const char* u : k_unknown_to_clang14) {
+    if (a == u) return 1;
+  }
+  // Private options: "-i_..." ("-Q_..." and "/Q_..." in cl mode).
+  std::string_view name;
+  if (a.substr(0, 3) == "-i_") {
+    name = a.substr(1);
+  } else if (cl_mode && (a.substr(0, 3) == "-Q_" || a.substr(0, 3) == "/Q_")) {
+    name = a.substr(1);
+  } else {
+    return 0;
+  }
+  for (const char* p : k_private_with_value) {
+    if (name.substr(1) == std::string_view(p).substr(1) && i + 1 < args.size()) return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string_view tool = base_name(argv[0]);
+  const bool cl_mode = tool == "clang-cl";
+  std::string real_tool = cl_mode ? "clang-cl" : tool == "clang++" ? "clang++" : "clang";
+
+  // The same expansion as clang's: GNU quoting, Windows quoting in cl mode unless asked otherwise.
+  llvm::BumpPtrAllocator alloc;
+  llvm::StringSaver saver(alloc);
+  llvm::SmallVector<const char*, 64> expanded(argv, argv + argc);
+  bool windows_quoting = cl_mode;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rsp-quoting=posix") == 0) windows_quoting = false;
+    if (std::strcmp(argv[i], "--rsp-quoting=windows") == 0) windows_quoting = true;
+  }
+  llvm::cl::ExpandResponseFiles(
+      saver,
+      windows_quoting ? llvm::cl::TokenizeWindowsCommandLine : llvm::cl::TokenizeGNUCommandLine,
+      expanded);
+
+  std::vector<const char*> received(expanded.begin(), expanded.end());
+  std::vector<const char*> dropped;
+  std::string real_path = std::string(KVC_REAL_CLANG_DIR) + "/" + real_tool;
+  std::vector<char*> run{const_cast<char*>(real_path.c_str())};
+  for (size_t i = 1; i < received.size(); ++i) {
+    size_t n = unknown_items(received, i, cl_mode);
+    if (n == 0) {
+      run.push_back(const_cast<char*>(received[i]));
+      continue;
+    }
+    for (size_t k = 0; k < n; ++k) dropped.push_back(received[i + k]);
+    i += n - 1;
+  }
+  run.push_back(nullptr);
+
+  append_log(tool, received, dropped);
+  if (fail_requested(tool)) {
+    std::fprintf(stderr, "%s: failing on request (KVC_STANDIN_FAIL)\n", std::string(tool).c_str());
+    return 1;
+  }
+  std::fflush(nullptr);
+  execvp(run[0], run.data());
+  std::fprintf(stderr, "%s: cannot run %s: %s\n", std::string(tool).c_str(), run[0],
+               std::strerror(errno));
+  return 100;
+}

@@ -1,0 +1,2 @@
+/* The macro S as the preprocessor expands it, for the driver tests. */
+S
