@@ -8,6 +8,7 @@
 
 #include "cmdline.h"
 #include "driver.h"
+#include "driver_banner.h"
 #include "hostdep.h"
 #include "driver_pass.h"
 #include "driver_pcfg.h"
@@ -202,13 +203,11 @@ void prescan_option(const char* item, const char* next) {
       if (arch == 3) g_target_word_size = 2;
       break;
     }
-    // Pending: "i_zvk" clears g_offload_arch_given, a global of the offload handlers that does
-    // not exist yet.
-    case 5: break;
+    case 5: g_offload_arch_given = 0; break;
     default: break;
   }
   if (int c = hd_classify_cmplr(text)) g_driver_family = c;
-  // Pending: hd_classify_offload_arch 1 sets g_offload_arch_given (offload handlers, not there yet).
+  if (hd_classify_offload_arch(text) == 1) g_offload_arch_given = 1;
   if (hd_classify_mno_sse(text) == 1) opt_mno_sse = 1;
   if (int c = hd_classify_diag_option(text)) apply_diag_option(c, item, text, next);
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC && hd_classify_w(text) == 22) {
@@ -247,7 +246,9 @@ void prescan_option(const char* item, const char* next) {
   if (hd_classify_offload(text) == 1 && g_offload_mode == 0) g_offload_mode = 4;
   if (hd_classify_no_offload(text) == 1 && g_pass_state <= 2) g_offload_mode = 2;
   if (hd_classify_offload_option(text) == 1) cmdl_prescan_offload_option(text);
-  // Pending: hd_classify_perf_lib 1 sets g_xardel_seen (offload handlers, not there yet).
+  if (hd_classify_perf_lib(text) == 1) g_xardel_seen = 1;
+  // The banner names the bi-endian compiler when such an option is on the line.
+  if (hd_classify_biendian_option(text) == 1) g_biendian_option_seen = 1;
   if (hd_classify_offload_unique_string(text) == 1)
     if (const char* v = attached_value(text, 23)) opt_i_offload_unique_string = du_strdup(v);
   if (llvm && hd_classify_mcu(text) == 1) g_mcu_option_seen = 1;

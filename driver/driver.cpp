@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -225,6 +226,10 @@ bool listed_spelling(std::string_view name) {
 
 }  // namespace
 
+int32_t drv_clamp_phase(int32_t phase) {
+  return g_last_phase != 0 && phase >= g_last_phase ? g_last_phase : phase;
+}
+
 void drv_exit_cleanup() {
   du_remove_temp_files();
   av_push(&g_temp_dirs, g_temp_dir, INPUT_KIND_OTHER_FILE);
@@ -237,6 +242,8 @@ void drv_start_up(const char* argv0) {
   std::setvbuf(stderr, stderr_buffer, _IOLBF, sizeof stderr_buffer);
   set_locale();
   g_program_name = hu_derive_name(argv0, "", false, -1);  // base name, suffix kept
+  // Exhausted memory in a standard container ends the run like every other failed allocation.
+  std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
   hd_driver_defaults();
   std::atexit(drv_exit_cleanup);

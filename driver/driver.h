@@ -12,6 +12,9 @@ extern uint8_t g_offload_option_given;  // the run asked for offload
 int drv_main(int argc, char** argv);
 // Registered with atexit by the start-up: removes the temporaries and frees the global vectors.
 void drv_exit_cleanup();
+// The phase to store as g_last_phase when a phase option asks for this one: a later option can
+// only move the last phase earlier.
+int32_t drv_clamp_phase(int32_t phase);
 // The first start-up steps: line-buffered standard error, the locale, the program name, the
 // driver-wide defaults, the exit-time clean-up and the SIGINT and SIGTERM handlers.
 void drv_start_up(const char* argv0);

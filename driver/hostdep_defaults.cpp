@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver.h"
 #include "driver_banner.h"
 #include "drvutils.h"
 #include "drvutils_report.h"
@@ -421,16 +422,12 @@ int hd_classify_diag_show_option(const char* text) {
 
 void hd_classify_preprocess_option(const char* text) {
   const std::string_view t = text;
-  // The earliest stop wins: a phase already requested that is not later stays.
-  auto clamp = [](int32_t phase) {
-    return g_last_phase != 0 && g_last_phase <= phase ? g_last_phase : phase;
-  };
   if (t == "EP") {
     opt_EP = 1;
   } else if (t == "E") {
-    g_last_phase = clamp(PHASE_KIND_PREPROCESS);
+    g_last_phase = drv_clamp_phase(PHASE_KIND_PREPROCESS);
   } else if (t == "P") {
-    g_last_phase = clamp(PHASE_KIND_PREPROCESS_FILE);
+    g_last_phase = drv_clamp_phase(PHASE_KIND_PREPROCESS_FILE);
   } else if (t == "Kc++" || t == "Kc++eh") {
     opt_Kcxx = 2;
   }

@@ -22,6 +22,8 @@ uint8_t g_prec_div = 255;
 uint8_t g_fp_signed_zeros = 0;
 uint8_t g_fp_strict = 0;
 uint8_t g_fp_rounding_math = 0;
+uint8_t g_offload_arch_given = 0;
+uint8_t g_xardel_seen = 0;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "driver_banner.h"
 #include "driver.h"
 #include "driver_pass.h"
 #include "drvutils.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   std::printf("offload_mode=%d parallel=%d mcu=%d embedded=%u sycl_targets=%d os_kind=%d\n",
               g_offload_mode, g_parallel_option_seen, g_mcu_option_seen,
               g_embedded_target_flags, g_sycl_targets_given, g_target_os_kind);
+  std::printf("offload_arch=%d xardel=%d biendian=%d\n", g_offload_arch_given, g_xardel_seen,
+              g_biendian_option_seen);
   std::printf("sysroot=%s gnu_prefix=%s gcc_name=%s cxxlib=%s platform=%s unique=%s\n",
               text_or_null(opt_sysroot), text_or_null(opt_gnu_prefix),
               text_or_null(opt_gcc_name), text_or_null(opt_cxxlib_dir),
