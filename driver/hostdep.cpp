@@ -131,8 +131,10 @@ void hd_tool_letter(const char* text, char* letter, const char** rest) {
 
 char* hd_program_name_for_messages(int option_form) {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_qquimbrel) {
-    const char* name =
-        g_program_name != nullptr && std::strstr(g_program_name, "kvc") ? "kvlc" : "kvlcpp";
+    // "kvcpp" contains "kvc" too: the C++ driver name decides before the substring test.
+    const bool c_driver =
+        g_program_name != nullptr && std::strstr(g_program_name, "kvc") && !hu_driver_is_cxx();
+    const char* name = c_driver ? "kvlc" : "kvlcpp";
     return du_concat(name, option_form ? " -qquimbrel" : " (Quimbrel)");
   }
   const char* name = du_program_name();

@@ -20,10 +20,10 @@
 namespace {
 
 // Stores what the matched row's handler would store for a plain or keyword spelling.
-bool mark_given(const std::string& spec) {
-  const size_t eq = spec.find('=');
-  const std::string name = spec.substr(0, eq);
-  const std::string keyword = eq == std::string::npos ? "" : spec.substr(eq + 1);
+bool mark_given(const std::string& item) {
+  const size_t eq = item.find('=');
+  const std::string name = item.substr(0, eq);
+  const std::string keyword = eq == std::string::npos ? "" : item.substr(eq + 1);
   for (int i = 0; i < g_option_count; ++i) {
     const option_row& row = g_option_table[i];
     if (name != row.name || keyword != row.keyword) continue;

@@ -60,6 +60,7 @@ TEST(ProgramNameForMessages, NextGenerationRunsNameTheLlvmFamilyDriver) {
       {"kvc", DRIVER_FAMILY_KIND_LLVM, 1, 1, "kvlc -qquimbrel"},
       {"kvc", DRIVER_FAMILY_KIND_LLVM, 1, 0, "kvlc (Quimbrel)"},
       {"other", DRIVER_FAMILY_KIND_LLVM, 1, 0, "kvlcpp (Quimbrel)"},
+      {"kvcpp", DRIVER_FAMILY_KIND_LLVM, 1, 1, "kvlcpp -qquimbrel"},
       {"kvc", DRIVER_FAMILY_KIND_CLASSIC, 1, 1, "kvc"},
   };
   for (const Case& c : cases) {
