@@ -54,11 +54,13 @@ void add_env_options(const char* var, argvec* out) {
 char* option_file_path() {
   const char* named = std::getenv(hu_driver_is_cxx() ? "KVCPPCFG" : "KVCCFG");
   if (named != nullptr && *named != '\0') return du_strdup(named);
-  if (g_bin_dir == nullptr) return nullptr;
-  char* file = du_concat(du_program_name_underscored(), ".cfg");
-  char* path = du_path_join(g_bin_dir, file);
-  du_free(file);
-  return path;
+  if (g_bin_dir == nullptr || g_program_name == nullptr) return nullptr;
+  // A copy: the program name itself keeps its dots until the first temporary name is made.
+  std::string file = g_program_name;
+  for (char& c : file)
+    if (c == '.') c = '_';
+  file += ".cfg";
+  return du_path_join(g_bin_dir, file.c_str());
 }
 
 bool is_include_option(const char* item) {

@@ -49,7 +49,9 @@ void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config
     du_report(DU_REPORT_EXIT, msg_id::argument_file_nesting_level_exceeded, k_max_arg_file_depth);
   char* text = hu_read_file(path);
   if (text == nullptr) du_report(DU_REPORT_EXIT, msg_id::unable_to_open_argument_file1, path);
-  if (text[0] != '\0' && !starts_as_text(text)) {
+  // A first byte of zero in a file that is not empty is not text either (the read stops there).
+  const bool empty = text[0] == '\0' && du_file_size(path) <= 0;
+  if (!empty && !starts_as_text(text)) {
     const unsigned char b0 = static_cast<unsigned char>(text[0]);
     const unsigned char b1 = static_cast<unsigned char>(text[1]);
     const bool utf16 = (b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff);

@@ -70,7 +70,10 @@ struct match_scan {
   int status = OPTION_MATCH_STATUS_UNKNOWN;
   bool candidate = false;  // an abbreviation row has accepted the text
   int last_row = 0;        // the last row that was a candidate
+  // A failing keyword row that compared the next item leaves it consumed; an accepted row
+  // consumes it only when it took it as its own value.
   bool separate_used = false;
+  bool accepted_used = false;
   int row = 0;  // the winning row, or the last accepted abbreviation
   const char* value = nullptr;
   size_t matched_len = 0;  // how much of the text matched the row's name
@@ -97,12 +100,14 @@ void scan_rows(const char* text, size_t word_len, const char* next, int start, m
               ? std::strncmp(text, row->name, len) == 0
               : s.status != OPTION_MATCH_STATUS_OK && hu_strncasecmp(text, row->name, len) == 0;
       if (!hit) continue;
+      bool used = false;
       const option_match_status st =
-          cmdl_check_arg_kind(row, attached_text(row, text + len), next, &s.separate_used, &value);
+          cmdl_check_arg_kind(row, attached_text(row, text + len), next, &used, &value);
       if (st == OPTION_MATCH_STATUS_OK) {
-        s = {OPTION_MATCH_STATUS_OK, s.candidate, r, s.separate_used, r, value, len, true};
+        s = {OPTION_MATCH_STATUS_OK, s.candidate, r, used, used, r, value, len, true};
         return;
       }
+      s.separate_used = s.separate_used || used;
       s.status = st;
       s.last_row = r;
       continue;
@@ -110,20 +115,23 @@ void scan_rows(const char* text, size_t word_len, const char* next, int start, m
     const bool nocase = row->match == OPTION_MATCH_KIND_ABBREV_NOCASE;
     // The option word must be a prefix of the row's name.
     if (word_len > len || !equal_prefix(text, row->name, word_len, nocase)) continue;
+    bool used = false;
     const option_match_status st = cmdl_check_arg_kind(row, attached_text(row, text + word_len),
-                                                       next, &s.separate_used, &value);
+                                                       next, &used, &value);
     if (st != OPTION_MATCH_STATUS_OK) {
+      s.separate_used = s.separate_used || used;
       s.status = s.candidate ? OPTION_MATCH_STATUS_OK : st;
       s.last_row = r;
       continue;
     }
     if (equal_prefix(text, row->name, len, nocase)) {
-      s = {OPTION_MATCH_STATUS_OK, s.candidate, r, s.separate_used, r, value, len, true};
+      s = {OPTION_MATCH_STATUS_OK, s.candidate, r, used, used, r, value, len, true};
       return;
     }
     s.status = s.candidate ? OPTION_MATCH_STATUS_AMBIGUOUS : OPTION_MATCH_STATUS_OK;
     s.candidate = true;
     s.last_row = r;
+    s.accepted_used = used;
     s.row = r;
     s.value = value;
     s.matched_len = word_len;
@@ -383,7 +391,9 @@ option_handler cmdl_match_option(const char* text, const char* next, int* row, c
   if (s.status == OPTION_MATCH_STATUS_OK && !g_collecting_passthrough)
     warn_underscore(t.substr(0, s.matched_len));
 
-  if (s.separate_used) {
+  const bool next_taken =
+      s.status == OPTION_MATCH_STATUS_OK ? s.accepted_used : s.separate_used;
+  if (next_taken) {
     ++*last_index;
     if (sep == 0) sep = ' ';
   }

@@ -383,7 +383,11 @@ void cmdl_prescan_offload_option(const char* text) {
   du_check(text != nullptr);
   const auto fields = du_split_at(text, ',');
   if (fields.size() != 4) return;
-  for (std::string_view word : du_split_at(fields[3], ' ')) {
+  // Words are separated by blanks: spaces and tabs alike.
+  std::string words(fields[3]);
+  for (char& c : words)
+    if (c == '\t') c = ' ';
+  for (std::string_view word : du_split_at(words, ' ')) {
     if (word.size() < 2) continue;
     const std::string w(word.substr(1));
     if (hd_classify_openmp(w.c_str()) == 1 || hd_classify_parallel(w.c_str()) == 1)

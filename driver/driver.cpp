@@ -98,7 +98,7 @@ void start_up_target_and_options(int argc, char** argv) {
 // The parent of the directory that holds the driver as argv[0] names it.
 std::string driver_parent_dir(const char* argv0) {
   char* dir = hu_driver_dir(argv0);
-  char* parent = du_dirname_copy(dir);
+  char* parent = drv_parent_dir(dir);
   std::string result = parent;
   du_free(parent);
   du_free(dir);
@@ -137,7 +137,7 @@ argvec clang_forward_command() {
   const std::string name = std::string(base) + (g_exe_suffix != nullptr ? g_exe_suffix : "");
   const char letter = cl_mode ? 'Q' : 'i';
 
-  char* parent = du_dirname_copy(g_bin_dir);
+  char* parent = drv_parent_dir(g_bin_dir);
   char* compiler_dir = du_path_join(parent, "bin/compiler");
   char* path = du_path_join(compiler_dir, name.c_str());
   du_free(compiler_dir);
@@ -235,6 +235,11 @@ void drv_exit_cleanup() {
   av_push(&g_temp_dirs, g_temp_dir, INPUT_KIND_OTHER_FILE);
   du_remove_temp_dirs();
   hd_free_global_vectors();
+}
+
+char* drv_parent_dir(const char* dir) {
+  if (std::strpbrk(dir, "/\\:") != nullptr) return du_dirname_copy(dir);
+  return *dir == '\0' ? du_strdup("..") : du_path_dotdot(dir);
 }
 
 void drv_start_up(const char* argv0) {

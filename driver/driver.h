@@ -19,6 +19,10 @@ int32_t drv_clamp_phase(int32_t phase);
 // driver-wide defaults, the exit-time clean-up and the SIGINT and SIGTERM handlers.
 void drv_start_up(const char* argv0);
 
+// New string: the parent of a directory, its directory part; a single relative component gets
+// "/.." instead, since its directory part would be empty and then name the file-system root.
+char* drv_parent_dir(const char* dir);
+
 // The commands that hand a classic-family run to the LLVM-family driver, or to the Clang-based
 // driver with SYCL (new vectors; the program is item 0).
 argvec drv_forward_to_llvm_family(int argc, char** argv);

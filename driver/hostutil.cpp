@@ -156,6 +156,12 @@ int hu_is_xlinker(const char* arg) { return arg != nullptr && std::strcmp(arg, "
 char* hu_read_file(const char* path) {
   FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (f == nullptr) return nullptr;
+  // A directory opens but cannot be read, and its end offset is no size: treat it as unopenable.
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
   if (std::fseek(f, 0, SEEK_END) != 0) du_report(DU_REPORT_EXIT, msg_id::file_seek_error, path);
   const long size = std::ftell(f);
   if (size < 0) du_report(DU_REPORT_EXIT, msg_id::file_size_error, path);

@@ -99,7 +99,7 @@ int hu_wait_slot() {
   } while (pid == -1 && errno == EINTR);
   if (pid == -1) {
     std::perror("wait exited with error");
-    hu_dump_slots("Slots");
+    hu_dump_slots("Slots:");
     std::exit(1);
   }
   if (!WIFEXITED(status) && !WIFSIGNALED(status)) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver_pass.h"
 #include "drvutils.h"
 #include "drvutils_report.h"
 #include "hostdep.h"
@@ -99,13 +100,28 @@ char* write_argfile(const char* tool, const argvec* cmd, run_flags flags) {
   char* name;
   if (!g_keep_argfiles) {
     name = hu_temp_name("arg");
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
   } else if (g_per_job_argfiles && g_job_id != 0) {
     std::string text = std::to_string(g_job_id) + ".arg";
     name = hu_derive_name(tool, text.c_str(), 0, 1);
   } else {
     name = hu_derive_name(tool, ".arg", 0, -1);
   }
+  // A device-objects run writes the files of its host and device passes side by side: the
+  // pass goes into the name.
+  if (g_naming_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS &&
+      g_naming_pass_state != PASS_STATE_KIND_UNBUNDLE) {
+    std::string pass = "LLVM";
+    if (g_naming_pass_state == PASS_STATE_KIND_HOST) {
+      pass = "-host";
+    } else if (g_naming_pass_state == PASS_STATE_KIND_DEVICE) {
+      pass = std::string("-") + (g_target.text ? g_target.text : "");
+    }
+    char* marked = hu_insert_before_suffix(name, pass.c_str(), nullptr);
+    du_free(name);
+    name = marked;
+  }
+  // Registered under the name actually written, so that the exit-time clean-up finds it.
+  if (!g_keep_argfiles) av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
   const run_flags binary_bits =
       RUN_FLAG_BOM_UTF8 | RUN_FLAG_BOM_UTF16LE | RUN_FLAG_BOM_UTF16BE | RUN_FLAG_CRLF;
   const bool binary = (flags & binary_bits) != 0;
@@ -167,7 +183,8 @@ bool redirect(const char* path, int fd) {
 
 char* hu_quote_arg(const char* text, int force, run_flags flags) {
   const bool windows = (flags & RUN_FLAG_WINDOWS_READER) != 0;
-  if (!*text || (!force && !needs_quotes(text, windows))) return du_strdup(text);
+  // Quote-all modes quote the empty item too: written bare it would vanish from the command.
+  if (!force && (!*text || !needs_quotes(text, windows))) return du_strdup(text);
   return du_strdup((windows ? quote_windows(text) : quote_gnu(text)).c_str());
 }
 

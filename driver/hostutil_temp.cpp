@@ -1,6 +1,7 @@
 // Temporary files in a private directory, their removal at exit, the SIGINT and SIGTERM
 // handlers and the driver's one exit routine.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,9 +94,14 @@ char* hu_temp_name(const char* stem) {
 }
 
 std::FILE* hu_fopen_private(const char* path, const char* mode) {
-  const mode_t old = umask(077);
-  std::FILE* f = std::fopen(path, mode);
-  umask(old);
+  // A temporary may live in a directory the user named, where others can plant a link under
+  // the name between its creation and this open: never follow one.
+  const bool update = std::strchr(mode, '+') != nullptr;
+  const int fd = open(path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, mode);
+  if (f == nullptr) close(fd);
   return f;
 }
 

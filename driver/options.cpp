@@ -7,6 +7,7 @@
 #include "drvutils.h"
 #include "glob_cpu_info_drv.h"
 #include "hostutil_run.h"
+#include "targdep_setup.h"
 
 int32_t g_option_first_row[256];
 const uint32_t g_platform_bits[10] = {0, 1, 2, 16, 32, 64, 128, 512, 8192, 32768};
@@ -24,11 +25,16 @@ uint8_t g_fp_strict = 0;
 uint8_t g_fp_rounding_math = 0;
 uint8_t g_offload_arch_given = 0;
 uint8_t g_xardel_seen = 0;
+char* g_objcopy_tool = nullptr;
+char* g_nm_tool = nullptr;
+char* g_ldd_tool = nullptr;
 
 namespace {
 
 // Default path of the GNU Fortran plug-in library.
 constexpr const char* k_dragonegg_plugin_default = "/usr/lib/gcc/x86_64-linux-gnu/dragonegg.so";
+
+char* copy_or_null(const char* text) { return text != nullptr ? du_strdup(text) : nullptr; }
 
 void reset_by_kind(const option_var_entry& e) {
   switch (e.kind) {
@@ -116,13 +122,19 @@ void set_builtin_defaults() {
   opt_switch_case_threshold = nullptr;
   opt_fkvmf_use_tesvar_list = nullptr;
 
-  // Values of the Linux/ELF target description; they move to the target description's own
-  // settings once it exposes them (the trace-collector names stay unset until then).
-  opt_V = 0;
-  opt_m386 = 1;
-  opt_regcall = 1;
-  opt_strict_ansi = 2;
-  opt_Zp = 0;
+  // Taken from the target description, so that a reset after a change of target kind gets the
+  // new target's values. It names no trace-collector configuration file.
+  opt_V = g_logo_default;
+  opt_m386 = g_default_processor;
+  opt_regcall = g_default_call_convention;
+  opt_strict_ansi = g_default_conformance;
+  opt_Zp = g_default_struct_pack;
+  g_assembler_tool = copy_or_null(g_default_assembler);
+  g_linker_tool = copy_or_null(g_default_linker);
+  g_objcopy_tool = copy_or_null(g_default_objcopy);
+  g_nm_tool = copy_or_null(g_default_nm);
+  g_ldd_tool = copy_or_null(g_default_ldd);
+  opt_trace_lib_prefix = copy_or_null(g_default_trace_lib);
   opt_temp = du_strdup(hu_temp_dir());
   opt_i_dragonegg_plugin = du_strdup(k_dragonegg_plugin_default);
 }
@@ -142,6 +154,7 @@ void opt_word_size_defaults() {
   if (g_target_word_size == 1) {
     opt_inline_assembly = 1;
     opt_cxxlib = 4;
+    g_assembler_tool = copy_or_null(g_default_assembler64);
     opt_opt_args_in_regs = 1;
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) opt_fasynchronous_unwind_tables = 1;
   } else if (g_target_word_size == 2) {

@@ -161,6 +161,11 @@ extern uint8_t g_fp_rounding_math;
 // Offload and library settings that the prescan records before the option loop runs.
 extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted
 extern uint8_t g_xardel_seen;         // a performance-primitives library option (not "-link")
+// Tool names that the reset copies from the target description (the assembler and linker names
+// live with the target description's other tool settings).
+extern char* g_objcopy_tool;
+extern char* g_nm_tool;
+extern char* g_ldd_tool;
 
 // The option variables: one global per entry of options_vars.def.
 using option_var_type_BOOL = uint8_t;

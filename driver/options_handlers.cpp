@@ -8,11 +8,14 @@
 #include "cmdline.h"
 #include "drvutils.h"
 #include "glob_cpu_info_drv.h"
+#include "hostdep.h"
 #include "hostdep_cpu.h"
+#include "hostdep_defaults.h"
 #include "hostutil.h"
 #include "options.h"
 #include "options_cpu.h"
 #include "targdep.h"
+#include "targdep_setup.h"
 
 namespace {
 
@@ -272,9 +275,13 @@ option_handler_status opt_h_fast(const char*, int row) {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) opt_llvm_opt_level = 8;
   if (which == 1) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
-      // A Windows target links with lld (the linker name and directory follow once the target
-      // description exposes its linker settings).
-      if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) opt_fuse_ld = 4;
+      // A Windows target links with lld, taken from the front end's directory unless a linker
+      // directory was given.
+      if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) {
+        opt_fuse_ld = 4;
+        g_linker_tool = du_strdup("lld-link");
+        if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
+      }
       opt_flto = 2;
     } else {
       opt_ipo_wp = 1;

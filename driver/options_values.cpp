@@ -8,6 +8,7 @@
 #include "drvutils.h"
 #include "hostutil.h"
 #include "options.h"
+#include "targdep_setup.h"
 
 char* g_echo_buffer = nullptr;
 
@@ -16,8 +17,8 @@ namespace {
 // Nested '@' list files are followed this deep, so a list that names itself ends.
 constexpr int k_max_list_depth = 16;
 constexpr size_t k_max_list_word = 4096;
-// The Linux/ELF object suffix; it comes from the target description once that exposes it.
-constexpr const char* k_obj_suffix = "o";
+// The object suffix of the target in use; before any target set-up, the Linux/ELF one.
+const char* obj_suffix() { return g_obj_suffix != nullptr ? g_obj_suffix : "o"; }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -32,7 +33,7 @@ int count_list_objects(const char* path, argvec* out, int depth) {
       if (depth + 1 > k_max_list_depth)
         du_report(DU_REPORT_EXIT, msg_id::argument_file_nesting_level_exceeded, k_max_list_depth);
       count += count_list_objects(word.c_str() + 1, out, depth + 1);
-    } else if (du_has_suffix(word.c_str(), k_obj_suffix)) {
+    } else if (du_has_suffix(word.c_str(), obj_suffix())) {
       ++count;
       if (out != nullptr) av_push(out, du_strdup(word.c_str()), INPUT_KIND_OBJECT);
     }

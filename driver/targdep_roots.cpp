@@ -157,7 +157,7 @@ void td_perf_header_dirs() {
   set_library_roots(nullptr);
   if (g_bin_dir == nullptr) return;
   char* root = du_first_env({"KV32ROOT", "KORVA_ALTROOT"});
-  if (root == nullptr) root = du_dirname_copy(g_bin_dir);
+  if (root == nullptr) root = drv_parent_dir(g_bin_dir);
   const std::string headers = join(root, "perf_headers/c++");
   g_perf_headers_dir = du_copy(is_dir(headers) ? headers : join(root, "include/perf_headers/c++"));
   du_free(root);

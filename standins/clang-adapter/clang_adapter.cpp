@@ -4,12 +4,10 @@
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, argv after response-file expansion, what was
 // dropped, cwd). KVC_STANDIN_FAIL: a comma-separated list of tool names that fail on request.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,6 +17,7 @@
 #include "llvm/Support/Allocator.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/StringSaver.h"
+#include "standin_log.h"
 
 namespace {
 
@@ -26,69 +25,6 @@ std::string_view base_name(const char* path) {
   std::string_view p(path);
   size_t slash = p.rfind('/');
   return slash == std::string_view::npos ? p : p.substr(slash + 1);
-}
-
-void json_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
-void json_list(std::string& out, const std::vector<const char*>& items) {
-  out += '[';
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ',';
-    json_string(out, items[i]);
-  }
-  out += ']';
-}
-
-void append_log(std::string_view tool, const std::vector<const char*>& argv,
-                const std::vector<const char*>& dropped) {
-  const char* log = std::getenv("KVC_STANDIN_LOG");
-  if (!log || !*log) return;
-  std::string line = "{\"tool\":";
-  json_string(line, tool);
-  line += ",\"argv\":";
-  json_list(line, argv);
-  line += ",\"dropped\":";
-  json_list(line, dropped);
-  line += ",\"cwd\":";
-  std::vector<char> cwd(4096);
-  while (!getcwd(cwd.data(), cwd.size()) && errno == ERANGE) cwd.resize(cwd.size() * 2);
-  json_string(line, cwd.data());
-  line += "}\n";
-  int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // One write per line, so that the lines of several writers never interleave.
-  ssize_t n = ::write(fd, line.data(), line.size());
-  (void)n;
-  close(fd);
-}
-
-bool fail_requested(std::string_view tool) {
-  const char* v = std::getenv("KVC_STANDIN_FAIL");
-  if (!v) return false;
-  std::string_view list(v);
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) comma = list.size();
-    if (list.substr(start, comma - start) == tool) return true;
-    start = comma + 1;
-  }
-  return false;
 }
 
 // Private options of the suite that take their value as the next argument.
@@ -154,8 +90,11 @@ int main(int argc, char** argv) {
   }
   run.push_back(nullptr);
 
-  append_log(tool, received, dropped);
-  if (fail_requested(tool)) {
+  standin_log_line run_log(tool);
+  run_log.add_list("argv", received);
+  run_log.add_list("dropped", dropped);
+  run_log.write();
+  if (standin_fail_requested(tool)) {
     std::fprintf(stderr, "%s: failing on request (KVC_STANDIN_FAIL)\n", std::string(tool).c_str());
     return 1;
   }

@@ -81,9 +81,6 @@ bool emu_split_options(std::string_view text, std::vector<std::string> &words);
 emu_run_result emu_run_tool(const std::string &op, const std::vector<std::string> &argv,
                             const std::string &stdin_path, emu_workdir &dir);
 
-// True when $KVC_STANDIN_FAIL names this stand-in.
-bool emu_fail_requested();
-
 // Records an operation that ran no tool in $KVC_STANDIN_LOG.
 void emu_log_operation(const std::string &op, const std::string &options);
 

@@ -15,6 +15,7 @@
 // The platform reads CL_CONFIG_CPU_TARGET_ARCH at every compile, build and link and records it in
 // the build log.
 #include "fpga_emu.h"
+#include "standin_log.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -537,7 +538,7 @@ cl_int emu_BuildProgram(cl_program p, cl_uint num_devices, const cl_device_id *d
     return CL_INVALID_BUILD_OPTIONS;
   std::string log;
   bool ok = false;
-  if (emu_fail_requested()) {
+  if (standin_fail_requested(emu_standin_name)) {
     log = "build fails on request\n";
   } else if (p->origin == EMU_ORIGIN_KIND_SOURCE) {
     std::string bc;
@@ -591,7 +592,7 @@ cl_int emu_CompileProgram(cl_program p, cl_uint num_devices, const cl_device_id 
   }
   std::string log, bc;
   bool ok = false;
-  if (emu_fail_requested())
+  if (standin_fail_requested(emu_standin_name))
     log = "compilation fails on request\n";
   else
     ok = emu_compile_source(p, words, log, bc);
@@ -644,7 +645,7 @@ cl_program emu_LinkProgram(cl_context ctx, cl_uint num_devices, const cl_device_
   p->options = opts;
   std::string log, bc;
   bool ok = false;
-  if (emu_fail_requested())
+  if (standin_fail_requested(emu_standin_name))
     log = "linking fails on request\n";
   else
     ok = emu_link_bitcode(modules, log, bc);

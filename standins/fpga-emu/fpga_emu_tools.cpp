@@ -1,6 +1,7 @@
 // Helpers of the FPGA emulation platform stand-in: private work folders, shell-style option
 // splitting, running the LLVM tools with execvp-style argument vectors, and the stand-in run log.
 #include "fpga_emu.h"
+#include "standin_log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -146,81 +147,18 @@ bool emu_split_options(std::string_view text, std::vector<std::string> &words) {
   return true;
 }
 
-static void emu_json_string(std::string &out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\t': out += "\\t"; break;
-    case '\r': out += "\\r"; break;
-    default:
-      if (c < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-  }
-  out += '"';
-}
-
 static void emu_append_log(const std::string &op, const std::vector<std::string> &argv,
                            const std::string *options) {
-  const char *log = std::getenv("KVC_STANDIN_LOG");
-  if (!log || !*log)
-    return;
-  std::string line = "{\"tool\":";
-  emu_json_string(line, emu_standin_name);
-  line += ",\"op\":";
-  emu_json_string(line, op);
-  if (options) {
-    line += ",\"options\":";
-    emu_json_string(line, *options);
-  }
-  line += ",\"argv\":[";
-  for (size_t i = 0; i < argv.size(); ++i) {
-    if (i)
-      line += ',';
-    emu_json_string(line, argv[i]);
-  }
-  line += "],\"cwd\":";
-  std::vector<char> cwd(4096);
-  while (!getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
-    cwd.resize(cwd.size() * 2);
-  emu_json_string(line, cwd.data());
-  line += "}\n";
-  int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return;
-  // One write per line, so that lines of several writers never interleave.
-  ssize_t n = ::write(fd, line.data(), line.size());
-  (void)n;
-  close(fd);
+  standin_log_line line(emu_standin_name);
+  line.add_string("op", op);
+  if (options)
+    line.add_string("options", *options);
+  line.add_list("argv", argv);
+  line.write();
 }
 
 void emu_log_operation(const std::string &op, const std::string &options) {
   emu_append_log(op, {}, &options);
-}
-
-bool emu_fail_requested() {
-  const char *v = std::getenv("KVC_STANDIN_FAIL");
-  if (!v)
-    return false;
-  std::string_view list(v);
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos)
-      comma = list.size();
-    if (list.substr(start, comma - start) == emu_standin_name)
-      return true;
-    start = comma + 1;
-  }
-  return false;
 }
 
 emu_run_result emu_run_tool(const std::string &op, const std::vector<std::string> &argv,

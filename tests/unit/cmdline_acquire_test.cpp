@@ -2,11 +2,14 @@
 // comma joining, severity lists with both forms of a message id, and the offload-option scan.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "cmdline.h"
 #include "cmdline_test.h"
 #include "drvutils.h"
+#include "hostdep.h"
+#include "options.h"
 #include "options_diag.h"
 
 namespace {
@@ -62,6 +65,25 @@ TEST(RewriteDOpt, RewrittenOptionsGoLastAndNothingIsLost) {
   av_free(&v);
 }
 
+TEST(OptionFile, NamedAfterProgramWithDotsAsUnderscores) {
+  const scratch_dir dir;
+  dir.write("kvc_x.cfg", "-O2\n");
+  unsetenv("KVCCFG");
+  unsetenv(k_pre_options_var);
+  unsetenv(k_post_options_var);
+  g_program_name = du_strdup("kvc.x");
+  g_bin_dir = du_strdup(dir.path.c_str());
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  opt_i_use_clang_driver = 0;
+  opt_cfg = 1;
+  argvec v = list_of({"a.c"});
+  cmdl_inject_config_env(&v, true);
+  EXPECT_EQ(items_of(v), (strings{"-O2", "a.c"}));
+  EXPECT_STREQ(g_program_name, "kvc.x") << "naming the file leaves the program name as it is";
+  av_free(&v);
+  g_bin_dir = nullptr;
+}
+
 TEST(JoinComma, JoinsItems) {
   argvec v = list_of({"E:1", "D:warn", "x"});
   EXPECT_STREQ(cmdl_join_comma(&v), "E:1,D:warn,x");
@@ -111,6 +133,7 @@ TEST(PrescanOffloadOption, FourthFieldWordsNameParallelOptions) {
       {"qoffload-option,mic,-qopenmp", 0},
       {"qoffload-option,mic,,,-qopenmp", 0},
       {"qoffload-option,,,-fopenmp", 1},
+      {"qoffload-option,mic,compiler,-O2\t-qopenmp", 1},
   };
   for (const auto& c : cases) {
     g_parallel_option_seen = 0;

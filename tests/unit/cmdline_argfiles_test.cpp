@@ -140,6 +140,8 @@ TEST_F(ArgFileTest, NonTextFilesAreIgnoredWithWarning) {
       {"utf8bom", "\xef\xbb\xbf-O2\n", "non-text", {}},
       {"binary", std::string("\x7f" "ELF\x02", 5), "non-text", {}},
       {"control", "\x01-O2", "non-text", {}},
+      // UTF-16 without a byte-order mark starts with a zero byte; it is not an empty file.
+      {"zero", std::string("\0-\0O", 4), "non-text", {}},
       {"empty", "", nullptr, {}},
       {"crlf", "\r\n-O1\r\n", nullptr, {"-O1"}},
       {"blankline", "\n\n-O2", nullptr, {"-O2"}},

@@ -100,6 +100,8 @@ const std::vector<row_spec> k_fixture = {
     {"kp10", "kw", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_KEYWORD_PREFIX_ATTACHED, ANY},
     {"kp11", "kw", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE, ANY},
     {"kp12", "kw", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_KEYWORD_PREFIX_EITHER, ANY},
+    {"kq", "kw", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_KEYWORD_EITHER, ANY},
+    {"kq", "", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_OPT_ATTACHED, ANY},
     {"mCG_x"},
     {"n", "", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_REQ_ATTACHED, NUM},
     {"notraceback", "", OPTION_MATCH_KIND_ABBREV_NOCASE},
@@ -258,6 +260,10 @@ TEST_F(Matcher, ArgumentKindsAttachedAndSeparate) {
       {"kp11", "kw=2", "kp11 kw", "kw=2", ' ', 1, ""},
       {"kp12kw", nullptr, "kp12 kw", "kw", 0, 0, ""},
       {"kp12", "kw", "kp12 kw", "kw", ' ', 1, ""},
+      // A keyword row that fails on the next item leaves it to the row that wins: an input
+      // after "-kq" stays an input.
+      {"kq", "a.c", "kq", "", 0, 0, ""},
+      {"kq", "kw", "kq kw", "kw", ' ', 1, ""},
       {"MMx", nullptr, "", "(null)", 0, 0, "#10006: ignoring unknown option '-MMx'"},
       {"x", "c++", "x c++", "c++", ' ', 1, ""},
       {"xc", nullptr, "x c", "c", 0, 0, ""},
@@ -473,13 +479,18 @@ TEST_F(RealTable, SpellingsFindTheirRows) {
       {"TraceBack", nullptr, "T", "raceBack"},
       {"o", "a.out", "o", "a.out"},
       {"Xsycl-target-backend=spir64", nullptr, "Xsycl-target-backend", "spir64"},
+      {"qopenmp-link", "a.c", "qopenmp-link", ""},  // the file after it is no value
+      {"masm", "a.c", "m", "asm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string messages;
     std::string value;
-    EXPECT_EQ(real_match(c.text, c.next, &messages, nullptr, &value), c.row);
+    int last = 0;
+    EXPECT_EQ(real_match(c.text, c.next, &messages, &last, &value), c.row);
     EXPECT_EQ(value, c.value);
+    // The next item is used up only when it is the value.
+    EXPECT_EQ(last, c.next != nullptr && value == c.next ? 1 : 0);
     EXPECT_EQ(messages, "");
   }
   std::string messages;

@@ -113,6 +113,24 @@ TEST(ToolPaths, PlainNamesJoinTheirDirectoriesAndPathsStay) {
   EXPECT_EQ(std::string(g_linker_tool), "ld");
 }
 
+TEST(ParentDir, DirectoryPartOrTheRelativeParent) {
+  struct Case {
+    const char* dir;
+    const char* parent;
+  };
+  const Case cases[] = {
+      {"/opt/k/bin", "/opt/k"}, {"/opt/k/bin/", "/opt/k"}, {"rel/bin", "rel"},
+      {"/bin", ""},  // joined with a name, the root
+      {"bin", "bin/.."},        {".", "./.."},           {"", ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    char* parent = drv_parent_dir(c.dir);
+    EXPECT_EQ(std::string(parent), c.parent);
+    du_free(parent);
+  }
+}
+
 TEST(MapOpts, EveryWordOfTheTextIsOneArgument) {
   g_program_name = du_strdup("kvc");
   g_echo_mode = ECHO_MODE_KIND_ECHO;  // echo only: the tool is not on this machine

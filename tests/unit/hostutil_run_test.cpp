@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -52,7 +53,9 @@ TEST(hostutil_run, quote_arg) {
       {"it's", 0, 0, "\"it's\""},
       {"back\\slash", 0, 0, "\"back\\\\slash\""},
       {"trail\\", 1, 0, "\"trail\\\\\""},
-      {"", 1, 0, ""},
+      {"", 0, 0, ""},
+      {"", 1, 0, "\"\""},
+      {"", 1, win, "\"\""},
       // Windows rules: only backslashes in front of a double quote are doubled.
       {"back\\slash", 0, win, "back\\slash"},
       {"back\\slash", 1, win, "\"back\\slash\""},
@@ -112,6 +115,30 @@ TEST(hostutil_run, temp_names) {
   du_free(a);
   du_free(b);
   du_free(c);
+}
+
+// A temporary is created for the user alone, and a link planted under its name is not followed.
+TEST(hostutil_run, private_files_never_follow_a_link) {
+  const std::string dir = hu_temp_dir();
+  const std::string fresh = dir + "/fresh.arg";
+  std::FILE* f = hu_fopen_private(fresh.c_str(), "wb+");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct stat st;
+  ASSERT_EQ(lstat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  const std::string target = dir + "/target";
+  const std::string planted = dir + "/planted.arg";
+  std::FILE* t = std::fopen(target.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  std::fputs("keep", t);
+  std::fclose(t);
+  ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+  EXPECT_EQ(hu_fopen_private(planted.c_str(), "w"), nullptr);
+  ASSERT_EQ(lstat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4);
+  for (const std::string& p : {fresh, target, planted}) unlink(p.c_str());
 }
 
 TEST(hostutil_run, slot_counts) {

@@ -293,6 +293,8 @@ TEST_F(HostUtil, FileQueries) {
   EXPECT_EQ(take(hu_read_file(plain.c_str())), "abc");
   EXPECT_EQ(take(hu_read_file(file("empty", "").c_str())), "");
   EXPECT_EQ(hu_read_file((dir_ + "/none").c_str()), nullptr);
+  // A directory opens on Linux, but there is no text to read in it.
+  EXPECT_EQ(hu_read_file(dir_.c_str()), nullptr);
 }
 
 TEST_F(HostUtil, SymlinkChains) {

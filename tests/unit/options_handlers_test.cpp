@@ -11,6 +11,9 @@
 #include "hostdep_cpu.h"
 #include "options.h"
 #include "options_cpu.h"
+#include "hostdep.h"
+#include "hostdep_defaults.h"
+#include "targdep_setup.h"
 
 namespace {
 
@@ -345,8 +348,22 @@ TEST_F(Fast, WindowsTargetLinksWithLld) {
   g_answer = answer("GenuineKorva", 0, 0, 0);
   const triple_os_kind saved = g_target.os;
   g_target.os = TRIPLE_OS_KIND_WINDOWS;
+  char* const saved_frontend_dir = g_frontend_dir;
+  g_frontend_dir = du_strdup("/fe/bin");
+  g_linker_dir = nullptr;
+  g_linker_dir_given = 0;
   run(row_of("fast"), nullptr);
   EXPECT_EQ(opt_fuse_ld, 4);
+  EXPECT_STREQ(g_linker_tool, "lld-link");
+  EXPECT_STREQ(g_linker_dir, "/fe/bin");
+  // A linker directory given on the command line stays.
+  g_linker_dir = du_strdup("/given");
+  g_linker_dir_given = 1;
+  run(row_of("fast"), nullptr);
+  EXPECT_STREQ(g_linker_dir, "/given");
+  g_linker_dir = nullptr;
+  g_linker_dir_given = 0;
+  g_frontend_dir = saved_frontend_dir;
   g_target.os = saved;
   opt_reset_defaults();
   run(row_of("fast"), nullptr);

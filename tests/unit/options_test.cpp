@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options.h"
+#include "targdep_setup.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ const named_var* var_by_name(std::string_view name) {
 
 class OptionTable : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { opt_reset_defaults(); }
+  static void SetUpTestSuite() {
+    td_init_target(TARGET_KIND_LINUX);
+    opt_reset_defaults();
+  }
 };
 
 TEST_F(OptionTable, ShapeAndFirstRowIndex) {
@@ -393,6 +397,8 @@ TEST_F(OptionTable, ByteSwitchRule) {
       {"fno-ms-extensions", "", "opt_relocatable_pch", 0},
       {"fno-record-gcc-switches", "", "opt_sox", 0},
       {"fno-show-source-location", "", "opt_relocatable_pch", 0},
+      {"fno-show-overloads", "all", "opt_relocatable_pch", 0},
+      {"fno-show-overloads", "best", "opt_relocatable_pch", 0},
       {"fno-signed-char", "", "opt_funsigned_char", 1},
       {"fno-sized-deallocation", "", "opt_relocatable_pch", 0},
       {"fno-spell-checking", "", "opt_relocatable_pch", 0},
@@ -407,6 +413,10 @@ TEST_F(OptionTable, ByteSwitchRule) {
       {"frecord-gcc-switches", "", "opt_sox", 1},
       {"fshow-source-location-", "", "opt_relocatable_pch", 0},
       {"fshow-source-location", "", "opt_relocatable_pch", 1},
+      {"fshow-overloads-", "all", "opt_relocatable_pch", 0},
+      {"fshow-overloads-", "best", "opt_relocatable_pch", 0},
+      {"fshow-overloads", "all", "opt_relocatable_pch", 1},
+      {"fshow-overloads", "best", "opt_relocatable_pch", 1},
       {"fsigned-char-", "", "opt_funsigned_char", 1},
       {"fsigned-char", "", "opt_funsigned_char", 0},
       {"fsized-deallocation-", "", "opt_relocatable_pch", 0},
@@ -444,9 +454,9 @@ TEST_F(OptionTable, ByteSwitchRule) {
       {"mno-80387", "", "opt_mno_80387", 1},
       {"mno-gather", "", "opt_mno_gather", 0},
       {"mno-scatter", "", "opt_mno_scatter", 0},
-      {"mno-x87", "", "opt_mno_80387", 0},
-      {"mx87-", "", "opt_mno_80387", 0},
-      {"mx87", "", "opt_mno_80387", 1},
+      {"mno-x87", "", "opt_mno_80387", 1},
+      {"mx87-", "", "opt_mno_80387", 1},
+      {"mx87", "", "opt_mno_80387", 0},
       {"no-tendrak", "", "opt_i_tendrak", 0},
       {"no-default-pe-dir-rule", "", "opt_no_default_pe_dir_rule", 1},
       {"no-diag-error-limit-", "", "opt_fmax_errors_given", 0},
@@ -491,11 +501,20 @@ TEST_F(OptionTable, ByteSwitchRule) {
       {"use_msasm", "", "opt_fasm_blocks", 1},
   };
   int byte_rows = 0;
+  int all_byte_rows = 0;
   int checked = 0;
   for (int i = 0; i < g_option_count; ++i) {
     const option_row& r = g_option_table[i];
     if (r.handler != &opt_h_set_byte) continue;
-    ++byte_rows;
+    ++all_byte_rows;
+    // A later row that repeats an earlier row's spelling and argument columns never matches.
+    bool repeat = false;
+    for (int j = 1; j < i && !repeat; ++j) {
+      const option_row& e = g_option_table[j];
+      repeat = std::strcmp(e.name, r.name) == 0 && std::strcmp(e.keyword, r.keyword) == 0 && e.match == r.match &&
+               e.arg_kind == r.arg_kind && e.value_class == r.value_class;
+    }
+    if (!repeat) ++byte_rows;
     SCOPED_TRACE(std::string(r.name) + " " + r.keyword);
     ASSERT_TRUE(r.primary_kind == OPTION_VAR_KIND_BOOL || r.primary_kind == OPTION_VAR_KIND_TRISTATE);
     const named_var* v = var_by_address(r.primary_var);
@@ -518,8 +537,8 @@ TEST_F(OptionTable, ByteSwitchRule) {
     EXPECT_EQ(r.param, negative ? 0u : 1u);
     ++checked;
   }
-  EXPECT_EQ(byte_rows, 999);
-  EXPECT_EQ(checked, byte_rows);
+  EXPECT_EQ(byte_rows, 1000);
+  EXPECT_EQ(checked, all_byte_rows);
 }
 
 TEST_F(OptionTable, ResetGivesEveryVariableItsDefault) {
@@ -568,6 +587,38 @@ TEST_F(OptionTable, ResetGivesEveryVariableItsDefault) {
   EXPECT_EQ(opt_regcall, 1);
   EXPECT_EQ(opt_strict_ansi, 2);
   EXPECT_NE(opt_i_dragonegg_plugin, nullptr);
+}
+
+// The defaults copied from the target description follow the target of the latest set-up.
+TEST_F(OptionTable, ResetTakesTheTargetDescriptionsValues) {
+  struct target_defaults {
+    int32_t kind;
+    uint8_t banner;
+    int32_t processor, call_convention, dialect, packing;
+    const char *assembler, *assembler64, *linker, *objcopy, *nm, *ldd;
+  };
+  const target_defaults cases[] = {
+      {TARGET_KIND_WINDOWS, 1, 1, 3, 2, 5, "ml", "ml64", "link", "objcopy", "nm", "ldd"},
+      {TARGET_KIND_LINUX, 0, 1, 1, 2, 0, "as", "as", "ld", "objcopy", "nm", "ldd"},
+  };
+  for (const target_defaults& c : cases) {
+    SCOPED_TRACE(c.kind);
+    td_init_target(c.kind);
+    opt_reset_defaults();
+    EXPECT_EQ(opt_V, c.banner);
+    EXPECT_EQ(opt_m386, c.processor);
+    EXPECT_EQ(opt_regcall, c.call_convention);
+    EXPECT_EQ(opt_strict_ansi, c.dialect);
+    EXPECT_EQ(opt_Zp, c.packing);
+    EXPECT_STREQ(g_assembler_tool, c.assembler);
+    EXPECT_STREQ(g_linker_tool, c.linker);
+    EXPECT_STREQ(g_objcopy_tool, c.objcopy);
+    EXPECT_STREQ(g_nm_tool, c.nm);
+    EXPECT_STREQ(g_ldd_tool, c.ldd);
+    EXPECT_STREQ(opt_trace_lib_prefix, "VT");
+    opt_word_size_defaults();
+    EXPECT_STREQ(g_assembler_tool, c.assembler64);
+  }
 }
 
 TEST(OptionDefaults, WordSizeAndFamily) {

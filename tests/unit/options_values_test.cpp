@@ -14,6 +14,7 @@
 
 #include "drvutils.h"
 #include "options.h"
+#include "targdep_setup.h"
 
 namespace {
 
@@ -94,6 +95,15 @@ TEST_F(TempDir, CountListObjectsFollowsNestedLists) {
   EXPECT_EQ(out.kinds[0], INPUT_KIND_OBJECT);
   EXPECT_EQ(opt_count_list_objects(top.c_str(), nullptr), 3);
   EXPECT_EQ(opt_count_list_objects((dir_ + "/missing.lst").c_str(), nullptr), 0);
+}
+
+// The object suffix is the current target's.
+TEST_F(TempDir, CountListObjectsUsesTheTargetsObjectSuffix) {
+  const std::string path = write("objs.lst", "a.o b.obj c.obj\n");
+  td_init_target(TARGET_KIND_WINDOWS);
+  EXPECT_EQ(opt_count_list_objects(path.c_str(), nullptr), 2);
+  td_init_target(TARGET_KIND_LINUX);
+  EXPECT_EQ(opt_count_list_objects(path.c_str(), nullptr), 1);
 }
 
 TEST_F(TempDir, ListNamingItselfEndsWithTheNestingError) {

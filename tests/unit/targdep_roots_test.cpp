@@ -184,6 +184,11 @@ TEST_F(RootsTest, FallbackHeadersComeFromTheDriverParentOrTheRootVariables) {
   EXPECT_EQ(str(g_perf_headers_dir), "/kv/include/perf_headers/c++");
   EXPECT_EQ(str(g_zovet_include_dir), "/z/include");
   EXPECT_EQ(str(g_vequan_lib_dir), "<null>");
+  // A driver directory of one relative component: its parent, not the file-system root.
+  unsetenv("KV32ROOT");
+  g_bin_dir = du_strdup("kvc-roots-no-such-bin");
+  td_perf_header_dirs();
+  EXPECT_EQ(str(g_perf_headers_dir), "kvc-roots-no-such-bin/../include/perf_headers/c++");
 }
 
 TEST_F(RootsTest, SoftCoreTargetLooksInTheTarq2Folders) {

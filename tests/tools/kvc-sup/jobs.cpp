@@ -1,8 +1,11 @@
 // kvc-sup jobs [options] job...: runs jobs in parallel slots. A job is one argument: words
 // separated by blanks, first optional settings (cb=N: a completion callback that returns N;
 // obj=NAME: the slot's object name), then the program and its arguments. The job "wait" reaps
-// one job. At the end every slot is drained and the ORed status printed. Options besides the
-// shared ones: --slots=N (hu_set_slot_count), --dump (slot dump before the drain).
+// one job; "steal" reaps a child behind the slots' back, so that their next wait fails. At the
+// end every slot is drained and the ORed status printed. Options besides the shared ones:
+// --slots=N (hu_set_slot_count), --dump (slot dump before the drain).
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,11 @@ int sup_jobs(int argc, char** argv) {
   for (int job = 1; i < argc; ++i, ++job) {
     if (std::strcmp(argv[i], "wait") == 0) {
       reap_one();
+      continue;
+    }
+    if (std::strcmp(argv[i], "steal") == 0) {
+      int status;
+      waitpid(-1, &status, 0);
       continue;
     }
     std::istringstream words(argv[i]);

@@ -1,11 +1,14 @@
 // kvc-sup run [options] [--] program args...: one command through the runner; prints the
 // runner's result. Options besides the shared ones: --flags=N (run flags), --out=FILE,
-// --err=FILE, --tool=NAME, --keep-argfiles, --job-id=N (per-job argument-file names), --netbsd.
+// --err=FILE, --tool=NAME, --keep-argfiles, --job-id=N (per-job argument-file names), --netbsd,
+// --device-objects=STATE (a device-objects run in that pass state), --triple=TEXT.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "argvects.h"
+#include "driver_pass.h"
+#include "drvutils.h"
 #include "hostutil_probe.h"
 #include "hostutil_run.h"
 #include "kvc_sup.h"
@@ -40,6 +43,11 @@ int sup_run(int argc, char** argv) {
       g_job_id = std::atoi(a + 9);
     } else if (std::strcmp(a, "--netbsd") == 0) {
       g_target_os_kind = TARGET_OS_KIND_NETBSD;
+    } else if (std::strncmp(a, "--device-objects=", 17) == 0) {
+      g_naming_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
+      g_naming_pass_state = std::atoi(a + 17);
+    } else if (std::strncmp(a, "--triple=", 9) == 0) {
+      g_target.text = du_strdup(a + 9);
     } else {
       std::fprintf(stderr, "kvc-sup run: unknown option %s\n", a);
       return 2;
