@@ -132,6 +132,7 @@ void scan_rows(const char* text, size_t word_len, const char* next, int start, m
     s.candidate = true;
     s.last_row = r;
     s.accepted_used = used;
+    s.separate_used = s.separate_used || used;
     s.row = r;
     s.value = value;
     s.matched_len = word_len;

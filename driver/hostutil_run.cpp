@@ -283,6 +283,12 @@ void hu_print_include_dirs(char* const* dirs, const char* out_file, const char* 
 
 void hu_wait_child(int pid, int* status) {
   int st = 0;
+  // Wait for the end without reaping first: a SIGINT or SIGTERM that the child sent just before
+  // it ended is handled on the way out of this call, and the handler must still find the child
+  // to learn how it ended.
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
   for (;;) {
     if (waitpid(pid, &st, 0) == pid) break;
     if (errno == EINTR) continue;
