@@ -86,8 +86,8 @@ constexpr const char *g_cl_error_names[] = {
     "CL_OUT_OF_HOST_MEMORY",                       // -6
     "CL_OUT_OF_RESOURCES",                         // -5
     "CL_MEM_OBJECT_ALLOCATION_FAILURE",            // -4
-    "CL_DEVICE_NOT_AVAILABLE",                     // -3
-    "CL_COMPILER_NOT_AVAILABLE",                   // -2
+    "CL_COMPILER_NOT_AVAILABLE",                   // -3
+    "CL_DEVICE_NOT_AVAILABLE",                     // -2
     "CL_DEVICE_NOT_FOUND",                         // -1
     "CL_SUCCESS",                                  // 0
 };

@@ -65,6 +65,9 @@ TEST(KernelcErrorName, Cases) {
   } cases[] = {
       {0, "CL_SUCCESS"},
       {-1, "CL_DEVICE_NOT_FOUND"},
+      {-2, "CL_DEVICE_NOT_AVAILABLE"},
+      {-3, "CL_COMPILER_NOT_AVAILABLE"},
+      {-4, "CL_MEM_OBJECT_ALLOCATION_FAILURE"},
       {-11, "CL_BUILD_PROGRAM_FAILURE"},
       {-15, "CL_COMPILE_PROGRAM_FAILURE"},
       {-17, "CL_LINK_PROGRAM_FAILURE"},
