@@ -394,6 +394,26 @@ TEST(AllocatorCore, TrimKeepsFewShortRuns) {
   alc_flush_cached_runs();
 }
 
+// A trim that released long runs leaves the short ones alone while few units are cached; the
+// next trim, with no long run left, releases the oldest short run.
+TEST(AllocatorCore, TrimAfterLongRunsKeepsShortRuns) {
+  alc_flush_cached_runs();
+  void *s = alc_malloc(50 * ALC_UNIT_SIZE);
+  void *l = alc_malloc(1900 * ALC_UNIT_SIZE);  // rounded to 1920 units: the long list
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(l, nullptr);
+  alc_free(s);
+  alc_free(l);
+  EXPECT_EQ(g_cached_units, 50u + 1920u);
+  alc_trim_cached_runs();
+  EXPECT_EQ(g_long_runs_oldest, nullptr);
+  EXPECT_EQ(g_cached_units, 50u);
+  EXPECT_EQ(g_short_runs_oldest, &g_unit_records[unit_of(s)]);
+  alc_trim_cached_runs();
+  EXPECT_EQ(g_cached_units, 0u);
+  EXPECT_EQ(g_short_runs_oldest, nullptr);
+}
+
 TEST(AllocatorCore, ReleaseLowersHighWater) {
   alc_flush_cached_runs();
   void *p = alc_malloc(200 * ALC_UNIT_SIZE);
@@ -482,6 +502,36 @@ TEST(AllocatorCore, ReallocRules) {
   EXPECT_EQ(slot_of(cz), 3u);
   alc_free(z);
   alc_free(cz);
+}
+
+// mallopt answers, and what the exact map changes: malloc of 5..64 bytes, not calloc's 16-byte
+// rounding, which keeps classes 3, 7, 11 and 15.
+TEST(AllocatorCore, MalloptAndExactMap) {
+  struct {
+    int param, value, answer;
+  } answers[] = {{ALC_MALLOPT_CLASS_MAP, 7, 1},
+                 {ALC_MALLOPT_PROBE_PARAM, ALC_MALLOPT_PROBE_VALUE, ALC_MALLOPT_PROBE_ANSWER},
+                 {ALC_MALLOPT_PROBE_PARAM, ALC_MALLOPT_PROBE_VALUE + 1, 0},
+                 {ALC_MALLOPT_PROBE_PARAM, 0, 0},
+                 {1, 0, 0},
+                 {3226, 0, 0}};
+  for (auto &a : answers)
+    EXPECT_EQ(alc_mallopt(a.param, a.value), a.answer) << a.param << " " << a.value;
+  ASSERT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 0), 1);
+  struct {
+    uint64_t count, size;  // count 0: malloc(size)
+    unsigned cls;
+  } cases[] = {{0, 4, 0}, {0, 5, 1}, {0, 9, 2}, {0, 20, 4}, {0, 64, 15}, {0, 65, 16},
+               {1, 1, 3}, {3, 5, 3}, {1, 17, 7}, {1, 33, 11}, {1, 49, 15}};
+  for (auto &c : cases) {
+    void *p = c.count ? alc_calloc(c.count, c.size) : alc_malloc(c.size);
+    EXPECT_EQ(slot_of(p), c.cls) << c.count << " x " << c.size;
+    alc_free(p);
+  }
+  EXPECT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1), 1);
+  for (unsigned i = 0; i < ALC_SMALL_CLASSES; i++)
+    EXPECT_EQ(g_small_classes[i].map_class, i < 2 || i >= 16 ? i : (i | 3)) << i;
+  EXPECT_EQ(slot_of(alc_malloc(9)), 3u);
 }
 
 } // namespace
