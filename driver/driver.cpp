@@ -1,5 +1,6 @@
-// Driver entry and start-up, the hand-over of a run to the Clang-based driver or to another
-// driver of the suite, the unsupported-option listing, and the clean-up at process end.
+// Driver entry and start-up (with the driver-wide defaults and the global vectors of every layer),
+// the hand-over of a run to the Clang-based driver or to another driver of the suite, the
+// unsupported-option listing, and the clean-up at process end.
 #include "driver.h"
 
 #include <climits>
@@ -11,21 +12,20 @@
 #include <string>
 #include <string_view>
 
-#include "argvects.h"
-#include "cmdline.h"
-#include "cmdline_matcher.h"
-#include "driver_link.h"
-#include "driver_pass.h"
-#include "drvutils.h"
-#include "drvutils_report.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "hostutil.h"
-#include "hostutil_probe.h"
-#include "hostutil_run.h"
-#include "options.h"
-#include "targdep.h"
-#include "targdep_setup.h"
+#include "cmdline/cmdline.h"
+#include "cmdline/cmdline_matcher.h"
+#include "options/options.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/drvutils_report.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil.h"
+#include "support/hostutil_probe.h"
+#include "support/hostutil_run.h"
+#include "target/driver_link.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
 
 char* g_temp_stem = nullptr;
 uint8_t g_offload_option_given = 0;
@@ -224,10 +224,56 @@ bool listed_spelling(std::string_view name) {
   du_cmdline_error(msg_id::no_files_specified, name, "-");
 }
 
+// The driver-wide vectors that exist for the whole run, of every layer.
+argvec* const k_global_vectors[] = {
+    &g_temp_files,        &g_temp_dirs,        &g_arg_vector,          &g_source_list,
+    &g_link_inputs,       &g_linker_list,      &g_read_option_files,   &g_arg_file_names,
+    &g_diag_lists[0],     &g_diag_lists[1],    &g_diag_lists[2],       &g_diag_lists[3],
+    &g_clang_passthrough, &g_host_gnu_options, &g_gnu_warning_options, &g_unsupported_options,
+};
+
 }  // namespace
 
-int32_t drv_clamp_phase(int32_t phase) {
-  return g_last_phase != 0 && phase >= g_last_phase ? g_last_phase : phase;
+void hd_init_global_vectors() {
+  for (argvec* v : k_global_vectors) av_init(v);
+}
+
+void hd_free_global_vectors() {
+  for (argvec* v : k_global_vectors) av_free(v);
+}
+
+void hd_driver_defaults() {
+  hd_init_global_vectors();
+  g_cxx_seen = 0;
+  g_fe_no_bool = 0;
+  g_old_cpu_option = 0;
+  g_linker_option_given = 0;
+  g_frontend_dir_given = 0;
+  g_assembler_dir_given = 0;
+  g_backend_dir_given = 0;
+  g_linker_dir_given = 0;
+  g_crt_dir_given = 0;
+  g_tool_lib_dir_given = 0;
+  g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx());
+  g_ipo_explicit = 1;
+  g_check_inputs_exist = 1;
+  g_warning_level = 5;
+  g_m_ix86_macro = "-D_M_IX86=";
+  g_m_ix86_fp_macro = "-D_M_IX86_FP=";
+  g_phase_output_name = nullptr;
+  g_msvc_version_text = nullptr;
+  g_ql_output_name = nullptr;
+  g_install_root = nullptr;
+  g_backend_tool = du_strdup("vorlesk");  // the host defaults replace it with the clang name
+  g_backend_dir = nullptr;
+  g_kap_tool = du_strdup("kap");
+  g_kap_dir = nullptr;
+  g_basicblk_tool = du_strdup("basicblk");
+  g_mathlib_marker = "lkvmf_added";
+  g_rnglib_marker = "lkvrng_added";
+  g_vector_separator = "VeCtOr_SePaRaToR";
+  g_temp_subdir = du_random_temp_name();
+  g_help_categories = 0;
 }
 
 void drv_exit_cleanup() {
@@ -237,16 +283,12 @@ void drv_exit_cleanup() {
   hd_free_global_vectors();
 }
 
-char* drv_parent_dir(const char* dir) {
-  if (std::strpbrk(dir, "/\\:") != nullptr) return du_dirname_copy(dir);
-  return *dir == '\0' ? du_strdup("..") : du_path_dotdot(dir);
-}
-
 void drv_start_up(const char* argv0) {
   static char stderr_buffer[8192];
   std::setvbuf(stderr, stderr_buffer, _IOLBF, sizeof stderr_buffer);
   set_locale();
   g_program_name = hu_derive_name(argv0, "", false, -1);  // base name, suffix kept
+  g_message_name_source = hd_program_name_for_messages;
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "argvects.h"
+#include "support/argvects.h"
 
 extern char* g_temp_stem;               // stem of the offload temporary names
 extern uint8_t g_offload_option_given;  // the run asked for offload
@@ -12,16 +12,14 @@ extern uint8_t g_offload_option_given;  // the run asked for offload
 int drv_main(int argc, char** argv);
 // Registered with atexit by the start-up: removes the temporaries and frees the global vectors.
 void drv_exit_cleanup();
-// The phase to store as g_last_phase when a phase option asks for this one: a later option can
-// only move the last phase earlier.
-int32_t drv_clamp_phase(int32_t phase);
+// Driver-wide defaults, set once by the start-up before the exit handler is registered; they
+// begin by creating the global argument vectors, which the exit-time clean-up frees.
+void hd_driver_defaults();
+void hd_init_global_vectors();
+void hd_free_global_vectors();
 // The first start-up steps: line-buffered standard error, the locale, the program name, the
 // driver-wide defaults, the exit-time clean-up and the SIGINT and SIGTERM handlers.
 void drv_start_up(const char* argv0);
-
-// New string: the parent of a directory, its directory part; a single relative component gets
-// "/.." instead, since its directory part would be empty and then name the file-system root.
-char* drv_parent_dir(const char* dir);
 
 // The commands that hand a classic-family run to the LLVM-family driver, or to the Clang-based
 // driver with SYCL (new vectors; the program is item 0).

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
-#include "driver_banner.h"
+#include "cmdline/cmdline.h"
 #include "driver.h"
-#include "driver_pass.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "hostutil.h"
-#include "hostutil_run.h"
-#include "options.h"
-#include "options_diag.h"
-#include "options_offload.h"
-#include "targdep.h"
-#include "targdep_setup.h"
-#include "targdep_triple.h"
+#include "options/options.h"
+#include "options/options_diag.h"
+#include "options/options_offload.h"
+#include "pipeline/driver_pass.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil.h"
+#include "support/hostutil_run.h"
+#include "target/driver_banner.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
+#include "target/targdep_triple.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cmdline.h"
-#include "cmdline_matcher.h"
+#include "cmdline/cmdline.h"
+#include "cmdline/cmdline_matcher.h"
 #include "driver.h"
-#include "driver_pass.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "pipeline/driver_pass.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

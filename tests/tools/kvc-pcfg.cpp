@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "driver.h"
-#include "driver_pcfg.h"
-#include "hostdep.h"
-#include "hostutil.h"
-#include "options.h"
+#include "options/options.h"
+#include "support/hostutil.h"
+#include "target/driver_pcfg.h"
+#include "target/hostdep.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "argvects.h"
+#include "support/argvects.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "cmdline_test.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "options.h"
-#include "options_diag.h"
+#include "options/options.h"
+#include "options/options_diag.h"
+#include "support/drvutils.h"
+#include "target/hostdep.h"
 
 namespace {
 

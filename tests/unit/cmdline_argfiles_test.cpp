@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "cmdline_test.h"
-#include "drvutils.h"
+#include "support/drvutils.h"
 
 namespace {
 

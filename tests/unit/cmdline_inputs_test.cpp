@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "cmdline_test.h"
-#include "driver_pass.h"
-#include "options.h"
-#include "targdep.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "pipeline/driver_pass.h"
+#include "support/drvutils_state.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

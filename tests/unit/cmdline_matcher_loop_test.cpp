@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
-#include "cmdline_matcher.h"
-#include "driver_pass.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "options.h"
-#include "options_offload.h"
-#include "targdep_setup.h"
+#include "cmdline/cmdline.h"
+#include "cmdline/cmdline_matcher.h"
+#include "options/options.h"
+#include "options/options_offload.h"
+#include "pipeline/driver_pass.h"
+#include "support/drvutils.h"
+#include "target/hostdep.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The option matcher: row order and abbreviations, the second lower-case scan, the "--" retry,
 // argument kinds and value classes, availability and dispositions, and the failure messages;
 // over a small fixture table and over the real one.
-#include "cmdline_matcher.h"
+#include "cmdline/cmdline_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver_pass.h"
-#include "drvutils.h"
-#include "options.h"
+#include "options/options.h"
+#include "pipeline/driver_pass.h"
+#include "support/drvutils.h"
 
 namespace {
 

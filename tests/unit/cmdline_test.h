@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "argvects.h"
+#include "support/argvects.h"
 
 using strings = std::vector<std::string>;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cmdline.h"
-#include "options.h"
+#include "cmdline/cmdline.h"
+#include "options/options.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "driver.h"
-#include "driver_banner.h"
-#include "drvutils.h"
-#include "options.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "target/driver_banner.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "cmdline_test.h"
-#include "driver_link.h"
-#include "drvutils.h"
-#include "options.h"
-#include "targdep.h"
-#include "targdep_roots.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "target/driver_link.h"
+#include "target/targdep_roots.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver.h"
-#include "driver_pcfg.h"
-#include "options.h"
+#include "options/options.h"
+#include "target/driver_pcfg.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "drvutils.h"
-#include "hostutil.h"
-#include "hostutil_run.h"
-#include "targdep.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil.h"
+#include "support/hostutil_run.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "driver.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

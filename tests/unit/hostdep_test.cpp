@@ -1,19 +1,19 @@
 // Unit tests of the host-dependent set-up and the small driver helpers: tool letters, the
 // program name in messages, the device-pass echo, the tool paths and the option-translation run.
-#include "hostdep.h"
+#include "target/hostdep.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "argvects.h"
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "driver.h"
-#include "drvutils.h"
-#include "hostdep_defaults.h"
-#include "hostutil_run.h"
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/hostutil_run.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

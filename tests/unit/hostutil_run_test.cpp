@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "argvects.h"
 #include "driver.h"
-#include "drvutils.h"
-#include "hostutil_probe.h"
-#include "hostutil_run.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/hostutil_probe.h"
+#include "support/hostutil_run.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "driver.h"
-#include "drvutils.h"
-#include "hostutil_run.h"
-#include "hostutil_toolchain.h"
-#include "targdep_setup.h"
+#include "support/drvutils.h"
+#include "support/hostutil_run.h"
+#include "target/hostutil_toolchain.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "drvutils_report.h"
-#include "messages.h"
+#include "support/drvutils_report.h"
+#include "support/messages.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "cmdline.h"
-#include "drvutils.h"
+#include "cmdline/cmdline.h"
 #include "glob_cpu_info_drv.h"
-#include "hostdep_cpu.h"
-#include "options.h"
-#include "options_cpu.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "options/options_cpu.h"
+#include "support/drvutils.h"
+#include "support/hostdep_cpu.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "target/targdep_setup.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct named_var {
 const std::vector<named_var>& all_vars() {
   static const std::vector<named_var> vars = {
 #define OPT_VAR(kind, name) {#name, &name, OPTION_VAR_KIND_##kind},
-#include "options_vars.def"
+#include "options/options_vars.def"
 #undef OPT_VAR
   };
   return vars;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "drvutils.h"
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

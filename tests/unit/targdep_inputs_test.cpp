@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cmdline_test.h"
-#include "targdep_inputs.h"
+#include "target/targdep_inputs.h"
 
 namespace {
 

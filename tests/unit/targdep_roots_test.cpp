@@ -1,6 +1,6 @@
 // Unit tests of the install and library roots: installation trees laid out in a temporary
 // directory, the root variables, word sizes and data models.
-#include "targdep_roots.h"
+#include "target/targdep_roots.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,13 +10,13 @@
 #include <fstream>
 #include <string>
 
-#include "cmdline.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "hostdep_defaults.h"
-#include "options.h"
-#include "targdep_setup.h"
-#include "targdep_triple.h"
+#include "cmdline/cmdline.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "target/hostdep.h"
+#include "target/hostdep_defaults.h"
+#include "target/targdep_setup.h"
+#include "target/targdep_triple.h"
 
 namespace {
 

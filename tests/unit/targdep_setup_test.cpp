@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "driver.h"
-#include "driver_pcfg.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "options.h"
-#include "targdep_setup.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "target/driver_pcfg.h"
+#include "target/hostdep.h"
+#include "target/targdep_setup.h"
 
 namespace {
 

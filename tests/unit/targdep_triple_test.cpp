@@ -1,16 +1,16 @@
 // The target triple and the target CPU name handed to the LLVM-based tools.
-#include "targdep_triple.h"
+#include "target/targdep_triple.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cmdline.h"
-#include "drvutils.h"
+#include "cmdline/cmdline.h"
 #include "glob_cpu_info_drv.h"
-#include "hostutil.h"
-#include "options.h"
-#include "targdep.h"
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "drvutils_report.h"
-#include "hostutil_run.h"
 #include "kvc_sup.h"
-#include "messages.h"
-#include "options_diag.h"
+#include "options/options_diag.h"
+#include "support/drvutils_report.h"
+#include "support/hostutil_run.h"
+#include "support/messages.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "argvects.h"
-#include "drvutils.h"
-#include "hostutil_run.h"
 #include "kvc_sup.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/hostutil_run.h"
 
 namespace {
 

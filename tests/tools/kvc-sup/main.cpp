@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "driver.h"
-#include "drvutils.h"
-#include "hostdep.h"
-#include "hostutil_run.h"
 #include "kvc_sup.h"
+#include "support/drvutils.h"
+#include "support/hostutil_run.h"
+#include "target/hostdep.h"
 
 namespace {
 struct sub_command {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "argvects.h"
-#include "driver_pass.h"
-#include "drvutils.h"
-#include "hostutil_probe.h"
-#include "hostutil_run.h"
 #include "kvc_sup.h"
-#include "targdep.h"
+#include "pipeline/driver_pass.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil_probe.h"
+#include "support/hostutil_run.h"
 
 int sup_run(int argc, char** argv) {
   sup_start();

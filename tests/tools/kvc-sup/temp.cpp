@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "argvects.h"
-#include "drvutils.h"
-#include "hostutil_probe.h"
-#include "hostutil_run.h"
 #include "kvc_sup.h"
+#include "support/argvects.h"
+#include "support/drvutils.h"
+#include "support/hostutil_probe.h"
+#include "support/hostutil_run.h"
 
 namespace {
 

@@ -1,0 +1,236 @@
+// The option table, the option variables with their registry and reset, the generic option
+// handlers and the option-value helpers that handlers and command builders share.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "support/argvects.h"
+
+enum option_var_kind : int32_t {
+  OPTION_VAR_KIND_NONE = 0,
+  OPTION_VAR_KIND_BOOL = 1,      // unsigned byte, reset 0
+  OPTION_VAR_KIND_TRISTATE = 2,  // unsigned byte, reset 255 (not given)
+  OPTION_VAR_KIND_INT = 3,       // signed 32-bit, reset 0
+  OPTION_VAR_KIND_OTHER = 4,     // not reset by kind
+  OPTION_VAR_KIND_STRING = 5,    // heap text, reset null
+  OPTION_VAR_KIND_CHOICE = 6,    // heap text of the choice last taken, reset null
+  OPTION_VAR_KIND_ARGVEC = 7,    // argvec, reset to empty
+};
+
+enum option_value_class : int32_t {
+  OPTION_VALUE_CLASS_NONE = 0,
+  OPTION_VALUE_CLASS_OPTION_LIKE = 1,
+  OPTION_VALUE_CLASS_NUMBER = 2,
+  OPTION_VALUE_CLASS_ANY = 3,
+};
+
+enum option_match_kind : uint8_t {
+  OPTION_MATCH_KIND_PREFIX = 0,
+  OPTION_MATCH_KIND_PREFIX_NOCASE = 1,
+  OPTION_MATCH_KIND_ABBREV = 2,
+  OPTION_MATCH_KIND_ABBREV_NOCASE = 3,
+};
+
+enum option_arg_kind : uint8_t {
+  OPTION_ARG_KIND_NONE = 0,
+  OPTION_ARG_KIND_OPT_ATTACHED = 1,
+  OPTION_ARG_KIND_OPT_SEPARATE = 2,
+  OPTION_ARG_KIND_OPT_EITHER = 3,
+  OPTION_ARG_KIND_REQ_ATTACHED = 4,
+  OPTION_ARG_KIND_REQ_SEPARATE = 5,
+  OPTION_ARG_KIND_REQ_EITHER = 6,
+  OPTION_ARG_KIND_KEYWORD_EITHER = 7,
+  OPTION_ARG_KIND_KEYWORD_ATTACHED = 8,
+  OPTION_ARG_KIND_KEYWORD_SEPARATE = 9,
+  OPTION_ARG_KIND_KEYWORD_PREFIX_ATTACHED = 10,
+  OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE = 11,
+  OPTION_ARG_KIND_KEYWORD_PREFIX_EITHER = 12,
+};
+
+enum option_disposition_kind : uint8_t {
+  OPTION_DISPOSITION_KIND_IGNORE = 0,
+  OPTION_DISPOSITION_KIND_UNSUPPORTED_REMARK = 1,
+  OPTION_DISPOSITION_KIND_UNSUPPORTED_WARNING = 2,
+  OPTION_DISPOSITION_KIND_COLLECT_UNSUPPORTED = 3,
+  OPTION_DISPOSITION_KIND_DEPRECATED = 4,
+  OPTION_DISPOSITION_KIND_DEPRECATED_USE_Q = 5,
+  OPTION_DISPOSITION_KIND_DEPRECATED_IF_FLAG = 6,
+  OPTION_DISPOSITION_KIND_FATAL_UNSUPPORTED = 7,
+  OPTION_DISPOSITION_KIND_FATAL_USE_Q = 8,
+  OPTION_DISPOSITION_KIND_NORMAL = 9,
+  OPTION_DISPOSITION_KIND_ONLY_64BIT = 10,
+  OPTION_DISPOSITION_KIND_ONLY_32BIT = 11,
+};
+
+enum option_availability_kind : uint8_t {
+  OPTION_AVAILABILITY_KIND_LLVM_ONLY = 0,
+  OPTION_AVAILABILITY_KIND_CLASSIC_ONLY = 1,
+  OPTION_AVAILABILITY_KIND_BOTH = 2,
+};
+
+enum option_handler_status : int32_t {
+  OPTION_HANDLER_STATUS_OK = 0,
+  OPTION_HANDLER_STATUS_CONSUMED_NEXT = 1,
+  OPTION_HANDLER_STATUS_REMARK_GIVEN = 2,
+  OPTION_HANDLER_STATUS_WARNING_GIVEN = 3,
+  OPTION_HANDLER_STATUS_FAILED = 4,  // this and any larger value stop the option loop
+};
+
+enum driver_family_kind : int32_t {
+  DRIVER_FAMILY_KIND_CLASSIC = 1,
+  DRIVER_FAMILY_KIND_LLVM = 2,
+};
+
+enum phase_kind : int32_t {
+  PHASE_KIND_HELP = 1,
+  PHASE_KIND_DEPENDENCIES = 2,
+  PHASE_KIND_PREPROCESS = 3,
+  PHASE_KIND_PREPROCESS_FILE = 4,
+  PHASE_KIND_HELP_PRAGMA = 6,
+  PHASE_KIND_FRONTEND_IL = 7,
+  PHASE_KIND_SYNTAX_ONLY = 9,
+  PHASE_KIND_ASSEMBLY = 11,
+  PHASE_KIND_OBJECT = 12,
+  PHASE_KIND_LINK = 14,
+};
+
+// A handler stores one matched option: called with the value text (null when the row takes none)
+// and the index of the matched row.
+using option_handler = option_handler_status (*)(const char* value, int row);
+
+struct option_row {
+  const char* name;  // spelling without the leading '-'
+  int32_t name_len;
+  const char* keyword;  // the literal argument of a keyword row, "" otherwise
+  int32_t keyword_len;
+  option_handler handler;
+  option_var_kind primary_kind;
+  void* primary_var;
+  option_var_kind secondary_kind;
+  void* secondary_var;
+  option_value_class value_class;
+  // Handler parameter: a byte value, a choice code, or for opt_h_int byte 0 the exclusive upper
+  // bound, byte 1 the has-default flag and bytes 2-3 the signed 16-bit default.
+  uint32_t param;
+  option_match_kind match;
+  option_arg_kind arg_kind;
+  option_disposition_kind disposition;
+  option_availability_kind availability;
+  uint32_t required_platforms;
+  uint32_t excluded_platforms;
+  uint32_t to_host_gnu;
+  uint32_t flags;  // bit 0 kept in a device pass, bit 1 kept in a classic-family device pass
+  uint32_t to_gnu_warnings;
+  uint32_t being_removed;
+  uint32_t hidden;
+};
+
+struct option_var_entry {
+  void* variable;
+  option_var_kind kind;
+};
+
+struct keyword_list {
+  const char* const* items;  // null entries are skipped
+  int count;
+};
+
+constexpr int k_option_count = 2905;
+extern const option_row g_option_table[k_option_count];
+extern const int g_option_count;
+extern int32_t g_option_first_row[256];
+extern const option_var_entry g_option_var_registry[];
+extern const int g_option_var_count;
+extern const uint32_t g_platform_bits[10];
+extern const int g_platform_bit_count;
+extern uint32_t g_platform_mask;  // the current platform bits
+
+// The separator between the option word and its value during a handler call: '=', ':', a blank
+// for a value taken from the next item, 0 for none.
+extern char g_option_separator;
+
+// Settings that the generic handlers write besides the row variables.
+extern char* g_cpu_x_name;
+extern char* g_cpu_march_name;
+extern int32_t g_cpu_tune_id;
+extern uint8_t g_old_cpu_option;
+extern uint8_t g_prec_div;  // 255 while not given
+extern uint8_t g_fp_signed_zeros;
+extern uint8_t g_fp_strict;
+extern uint8_t g_fp_rounding_math;
+// Offload and library settings that the prescan records before the option loop runs.
+extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted
+extern uint8_t g_xardel_seen;         // a performance-primitives library option (not "-link")
+// Tool names that the reset copies from the target description (the assembler and linker names
+// are declared with the other target settings of the option layer, options_target.h).
+extern char* g_objcopy_tool;
+extern char* g_nm_tool;
+extern char* g_ldd_tool;
+
+// The option variables: one global per entry of options_vars.def.
+using option_var_type_BOOL = uint8_t;
+using option_var_type_TRISTATE = uint8_t;
+using option_var_type_INT = int32_t;
+using option_var_type_OTHER = int64_t;
+using option_var_type_STRING = char*;
+using option_var_type_CHOICE = char*;
+using option_var_type_ARGVEC = argvec;
+#define OPT_VAR(kind, name) extern option_var_type_##kind name;
+#include "options/options_vars.def"
+#undef OPT_VAR
+
+// Registry and reset.
+void opt_reset_defaults();
+void opt_word_size_defaults();
+void opt_family_defaults();
+option_value_class opt_value_class_of(const char* text);
+bool opt_check_value_class(option_value_class required, option_value_class actual);
+
+// Generic handlers.
+option_handler_status opt_h_noop(const char* value, int row);
+option_handler_status opt_h_set_byte(const char* value, int row);
+option_handler_status opt_h_dash_toggle(const char* value, int row);
+option_handler_status opt_h_unsupported_value(const char* value, int row);
+option_handler_status opt_h_keyword_list(const char* value, int row);
+option_handler_status opt_h_int(const char* value, int row);
+option_handler_status opt_h_malign_branch_boundary(const char* value, int row);
+option_handler_status opt_h_choice(const char* value, int row);
+option_handler_status opt_h_opt_level(const char* value, int row);
+option_handler_status opt_h_Os(const char* value, int row);
+option_handler_status opt_h_pgo_choice(const char* value, int row);
+option_handler_status opt_h_string(const char* value, int row);
+option_handler_status opt_h_string_flag(const char* value, int row);
+option_handler_status opt_h_fast(const char* value, int row);
+option_handler_status opt_h_fp_model_consistent(const char* value, int row);
+option_handler_status opt_h_fkvmf_use_tesvar(const char* value, int row);
+
+// Index of the keyword that text names in a list (a case-insensitive prefix, '-' read as '_'),
+// -1 when none; a text that names two entries ends the run as ambiguous.
+int opt_keyword_index(const char* text, int row, const char* const* list, int count);
+void opt_set_fast_fp_math(bool on, bool very_fast);
+// The processor code of a name (architecture map in the LLVM family, aliases in the classic one)
+// and the code of the processor chosen by the code-path or -march option, 0 for none.
+int opt_cpu_code(const char* name);
+int opt_selected_cpu_code();
+// Runs after every stored choice; acts only for the old processor options.
+void opt_after_choice(const int32_t* code_var);
+
+// The phase to store as g_last_phase when a phase option asks for this one: a later option can
+// only move the last phase earlier.
+int32_t drv_clamp_phase(int32_t phase);
+
+// Option-value helpers and path emitters.
+extern char* g_echo_buffer;
+void opt_split_list(argvec* out, char separator, const char* text, bool translate);
+bool opt_keyword_equal(char** text, const char* keyword, bool full);
+bool opt_pgo_gen_with_keyword();
+int opt_count_list_objects(const char* path, argvec* out);
+void opt_echo_buffer_init(int size);
+void opt_echo_option(const char* name, const char* value, bool with_value);
+void opt_push_include_path_list(argvec* cmd, const char* list, int kind);
+void opt_push_include_dir(argvec* cmd, const char* dir, int kind);
+bool opt_push_include_dir_if_exists(argvec* cmd, const char* dir, int kind);
+void opt_push_include_dirs(argvec* cmd, const argvec* dirs, int kind);
+void opt_push_lib_dir(argvec* cmd, const char* dir);
+char* opt_sysroot_include_path(const char* path);
+char* opt_sysroot_lib_path(const char* path);

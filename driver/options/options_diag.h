@@ -1,0 +1,12 @@
+// Diagnostic-control options: the list helpers of the diagnostic lists and, later, the handlers of
+// the diagnostic options. The warning level they set is shared state of the support library.
+#pragma once
+
+#include "support/argvects.h"
+#include "support/drvutils_state.h"
+
+// Adds item (kind INPUT_KIND_ARG) unless the list holds it or its other form (a number for an
+// id name, an id name for a number; either may be null).
+void av_add_unique(argvec* list, const char* item, const char* other);
+// Removes item from the list; null does nothing.
+void av_remove_all(argvec* list, const char* item);

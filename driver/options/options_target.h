@@ -1,0 +1,32 @@
+// The settings of the target description that the option layer reads and replaces: the defaults
+// that the option reset copies, the tool names and directories that options may change, and the
+// object suffix. The target set-up and the host defaults fill them; they live here so that the
+// option layer stays below the target description.
+#pragma once
+
+#include <cstdint>
+
+// Defaults copied by the option reset.
+extern uint8_t g_logo_default;
+extern int32_t g_default_processor;
+extern int32_t g_default_call_convention;
+extern int32_t g_default_conformance;
+extern int32_t g_default_struct_pack;
+extern const char* g_default_assembler;
+extern const char* g_default_assembler64;
+extern const char* g_default_linker;
+extern const char* g_default_nm;
+extern const char* g_default_ldd;
+extern const char* g_default_objcopy;
+extern const char* g_default_trace_lib;
+
+// The assembler and linker names in use (later resolved to paths), the linker's directory, and
+// the front end's directory, which a Windows link may take as the linker's.
+extern const char* g_assembler_tool;
+extern const char* g_linker_tool;
+extern char* g_linker_dir;
+extern uint8_t g_linker_dir_given;  // named by "Qlocation," / "Qinstall"
+extern char* g_frontend_dir;
+
+// Object suffix with its dot.
+extern const char* g_obj_suffix;

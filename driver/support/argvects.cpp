@@ -1,0 +1,138 @@
+// Argument vector: growth, append, prepend, removal, lookups and the command echo printer.
+#include "support/argvects.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/drvutils.h"
+
+namespace {
+
+constexpr uint32_t k_growth = 200;
+
+template <typename T>
+T* grow_array(T* array, uint32_t capacity) {
+  void* p = std::realloc(array, sizeof(T) * capacity);
+  if (p == nullptr) du_out_of_memory(__FILE__, __LINE__);
+  return static_cast<T*>(p);
+}
+
+// Room for one more item and the terminating null entry.
+void reserve_one(argvec* v) {
+  if (v->capacity >= v->count + 2) return;
+  v->capacity += k_growth;
+  v->items = grow_array(v->items, v->capacity);
+  v->kinds = grow_array(v->kinds, v->capacity);
+  v->tags = grow_array(v->tags, v->capacity);
+}
+
+void append(argvec* v, const char* text, uint32_t kind, int32_t tag) {
+  reserve_one(v);
+  v->items[v->count] = const_cast<char*>(text);
+  v->kinds[v->count] = kind;
+  v->tags[v->count] = tag;
+  v->count++;
+  v->items[v->count] = nullptr;
+}
+
+bool needs_quotes(const char* item) { return std::strpbrk(item, " ()") != nullptr; }
+
+}  // namespace
+
+void av_init(argvec* v) { *v = argvec{}; }
+
+void av_push(argvec* v, const char* text, input_kind kind) {
+  if (text == nullptr || *text == '\0') return;
+  append(v, text, kind, -1);
+}
+
+void av_push_from(argvec* v, const argvec* src, uint32_t index) {
+  append(v, src->items[index], src->kinds[index], src->tags[index]);
+}
+
+void av_prepend(argvec* v, const char* text, input_kind kind) {
+  argvec front{};
+  av_push(&front, text, kind);
+  av_append_all(&front, v);
+  av_free(v);
+  *v = front;
+}
+
+void av_append_all(argvec* v, const argvec* src) {
+  // Read the count first: appending a vector to itself copies each item once.
+  const uint32_t n = src->count;
+  for (uint32_t i = 0; i < n; i++) av_push_from(v, src, i);
+}
+
+void av_free(argvec* v) {
+  std::free(v->items);
+  std::free(v->kinds);
+  std::free(v->tags);
+  *v = argvec{};
+}
+
+uint32_t av_count(const argvec* v) { return v->count; }
+
+char** av_items(const argvec* v) { return v->items; }
+
+void av_remove(argvec* v, const char* text) {
+  du_check(text != nullptr);
+  for (uint32_t i = 0; i < v->count; i++) {
+    if (std::strcmp(v->items[i], text) != 0) continue;
+    const uint32_t rest = v->count - i - 1;
+    std::memmove(v->items + i, v->items + i + 1, rest * sizeof(*v->items));
+    std::memmove(v->kinds + i, v->kinds + i + 1, rest * sizeof(*v->kinds));
+    std::memmove(v->tags + i, v->tags + i + 1, rest * sizeof(*v->tags));
+    v->count--;
+    v->items[v->count] = nullptr;
+    return;
+  }
+}
+
+void av_set_last_flag(argvec* v, uint8_t flag) {
+  if (v->count == 0) return;
+  int32_t& tag = v->tags[v->count - 1];
+  tag = static_cast<int32_t>((static_cast<uint32_t>(tag) & ~0xffu) | flag);
+}
+
+void av_set_last_tag(argvec* v, int32_t tag) {
+  if (v->count == 0) return;
+  v->tags[v->count - 1] = tag;
+}
+
+int av_lacks(const argvec* v, const char* text) {
+  du_check(text != nullptr);
+  for (uint32_t i = 0; i < v->count; i++)
+    if (std::strcmp(v->items[i], text) == 0) return 0;
+  return 1;
+}
+
+int av_lacks_prefix(const argvec* v, const char* text, size_t n) {
+  du_check(text != nullptr);
+  for (uint32_t i = 0; i < v->count; i++)
+    if (std::strncmp(v->items[i], text, n) == 0) return 0;
+  return 1;
+}
+
+uint32_t av_count_kind(const argvec* v, input_kind kind) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < v->count; i++)
+    if (v->kinds[i] == kind) n++;
+  return n;
+}
+
+void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes) {
+  for (uint32_t i = 1; i < v->count; i++) {
+    const char* item = v->items[i];
+    if ((v->tags[i] & 0xff) == 1 && v->kinds[i] != INPUT_KIND_OBJECT) continue;
+    const bool quoted = force_quotes || needs_quotes(item);
+    std::fputs(multi_line ? "    " : " ", out);
+    if (quoted) std::fputc('"', out);
+    std::fputs(item, out);
+    if (quoted) std::fputc('"', out);
+    // The continuation mark looks at the array, not at whether the next item is printed.
+    if (multi_line) std::fputs(v->items[i + 1] != nullptr ? " \\\n" : "\n", out);
+  }
+  std::fputc('\n', out);
+  std::fflush(out);
+}

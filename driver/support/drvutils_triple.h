@@ -1,0 +1,101 @@
+// Target triple records: an LLVM-style triple split into the small codes that the driver
+// compares and switches on. The command line's parser fills them.
+#pragma once
+
+#include <cstdint>
+
+enum triple_arch_kind : uint32_t {
+  TRIPLE_ARCH_KIND_UNKNOWN = 0,
+  TRIPLE_ARCH_KIND_X86 = 2,
+  TRIPLE_ARCH_KIND_X86_64 = 3,
+  TRIPLE_ARCH_KIND_SOFTCORE = 15,
+  TRIPLE_ARCH_KIND_SPIR = 37,
+  TRIPLE_ARCH_KIND_SPIR64 = 38,
+};
+
+enum triple_sub_arch_kind : uint32_t {
+  TRIPLE_SUB_ARCH_KIND_NONE = 0,
+  TRIPLE_SUB_ARCH_KIND_GEN = 6,
+  TRIPLE_SUB_ARCH_KIND_X86_64 = 7,
+};
+
+enum triple_vendor_kind : uint32_t {
+  TRIPLE_VENDOR_KIND_OTHER = 0,
+  TRIPLE_VENDOR_KIND_UNKNOWN = 1,
+  TRIPLE_VENDOR_KIND_APPLE = 2,
+  TRIPLE_VENDOR_KIND_PC = 3,
+  TRIPLE_VENDOR_KIND_SCEI = 4,
+  TRIPLE_VENDOR_KIND_BGP = 5,
+  TRIPLE_VENDOR_KIND_BGQ = 6,
+  TRIPLE_VENDOR_KIND_FSL = 7,
+  TRIPLE_VENDOR_KIND_IBM = 8,
+  TRIPLE_VENDOR_KIND_IMG = 9,
+  TRIPLE_VENDOR_KIND_MTI = 10,
+  TRIPLE_VENDOR_KIND_NVIDIA = 11,
+  TRIPLE_VENDOR_KIND_CSR = 12,
+  TRIPLE_VENDOR_KIND_VOSTRIN = 13,
+  TRIPLE_VENDOR_KIND_AMD = 14,
+  TRIPLE_VENDOR_KIND_MESA = 15,
+};
+
+enum triple_os_kind : uint32_t {
+  TRIPLE_OS_KIND_OTHER = 0,
+  TRIPLE_OS_KIND_UNKNOWN = 1,
+  TRIPLE_OS_KIND_CLOUDABI = 3,
+  TRIPLE_OS_KIND_DARWIN = 4,
+  TRIPLE_OS_KIND_DRAGONFLY = 5,
+  TRIPLE_OS_KIND_FREEBSD = 6,
+  TRIPLE_OS_KIND_IOS = 7,
+  TRIPLE_OS_KIND_KFREEBSD = 8,
+  TRIPLE_OS_KIND_LINUX = 9,
+  TRIPLE_OS_KIND_LV2 = 10,
+  TRIPLE_OS_KIND_MACOSX = 11,
+  TRIPLE_OS_KIND_NETBSD = 12,
+  TRIPLE_OS_KIND_OPENBSD = 13,
+  TRIPLE_OS_KIND_SOLARIS = 14,
+  TRIPLE_OS_KIND_WINDOWS = 15,
+  TRIPLE_OS_KIND_HAIKU = 16,
+  TRIPLE_OS_KIND_MINIX = 17,
+  TRIPLE_OS_KIND_RTEMS = 18,
+  TRIPLE_OS_KIND_NACL = 19,
+  TRIPLE_OS_KIND_CNK = 20,
+  TRIPLE_OS_KIND_BITRIG = 21,
+  TRIPLE_OS_KIND_AIX = 22,
+  TRIPLE_OS_KIND_CUDA = 23,
+  TRIPLE_OS_KIND_NVCL = 24,
+  TRIPLE_OS_KIND_AMDHSA = 25,
+  TRIPLE_OS_KIND_PS4 = 26,
+  TRIPLE_OS_KIND_ELFKVMCU = 27,
+  TRIPLE_OS_KIND_TVOS = 28,
+  TRIPLE_OS_KIND_MESA3D = 30,
+};
+
+enum triple_env_kind : uint32_t {
+  TRIPLE_ENV_KIND_OTHER = 0,
+  TRIPLE_ENV_KIND_UNKNOWN = 1,
+  TRIPLE_ENV_KIND_EABIHF = 2,
+  TRIPLE_ENV_KIND_EABI = 3,
+  TRIPLE_ENV_KIND_GNUEABIHF = 4,
+  TRIPLE_ENV_KIND_GNUEABI = 5,
+  TRIPLE_ENV_KIND_GNUX32 = 6,
+  TRIPLE_ENV_KIND_CODE16 = 7,
+  TRIPLE_ENV_KIND_GNU = 8,
+  TRIPLE_ENV_KIND_ANDROID = 9,
+  TRIPLE_ENV_KIND_MSVC = 10,
+  TRIPLE_ENV_KIND_VELQUORIN = 11,
+  TRIPLE_ENV_KIND_CYGNUS = 12,
+  TRIPLE_ENV_KIND_AMDOPENCL = 13,
+  TRIPLE_ENV_KIND_CORECLR = 14,
+  TRIPLE_ENV_KIND_SYCLDEVICE = 15,
+};
+
+struct target_triple {
+  triple_arch_kind arch = TRIPLE_ARCH_KIND_UNKNOWN;
+  triple_sub_arch_kind sub_arch = TRIPLE_SUB_ARCH_KIND_NONE;
+  triple_vendor_kind vendor = TRIPLE_VENDOR_KIND_OTHER;
+  triple_os_kind os = TRIPLE_OS_KIND_OTHER;
+  triple_env_kind environment = TRIPLE_ENV_KIND_OTHER;
+  char* text = nullptr;       // copy of the whole triple
+  char* arch_name = nullptr;  // copy of the first component
+  int32_t offload_kind = 0;   // set by the caller, never by the parser
+};

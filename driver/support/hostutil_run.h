@@ -1,0 +1,132 @@
+// Running child programs (echo, argument files, clone/fork, wait), parallel job slots,
+// temporary files, the SIGINT/SIGTERM handlers and the one exit routine of the driver.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "support/argvects.h"
+
+// The runner's flags word: the argument-file mode in the low byte, encoding bits above it.
+using run_flags = std::uint32_t;
+constexpr run_flags RUN_FLAG_ARGFILE_NONE = 0;
+constexpr run_flags RUN_FLAG_ARGFILE_PLAIN = 1;
+constexpr run_flags RUN_FLAG_ARGFILE_QUOTE_SPACED = 2;
+constexpr run_flags RUN_FLAG_ARGFILE_QUOTE_ALL = 3;
+constexpr run_flags RUN_FLAG_ARGFILE_MODE_MASK = 0xff;
+constexpr run_flags RUN_FLAG_BOM_UTF8 = 0x100;
+constexpr run_flags RUN_FLAG_BOM_UTF16LE = 0x200;
+constexpr run_flags RUN_FLAG_BOM_UTF16BE = 0x400;
+constexpr run_flags RUN_FLAG_CRLF = 0x800;
+constexpr run_flags RUN_FLAG_NO_BOM = 0x1000;
+constexpr run_flags RUN_FLAG_SPACE_SEPARATED = 0x2000;
+constexpr run_flags RUN_FLAG_ESCAPE_QUOTES = 0x4000;
+constexpr run_flags RUN_FLAG_DOUBLE_BACKSLASHES = 0x8000;
+// Set by the runner itself (never by callers) when the program reads its argument file with
+// Windows command-line rules; it selects the matching quoting in hu_quote_arg.
+constexpr run_flags RUN_FLAG_WINDOWS_READER = 0x10000;
+
+// How commands are echoed and whether they run; values above 7 behave as 5.
+enum echo_mode_kind : std::uint32_t {
+  ECHO_MODE_KIND_NONE = 0,
+  ECHO_MODE_KIND_ARGFILE_ONLY = 1,
+  ECHO_MODE_KIND_RUN = 2,
+  ECHO_MODE_KIND_ECHO = 3,
+  ECHO_MODE_KIND_ECHO_RUN = 4,
+  ECHO_MODE_KIND_ECHO_SPLIT = 5,
+  ECHO_MODE_KIND_ECHO_SPLIT_RUN = 6,
+  ECHO_MODE_KIND_ECHO_QUOTED = 7,
+};
+
+// What the child side of a start needs.
+struct child_start_record {
+  const char* program;
+  char* const* args;  // null-terminated
+  const char* out_file;
+  const char* err_file;
+};
+
+// Shared by the runner, the job slots, the exit routine and the signal handler. The pids are
+// read by the signal handler, hence volatile.
+extern volatile std::sig_atomic_t g_child_pid;     // child started last, 0 when none runs
+extern volatile std::sig_atomic_t g_frontend_pid;  // last child whose program is the front end
+extern echo_mode_kind g_echo_mode;                // initial ECHO_MODE_KIND_RUN
+extern argvec g_temp_files;                       // files removed at exit
+extern argvec g_temp_dirs;                        // directories emptied and removed at exit
+extern std::uint8_t g_keep_temps;
+extern std::uint8_t g_keep_argfiles;
+extern std::uint8_t g_per_job_argfiles;
+extern std::int32_t g_job_id;
+extern std::uint8_t g_use_clone;  // initial 1: start children with clone, else fork
+
+// Temporary files.
+extern char* g_temp_dir;           // the private directory once made
+extern char* g_temp_subdir;        // its name under the base directory
+extern char* g_temp_dir_override;  // a directory the user named for temporaries
+
+// Command runner.
+int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
+                   run_flags flags, int slot);
+[[noreturn]] void hu_child_exec(const child_start_record* rec);
+void hu_wait_child(int pid, int* status);
+void hu_echo_command(const char* tool, const argvec* cmd, const char* out_file,
+                     const char* err_file, int multi_line);
+void hu_echo_command_quoted(const char* tool, const argvec* cmd, const char* out_file,
+                            const char* err_file);
+void hu_echo_command_verbose(const char* tool, const argvec* cmd, const char* out_file,
+                             const char* err_file);
+void hu_print_include_dirs(char* const* dirs, const char* out_file, const char* err_file);
+// One argument-file item as the program's reader must see it (new string).
+char* hu_quote_arg(const char* text, int force, run_flags flags);
+// The name of a signal by its Linux meaning, or "unknown signal(N)".
+std::string hu_signal_name(int sig);
+// Reports a child that a signal ended: #10105 when it dumped core, #10106 unless the signal
+// was SIGINT or SIGQUIT (the user interrupted it and knows).
+void hu_report_killed(const char* program, int status);
+int hu_stderr_not_tty();
+
+// Parallel job slots.
+constexpr int HU_MAX_SLOTS = 512;
+using hu_slot_callback = std::int32_t (*)(int slot);
+extern std::int32_t g_slot_count;  // usable slots 0 .. g_slot_count-1; initial 512
+
+void hu_set_slot_count(int n);
+int hu_find_free_slot();
+int hu_wait_slot();
+int hu_wait_all_slots();
+int hu_slot_status(int slot);
+void hu_slot_mark_active(int slot);
+void hu_slot_mark_free(int slot);
+// The runner's record of a job it started in the slot (marks it active).
+void hu_slot_start(int slot, int pid, void* stack, const char* program);
+void hu_slot_set_src(int slot, const char* name);
+void hu_slot_set_asm(int slot, const char* name);
+void hu_slot_set_alt(int slot, const char* name);
+void hu_slot_set_obj(int slot, const char* name);
+void hu_slot_set_multisrc_src(int slot, const char* name);
+void hu_slot_set_multisrc_clean(int slot, const char* name);
+void hu_slot_set_driver_tempfile(int slot, const char* name);
+void hu_slot_set_callback(int slot, hu_slot_callback cb);
+const char* hu_slot_src(int slot);
+const char* hu_slot_asm(int slot);
+const char* hu_slot_alt(int slot);
+const char* hu_slot_obj(int slot);
+const char* hu_slot_multisrc_src(int slot);
+const char* hu_slot_multisrc_clean(int slot);
+const char* hu_slot_driver_tempfile(int slot);
+void hu_dump_slots(const char* title);
+void hu_dump_slot(int slot);
+
+// Temporary files, signals and exit.
+char* hu_temp_name(const char* stem);
+const char* hu_temp_dir();
+std::FILE* hu_fopen_private(const char* path, const char* mode);
+void hu_remove_temp(const char* path);
+void du_remove_temp_files();
+void du_remove_temp_dirs();
+void hu_install_signal_handlers();
+[[noreturn]] void hu_on_signal(int sig);
+[[noreturn]] void hu_exit(int status);
+void hu_kill_child();

@@ -1,0 +1,57 @@
+// Host-dependent set-up of the driver: driver-wide settings (the start-up gives them their
+// defaults), the tool letters of "Qoption"-style options and the program name shown in front of
+// messages.
+#pragma once
+
+#include <cstdint>
+
+#include "options/options_target.h"
+#include "support/argvects.h"
+#include "support/drvutils_state.h"
+
+// The directory that holds the driver, and the install root above it (set by the start-up).
+extern char* g_bin_dir;
+extern char* g_install_root;
+
+// Data model 1..5 (the choice code of the data-model options; 1 is x32, 2 ILP64), 0 before any.
+extern int32_t g_data_model;
+// Driver-wide settings that the defaults give their start values.
+extern uint8_t g_cxx_seen;    // a C++ source was seen
+extern uint8_t g_cxx_mode;    // started under a C++ driver name
+extern uint8_t g_fe_no_bool;  // the classic front end gets "--no_bool"
+extern uint8_t g_ipo_explicit;
+extern uint8_t g_check_inputs_exist;
+extern uint32_t g_help_categories;  // one bit per help category asked for
+// Tool-location flags: the tool or its directory was named by "Qlocation," / "Qinstall".
+extern uint8_t g_linker_option_given;
+extern uint8_t g_frontend_dir_given;
+extern uint8_t g_assembler_dir_given;
+extern uint8_t g_backend_dir_given;
+extern uint8_t g_crt_dir_given;
+extern uint8_t g_tool_lib_dir_given;
+// (g_linker_dir_given is declared with the option layer.)
+extern const char* g_m_ix86_macro;     // "-D_M_IX86="
+extern const char* g_m_ix86_fp_macro;  // "-D_M_IX86_FP="
+extern char* g_phase_output_name;      // output of a phase that stops before the link
+extern char* g_msvc_version_text;
+extern char* g_ql_output_name;
+extern char* g_kap_tool;
+extern char* g_kap_dir;
+extern char* g_basicblk_tool;
+// Marker items of the link lists: the math and random-number libraries were added.
+extern const char* g_mathlib_marker;
+extern const char* g_rnglib_marker;
+// Pushed between groups of values in one list; the classic front-end builder splits on it.
+extern const char* g_vector_separator;
+
+// Tool letters of the options that take a tool name, a comma and a value: 1 and *rest set to
+// the text after the comma when text starts with name followed by ','; else 0.
+int hd_tool_name_matches(const char* name, const char* text, const char** rest);
+// The letter of the first tool name that matches (and *rest after its comma); 0 and *rest
+// untouched when none does.
+void hd_tool_letter(const char* text, char* letter, const char** rest);
+
+// New string (caller frees with du_free): the name printed in front of the driver's messages;
+// the option form is the one used in hints that name the option.
+char* hd_program_name_for_messages(int option_form);
+char* hd_program_name_for_hint();

@@ -1,0 +1,22 @@
+// Target triple and target CPU name: what the driver passes to the LLVM-based tools as "-triple"
+// and "-target-cpu".
+#pragma once
+
+#include <cstdint>
+
+#include "support/argvects.h"
+
+// Soft-core and MCU target choice: bit value 1 the MCU target, 2 and 4 the soft-core revisions.
+extern uint32_t g_embedded_target_flags;
+// The generic 32-bit code path is selected.
+extern uint8_t g_cpu_generic32;
+// A code-path processor name is set (option finalisation).
+extern uint8_t g_cpu_x_given;
+// macOS version text of an Apple triple.
+extern char* opt_macos_version;
+
+// New string: the target triple; the host form ignores the MCU, soft-core and SPIR targets.
+char* td_target_triple(bool host_form);
+// The CPU name for "-target-cpu" (not to be freed), or null for none.
+const char* td_target_cpu_name();
+void td_push_target_cpu(argvec* cmd);
