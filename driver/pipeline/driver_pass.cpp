@@ -21,5 +21,3 @@ argvec g_static_lib_file_tables;
 char* g_unbundle_entry = nullptr;
 int32_t g_unbundle_entry_kind = 0;
 
-char* g_standalone_cache = nullptr;
-uint8_t g_standalone_cache_in_use = 0;

@@ -32,5 +32,3 @@ extern argvec g_static_lib_file_tables;
 extern char* g_unbundle_entry;
 extern int32_t g_unbundle_entry_kind;
 
-extern char* g_standalone_cache;
-extern uint8_t g_standalone_cache_in_use;
