@@ -33,10 +33,11 @@ namespace {
 
 bool is_option(const char* item) { return item[0] == '-'; }
 
-// The run goes whole to the Clang-based driver, which gets the command line as typed. Only the
-// LLVM family forwards; the classic family's default of the flag means nothing.
+// The run goes whole to the Clang-based driver, which gets the command line as typed: by default
+// and always with "fsycl". Only the LLVM family forwards; the classic family's default of the
+// flag means nothing.
 bool forwarded_as_typed() {
-  return g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_i_use_clang_driver != 0;
+  return g_driver_family == DRIVER_FAMILY_KIND_LLVM && (opt_i_use_clang_driver != 0 || opt_fsycl);
 }
 
 void add_env_options(const char* var, argvec* out) {

@@ -8,6 +8,8 @@
 
 argvec g_offload_targets;
 uint8_t g_sycl_targets_given = 0;
+uint8_t g_offload_option_given = 0;
+char* g_temp_stem = nullptr;
 argvec g_offload_target_options;
 argvec g_xopenmp_frontend_opts;
 argvec g_xopenmp_backend_opts;

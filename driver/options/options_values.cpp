@@ -16,6 +16,10 @@ int32_t drv_clamp_phase(int32_t phase) {
   return g_last_phase != 0 && phase >= g_last_phase ? g_last_phase : phase;
 }
 
+void drv_set_if_unset(uint8_t* tristate, uint8_t value) {
+  if (*tristate == 255) *tristate = value;
+}
+
 namespace {
 
 // Nested '@' list files are followed this deep, so a list that names itself ends.

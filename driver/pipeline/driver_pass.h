@@ -1,6 +1,8 @@
-// Pass state of the own pipeline: the per-pass lists that keep hosts, devices and sources aligned
-// between passes. The pass in progress and the offload mode are shared state of the support
-// library; the lists that the option loop reads belong to the command line.
+// The pass loop of the own pipeline: every pass parses the argument list again, finalises the
+// options, answers the requests that need no compile, compiles and links; and the per-pass lists
+// that keep hosts, devices and sources aligned between passes. The pass in progress and the
+// offload mode are shared state of the support library; the lists that the option loop reads
+// belong to the command line.
 #pragma once
 
 #include <cstdint>
@@ -31,4 +33,15 @@ extern argvec g_device_wrapper_objects;
 extern argvec g_static_lib_file_tables;
 extern char* g_unbundle_entry;
 extern int32_t g_unbundle_entry_kind;
+
+// Runs the passes until one ends the driver.
+[[noreturn]] void drv_pass_loop();
+// Resets the state of a finished pass before the next one.
+void drv_reset_pass();
+// The body of one pass; its status (0 success).
+int drv_run_pass();
+// Writes the standalone toolchain cache at the path; 1 on success.
+uint8_t drv_write_standalone_env(const char* path);
+// *result becomes a new string of count blanks (empty for a count of 0 or less).
+void drv_blank_string(char** result, int count);
 

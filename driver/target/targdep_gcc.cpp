@@ -3,3 +3,4 @@
 
 char* g_standalone_cache = nullptr;
 uint8_t g_standalone_cache_in_use = 0;
+char* g_saved_library_path = nullptr;

@@ -8,3 +8,6 @@
 // take their answers from it instead of running the host compiler.
 extern char* g_standalone_cache;
 extern uint8_t g_standalone_cache_in_use;
+
+// LIBRARY_PATH as it was before a platform configuration removed it; the next pass puts it back.
+extern char* g_saved_library_path;

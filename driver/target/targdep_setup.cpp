@@ -32,6 +32,7 @@ uint8_t g_cxx_requested = 0;
 uint8_t g_link_cxx_runtime = 0;
 uint8_t g_asm_backup_file = 0;
 uint8_t g_suffix_on_derived_names = 0;
+uint8_t g_target_temp_objects_default = 0;
 uint8_t g_link_init_object = 0;
 uint8_t g_support_lib_allowed = 0;
 uint8_t g_pgo_lib_required = 0;
@@ -41,6 +42,8 @@ uint8_t g_function_sections_default = 0;
 int32_t g_default_gcc_version_number = 0;
 uint8_t g_gcc_name_given = 0;
 uint8_t g_gxx_name_given = 0;
+uint8_t g_clang_name_given = 0;
+uint8_t g_clangxx_name_given = 0;
 uint8_t g_cxxlib_given = 0;
 int32_t g_default_parallel_jobs = 0;
 int32_t g_default_fp_precision = 0;
@@ -159,6 +162,7 @@ const switch_row k_switch_rows[] = {
     {&g_remove_link_objects_default, 1, 0},
     {&g_asm_backup_file, 1, 0},
     {&g_suffix_on_derived_names, 0, 1},
+    {&g_target_temp_objects_default, 1, 0},
     {&g_link_init_object, 1, k_keep},
     {&g_support_lib_allowed, 1, 0},
     {&g_pgo_lib_required, 1, 0},

@@ -91,6 +91,8 @@ extern uint8_t g_cxx_requested;
 extern uint8_t g_link_cxx_runtime;
 extern uint8_t g_asm_backup_file;
 extern uint8_t g_suffix_on_derived_names;
+// Objects made for a link are temporaries unless an option says otherwise.
+extern uint8_t g_target_temp_objects_default;
 extern uint8_t g_link_init_object;
 extern uint8_t g_support_lib_allowed;
 extern uint8_t g_pgo_lib_required;
@@ -100,6 +102,8 @@ extern uint8_t g_function_sections_default;
 extern int32_t g_default_gcc_version_number;
 extern uint8_t g_gcc_name_given;
 extern uint8_t g_gxx_name_given;
+extern uint8_t g_clang_name_given;
+extern uint8_t g_clangxx_name_given;
 extern uint8_t g_cxxlib_given;
 extern int32_t g_default_parallel_jobs;
 extern int32_t g_default_fp_precision;
