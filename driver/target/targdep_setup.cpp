@@ -118,7 +118,6 @@ const char* g_cmplrlib_dir = nullptr;
 namespace {
 
 // Environment variable names, kept in one place each.
-const char* const k_env_gccroot = "GCCROOT";
 const char* const k_env_bsp = "BSP";
 const char* const k_env_fpga_kit = "ZUPH_KIT_TARQ2";
 const char* const k_env_cmplrlib = "CMPLRLIB";
