@@ -210,7 +210,7 @@ const text_row k_text_rows[] = {
     {&g_exe_suffix, "", ".exe"},
     {&g_lib_suffix, ".a", ".lib"},
     {&g_lib_ext, "a", "lib"},
-    {&g_shared_suffix, ".so", nullptr},
+    {&g_shared_suffix, ".so", ".dll"},  // a Windows shared link names a DLL
     {&g_bitcode_suffix, ".bc", ".bc"},
     {&g_ir_text_suffix, ".ll", ".ll"},
     {&g_fe_target_switches, "-_g -mP3OPT_inline_alloca", "-_ms"},
