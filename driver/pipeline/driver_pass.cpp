@@ -62,8 +62,7 @@ void set_pass_state(int32_t state) {
 // The standalone toolchain cache beside the driver: written on request, and used by every later
 // compile while it exists.
 void settle_standalone_cache() {
-  const char* name = g_cxx_mode || opt_x == X_LANGUAGE_KIND_CXX_HEADER ? ".kvcpp_env.cfg" : ".kvc_env.cfg";
-  char* path = du_path_join(g_bin_dir != nullptr ? g_bin_dir : ".", name);
+  char* path = td_standalone_cache_path(g_cxx_mode || opt_x == X_LANGUAGE_KIND_CXX_HEADER);
   if (opt_standalone == 1) {
     if (drv_write_standalone_env(path))
       du_remark(msg_id::created_standalone_cfg, path);

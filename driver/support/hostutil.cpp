@@ -23,13 +23,13 @@
 
 language_kind g_language = LANGUAGE_KIND_C_CXX;
 
-namespace {
-
-std::string without_trailing_separators(const char* path, size_t keep) {
+std::string hu_without_trailing_separators(const char* path, size_t keep) {
   std::string s = path;
   while (s.size() > keep && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
+
+namespace {
 
 bool stat_mode(const std::string& path, mode_t* mode) {
   struct stat st;
@@ -182,18 +182,19 @@ int hu_is_readable(const char* path) {
 
 int hu_is_directory(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 1), &mode) && S_ISDIR(mode);
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 1), &mode) &&
+         S_ISDIR(mode);
 }
 
 int hu_is_owner_writable(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 0), &mode) &&
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 0), &mode) &&
          (mode & S_IWUSR) != 0;
 }
 
 int hu_is_owner_executable(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 0), &mode) &&
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 0), &mode) &&
          (mode & S_IXUSR) != 0;
 }
 

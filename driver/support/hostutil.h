@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The driver's source language; only C/C++ is ever stored.
 enum language_kind : int32_t {
@@ -16,6 +17,9 @@ extern language_kind g_language;
 char* hu_negated_name(const char* name, bool after_first);
 int hu_is_shared_object(const char* name);
 int hu_ends_with_separator(const char* text);
+// The path without the separators that end it, keeping at least `keep` characters ("/" stays
+// the root with keep 1).
+std::string hu_without_trailing_separators(const char* path, size_t keep);
 void hu_backslashes_to_slashes(char** cell);
 // mode 1 replaces the suffix by text, 0 keeps the name (a name without suffix gets text),
 // -1 appends text after the suffix.

@@ -121,7 +121,6 @@ const char* g_cmplrlib_dir = nullptr;
 namespace {
 
 // Environment variable names, kept in one place each.
-const char* const k_env_gccroot = "GCCROOT";
 const char* const k_env_bsp = "BSP";
 const char* const k_env_fpga_kit = "ZUPH_KIT_TARQ2";
 const char* const k_env_cmplrlib = "CMPLRLIB";
@@ -215,7 +214,7 @@ const text_row k_text_rows[] = {
     {&g_exe_suffix, "", ".exe"},
     {&g_lib_suffix, ".a", ".lib"},
     {&g_lib_ext, "a", "lib"},
-    {&g_shared_suffix, ".so", nullptr},
+    {&g_shared_suffix, ".so", ".dll"},  // a Windows shared link names a DLL
     {&g_bitcode_suffix, ".bc", ".bc"},
     {&g_ir_text_suffix, ".ll", ".ll"},
     {&g_fe_target_switches, "-_g -mP3OPT_inline_alloca", "-_ms"},

@@ -189,6 +189,9 @@ extern char* g_bsp_dir;
 extern const char* g_fpga_kit_dir;
 extern const char* g_cmplrlib_dir;
 
+// The host GNU toolchain root: tools under <GCCROOT>/bin.
+inline constexpr const char* k_env_gccroot = "GCCROOT";
+
 void td_init_target(int32_t kind);
 void td_init_windows_target();
 void td_init_type_macros();

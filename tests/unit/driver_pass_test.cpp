@@ -184,6 +184,8 @@ bool object_survives_exit(const std::function<void()>& setup) {
   const std::string other = dir.write("b.o", "user object");
   const pid_t pid = fork();
   if (pid == 0) {
+    // The child must not remove the parent's private directory at its exit.
+    g_temp_dir = nullptr;
     drv_start_up("kvc");
     opt_reset_defaults();
     av_free(&g_link_inputs);
