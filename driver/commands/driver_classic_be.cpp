@@ -5,6 +5,10 @@
 #include "options/options_offload.h"
 #include "support/drvutils_report.h"
 
+argvec g_codegen_options;
+int32_t g_stack_protector_kind = 0;
+uint8_t g_report_needs_debug = 0;
+
 const char* drv_first_link_input_name() {
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
     const uint32_t kind = g_link_inputs.kinds[i];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options/options.h"
 #include "support/drvutils.h"
@@ -16,6 +17,7 @@
 #include "target/driver_pcfg.h"
 #include "target/hostdep.h"
 #include "target/hostutil_toolchain.h"
+#include "target/targdep_roots.h"
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
@@ -276,4 +278,41 @@ int td_push_gnu_library_dirs(argvec* list, int flag) {
     push_dir(entry);
   }
   return pushed;
+}
+
+int32_t td_gcc_version_number() {
+  if (g_gcc_version == nullptr) return g_default_gcc_version_number;
+  // Fields split at '.' and ' ': "12.2.0" and "4.8.5 20150623" alike.
+  std::vector<std::string> fields;
+  std::string field;
+  for (const char* p = g_gcc_version;; ++p) {
+    if (*p == '.' || *p == ' ' || *p == '\0') {
+      if (!field.empty()) fields.push_back(field);
+      field.clear();
+      if (*p == '\0') break;
+    } else {
+      field += *p;
+    }
+  }
+  if (fields.empty()) return 320;
+  const auto value = [&](size_t i) { return i < fields.size() ? std::atoi(fields[i].c_str()) : 0; };
+  const int64_t major = value(0);
+  // The patch counts only after a one-digit minor number: 4.10.3 is 500, not 503.
+  const int64_t patch = fields.size() > 1 && fields[1].size() == 1 ? value(2) : 0;
+  const int64_t n = major * 100 + value(1) * 10 + patch;
+  if (major < 3 || n <= 320) return 320;
+  return n > 4100 ? 4100 : static_cast<int32_t>(n);
+}
+
+void td_cxx_link_flags() {
+  if (!g_cxx_requested && !g_cxx_mode) return;
+  g_link_cxx_runtime = 1;
+  opt_i_cxxmode = 1;
+}
+
+void td_cxx_link_setup() {
+  td_cxx_link_flags();
+  if (g_zovet_lib_dir == nullptr) return;
+  const int32_t version = td_gcc_version_number();
+  g_zovet_lib_dir = du_path_append(g_zovet_lib_dir, version >= 470 ? "gcc4.8" : version >= 440 ? "gcc4.4" : "gcc4.1");
 }

@@ -35,6 +35,15 @@ char* td_gcc_path();
 char* td_gcc_libgcc_dir();
 char* td_gcc_install_include_dir();
 
+// The host GNU compiler's version as major x 100 + minor x 10 + patch (the patch only after a
+// one-digit minor), between 320 and 4100; the target's default without a version text.
+int32_t td_gcc_version_number();
+
+// C++ runtime linking: marked when the compile is C++ or C++ libraries were asked for; the setup
+// also settles the GNU library subdirectory of the threading library.
+void td_cxx_link_flags();
+void td_cxx_link_setup();
+
 // The target settings that follow the options of a pass; for now the GCC discovery.
 void td_setup_after_options();
 // Settles the GCC installation of the pass: the standalone cache, the library directory, the
