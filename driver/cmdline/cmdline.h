@@ -28,7 +28,6 @@ extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definit
 extern char* g_def_file;      // the first module-definition file, or null
 extern uint32_t g_input_count;
 extern uint32_t g_source_count;
-extern uint32_t g_added_source_count;
 
 input_kind cmdl_classify_input(const char* path);
 // kind 0 (INPUT_KIND_ARG) asks for classification; flag goes to the link-list entry.

@@ -19,7 +19,6 @@ argvec g_linker_list;
 char* g_def_file = nullptr;
 uint32_t g_input_count = 0;
 uint32_t g_source_count = 0;
-uint32_t g_added_source_count = 0;
 
 namespace {
 

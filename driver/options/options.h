@@ -95,6 +95,15 @@ enum phase_kind : int32_t {
   PHASE_KIND_LINK = 14,
 };
 
+// The optimisation level that "O" chose (opt_O); 0 while none was given.
+enum opt_level_kind : int32_t {
+  OPT_LEVEL_KIND_O0 = 1,
+  OPT_LEVEL_KIND_OX = 2,
+  OPT_LEVEL_KIND_O1 = 3,
+  OPT_LEVEL_KIND_O2 = 4,
+  OPT_LEVEL_KIND_O3 = 5,
+};
+
 // The language that "-x" names for the inputs after it (opt_x).
 enum x_language_kind : int32_t {
   X_LANGUAGE_KIND_NONE = 1,  // classify by suffix
@@ -239,6 +248,8 @@ void opt_set_fast_fp_math(bool on, bool very_fast);
 // The processor code of a name (architecture map in the LLVM family, aliases in the classic one)
 // and the code of the processor chosen by the code-path or -march option, 0 for none.
 int opt_cpu_code(const char* name);
+// The processor code of a name that may be missing: 0 for none or an empty one.
+int opt_cpu_code_or_zero(const char* name);
 int opt_selected_cpu_code();
 // Runs after every stored choice; acts only for the old processor options.
 void opt_after_choice(const int32_t* code_var);

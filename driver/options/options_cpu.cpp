@@ -3,6 +3,7 @@
 #include "options/options_cpu.h"
 
 argvec g_cpu_feature_options;
+argvec g_cpu_ax_list;
 
 #include "glob_cpu_info_drv.h"
 

@@ -7,6 +7,9 @@
 // Classic family: the feature spellings of the "m" options (without the leading 'm'), in
 // command-line order, each INPUT_KIND_ARG; finalisation joins them into the feature list.
 extern argvec g_cpu_feature_options;
+// The processor names of "ax" (the additional code paths), in order; in the LLVM family their
+// architecture names.
+extern argvec g_cpu_ax_list;
 
 // The processor name for a host instruction-set level (one bit, as the host probe reports it),
 // or null when the level has no name; its processor id, 0 when there is no name.

@@ -43,7 +43,6 @@ uint8_t g_device_ir_compile = 0;
 char* g_output_dir = nullptr;
 argvec g_lto_plugin_options;
 uint8_t g_fbuiltin_given = 0;
-uint8_t g_ip_enabled = 0;
 uint8_t g_ip_off = 0;
 uint8_t g_use_asm_saved = 0;
 char* g_compile_stdout = nullptr;
@@ -161,7 +160,7 @@ void settle_language_mode() {
     } else if (g_source_language == 0) {
       g_source_language = 1;
     }
-    if (opt_EH_externc == 255 && g_source_language != 2) opt_EH_externc = g_target_eh_default;
+    if (opt_EH_externc == 255 && g_source_language != 2) opt_EH_externc = g_externc_nounwind_default;
   }
   if (opt_Kcxx == 2) {
     g_cxx_seen = 1;
@@ -591,7 +590,7 @@ void drv_finalize_options() {
   td_settle_output_names();
   drv_answer_print_requests();
   drv_assign_output_names();
-  if (opt_ip == 255) opt_ip = g_opt_level_template.ip;
+  drv_set_if_unset(&opt_ip, g_opt_level_template.ip);
   g_support_lib_allowed = 1;
 
   check_fp_model();

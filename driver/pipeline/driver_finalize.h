@@ -14,7 +14,6 @@ extern char* g_output_dir;           // the directory named by "-o" or "Fo", or 
 extern argvec g_lto_plugin_options;
 
 extern uint8_t g_fbuiltin_given;  // "fbuiltin" was given, in either sense
-extern uint8_t g_ip_enabled;      // interprocedural optimisation is on
 extern uint8_t g_ip_off;          // interprocedural optimisation was switched off ("ip-")
 // "use-asm" as finalisation left it: the compile loop restores it after every parallel job.
 extern uint8_t g_use_asm_saved;

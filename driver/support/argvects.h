@@ -73,6 +73,18 @@ int av_lacks(const argvec* v, const char* text);
 int av_lacks_prefix(const argvec* v, const char* text, size_t n);
 uint32_t av_count_kind(const argvec* v, input_kind kind);
 
+// Keeps, in order and with their kinds and tags, the items for which keep(item) holds; every
+// item is asked once.
+template <typename Keep>
+void av_keep_if(argvec* v, Keep keep) {
+  argvec kept{};
+  for (uint32_t i = 0; i < v->count; i++) {
+    if (keep(v->items[i])) av_push_from(&kept, v, i);
+  }
+  av_free(v);
+  *v = kept;
+}
+
 // The command echo: items 1.. on one line or one per line ending in " \", quoted when forced
 // or when they hold a blank or a parenthesis; hidden options are left out.
 void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes);

@@ -13,6 +13,7 @@
 #include "target/driver_banner.h"
 #include "target/driver_pcfg.h"
 #include "target/hostdep.h"
+#include "target/targdep_asm.h"
 #include "target/targdep_roots.h"
 
 td_post_compile_fn g_post_compile_step = nullptr;
@@ -34,11 +35,10 @@ uint8_t g_asm_backup_file = 0;
 uint8_t g_suffix_on_derived_names = 0;
 uint8_t g_target_temp_objects_default = 0;
 uint8_t g_link_init_object = 0;
-uint8_t g_support_lib_allowed = 0;
-uint8_t g_pgo_lib_required = 0;
 uint8_t g_decimal_lib_required = 0;
 uint8_t g_externc_nounwind_default = 0;
 uint8_t g_function_sections_default = 0;
+uint8_t g_target_debug_via_asm = 0;
 int32_t g_default_gcc_version_number = 0;
 uint8_t g_gcc_name_given = 0;
 uint8_t g_gxx_name_given = 0;
@@ -167,6 +167,7 @@ const switch_row k_switch_rows[] = {
     {&g_pgo_lib_required, 1, 0},
     {&g_decimal_lib_required, 1, 1},
     {&g_externc_nounwind_default, 0, 1},
+    {&g_target_debug_via_asm, 0, 0},
     {&g_gcc_name_given, 0, k_keep},
     {&g_gxx_name_given, 0, k_keep},
     {&g_cxxlib_given, 0, k_keep},
@@ -313,6 +314,7 @@ void td_init_windows_target() {
 void td_init_target(int32_t kind) {
   g_target_kind = static_cast<target_kind>(kind);
   g_default_processor = 1;
+  g_assembler_choice = ASSEMBLER_KIND_TARGET;
   if (kind == TARGET_KIND_LINUX) {
     init_linux_target();
   } else if (kind == TARGET_KIND_WINDOWS) {

@@ -94,11 +94,11 @@ extern uint8_t g_suffix_on_derived_names;
 // Objects made for a link are temporaries unless an option says otherwise.
 extern uint8_t g_target_temp_objects_default;
 extern uint8_t g_link_init_object;
-extern uint8_t g_support_lib_allowed;
-extern uint8_t g_pgo_lib_required;
 extern uint8_t g_decimal_lib_required;
 extern uint8_t g_externc_nounwind_default;
 extern uint8_t g_function_sections_default;
+// Debug information goes through an assembly file ("use-asm") when asked for.
+extern uint8_t g_target_debug_via_asm;
 extern int32_t g_default_gcc_version_number;
 extern uint8_t g_gcc_name_given;
 extern uint8_t g_gxx_name_given;

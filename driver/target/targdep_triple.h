@@ -11,6 +11,8 @@ extern uint32_t g_embedded_target_flags;
 // The microcontroller target; a soft-core target (a revision bit, or the soft-core architecture).
 bool td_is_mcu_target();
 bool td_is_softcore_target();
+// A spir or spir64 target.
+bool td_is_spir_target();
 // The generic 32-bit code path is selected.
 extern uint8_t g_cpu_generic32;
 // A code-path processor name is set (option finalisation).

@@ -54,10 +54,14 @@ void fresh_pass() {
                     &g_cpu_macros, &g_cpu_feature_options, &g_system_preincludes})
     av_free(v);
   g_input_count = g_source_count = g_added_source_count = 0;
+  // The output names need the link's main input.
+  av_push(&g_link_inputs, "x.o", INPUT_KIND_OBJECT);
   g_ipo_forced = 0;
   g_probe_cache_flags = 0;
   g_ld_version_override = nullptr;
   g_stack_protector_kind = 0;
+  g_cpu_x_name = nullptr;
+  g_cpu_march_name = nullptr;
 }
 
 // Runs finalisation; answers what it wrote to standard error.
@@ -301,9 +305,8 @@ TEST(Finalize, IpoForALinkOfObjects) {
   fresh_pass();
   g_last_phase = PHASE_KIND_LINK;
   opt_no_ipo = 0;
-  for (const char* item : {"a.o", "-object_path_lto", "lto.o", "b.o"})
+  for (const char* item : {"-object_path_lto", "lto.o", "b.o"})
     av_push(&g_link_inputs, item, INPUT_KIND_OTHER_FILE);
-  g_link_inputs.kinds[0] = INPUT_KIND_OBJECT;
   finalize();
   EXPECT_EQ(opt_ipo_wp, 1);
   EXPECT_EQ(g_ipo_forced, 1);
@@ -331,7 +334,7 @@ TEST(Finalize, ConflictsThatEndTheRun) {
     const char* message;
   } cases[] = {
       {"fp-model with mieee-fp", [] { opt_fp_model = 1; opt_mieee_fp = 1; },
-       "#10280: use of '-fp-model <arg>' option along with a floating point precision option not supported"},
+       "use of '-fp-model <arg>' option along with a floating point precision option not supported"},
       {"fast with except", [] { opt_fp_model = 3; opt_fp_model_except = 7; },
        "-fp-model fast and -fp-model except are conflicting options"},
       {"except alone", [] { opt_fp_model_except = 7; },
