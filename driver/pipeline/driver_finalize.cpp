@@ -516,11 +516,25 @@ void final_adjustments() {
   td_cxx_link_setup();
 }
 
+// The settings only finalisation makes start afresh in every pass: a device or final pass must not
+// inherit the host pass's forced IPO or append its processor macros a second time.
+void start_pass_settings() {
+  g_ipo_forced = 0;
+  g_ip_off = 0;
+  g_fbuiltin_given = 0;
+  g_report_needs_debug = 0;
+  g_stack_protector_kind = 0;
+  g_compile_stdout = nullptr;
+  g_compile_stderr = nullptr;
+  av_free(&g_cpu_macros);
+}
+
 }  // namespace
 
 void drv_finalize_options() {
   // Run and temporaries.
   g_options_finalized = 1;
+  start_pass_settings();
   if (opt_i_clone == 0) g_use_clone = 0;
   if (opt_cxxlib == 4) g_cxxlib_given = 1;
   if (opt_save_temps == 1 && opt_save_temps_korva != 0) opt_save_temps_korva = 1;

@@ -15,6 +15,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline_test.h"
+#include "driver_settings_test.h"
 #include "commands/driver_classic_be.h"
 #include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
@@ -33,35 +34,22 @@
 
 namespace {
 
-class driver_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    drv_start_up("kvc");
-    // A child that ends the run removes the temporary directory: it must not be the parent's.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
-};
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 
-// A pass with every option at its default and nothing on the command line.
-void fresh_pass() {
-  td_init_target(TARGET_KIND_LINUX);
-  opt_reset_defaults();
-  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-  g_pass_state = PASS_STATE_KIND_INITIAL;
+// A pass with nothing on the command line but an object for the link's main input (the output
+// names need one).
+void fresh_finalize_pass() {
+  fresh_pass();
   g_echo_request = 2;
-  for (argvec* v : {&g_source_list, &g_link_inputs, &g_tool_options_cpp, &g_codegen_options,
-                    &g_cpu_macros, &g_cpu_feature_options, &g_system_preincludes})
+  for (argvec* v : {&g_source_list, &g_link_inputs, &g_codegen_options, &g_cpu_macros,
+                    &g_cpu_feature_options, &g_system_preincludes})
     av_free(v);
-  g_input_count = g_source_count = g_added_source_count = 0;
-  // The output names need the link's main input.
+  g_input_count = g_source_count = 0;
   av_push(&g_link_inputs, "x.o", INPUT_KIND_OBJECT);
   g_ipo_forced = 0;
   g_probe_cache_flags = 0;
   g_ld_version_override = nullptr;
   g_stack_protector_kind = 0;
-  g_cpu_x_name = nullptr;
-  g_cpu_march_name = nullptr;
 }
 
 // Runs finalisation; answers what it wrote to standard error.
@@ -82,7 +70,7 @@ TEST(GccVersion, NumberFromTheVersionText) {
   } cases[] = {{"4.8.5", 485},  {"11.4.0", 1140}, {"10.2.1", 1021}, {"4.10.3", 500},
                {"3.2", 320},    {"2.95.3", 320},  {"45.1.0", 4100}, {nullptr, 440},
                {"12", 1200},    {"", 320}};
-  fresh_pass();
+  fresh_finalize_pass();
   for (const auto& c : cases) {
     g_gcc_version = c.text != nullptr ? du_strdup(c.text) : nullptr;
     EXPECT_EQ(td_gcc_version_number(), c.number) << (c.text ? c.text : "(none)");
@@ -108,7 +96,7 @@ TEST(GccVersion, RangeOfTheCompatibilityVersion) {
     bool warned;
   } cases[] = {{319, 320, true}, {4101, 4100, true}, {485, 485, false}, {320, 320, false}};
   for (const auto& c : cases) {
-    fresh_pass();
+    fresh_finalize_pass();
     g_last_phase = PHASE_KIND_OBJECT;
     opt_gcc_version = c.given;
     const std::string err = finalize();
@@ -116,7 +104,7 @@ TEST(GccVersion, RangeOfTheCompatibilityVersion) {
     EXPECT_EQ(has(err, "#10126"), c.warned) << err;
   }
   // Not given: the host compiler's version, unchecked.
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   finalize();
   EXPECT_EQ(opt_gcc_version, td_gcc_version_number());
@@ -124,19 +112,19 @@ TEST(GccVersion, RangeOfTheCompatibilityVersion) {
 
 TEST(VerboseVersion, LineAndEndOfARunWithoutInputs) {
   const std::string gcc = shell_output("gcc -dumpfullversion");
-  fresh_pass();
+  fresh_finalize_pass();
   g_echo_request = 6;
   g_input_count = 1;
   const std::string err = finalize();
   EXPECT_TRUE(has(err, "kvc version 2024.1.0 (gcc version " + gcc + " compatibility)\n")) << err;
 
   // Nothing to compile or link: the line is all the run does. Not the product: the release status.
-  fresh_pass();
+  fresh_finalize_pass();
   g_echo_request = 6;
   opt_i_prod = 0;
   EXPECT_EXIT(drv_finalize_options(), testing::ExitedWithCode(0), "kvc version 2024.1.0 Beta \\(gcc");
   // A compatibility version outside the known range gives the line without it.
-  fresh_pass();
+  fresh_finalize_pass();
   g_echo_request = 6;
   g_input_count = 1;
   opt_korva_freestanding = 1;
@@ -146,7 +134,7 @@ TEST(VerboseVersion, LineAndEndOfARunWithoutInputs) {
 }
 
 TEST(Deprecated, QansiAndAnsiAlias) {
-  fresh_pass();
+  fresh_finalize_pass();
   opt_Qansi = 1;
   testing::internal::CaptureStderr();
   drv_check_ansi_alias();
@@ -154,7 +142,7 @@ TEST(Deprecated, QansiAndAnsiAlias) {
                   "#10009: option '-Qansi' is deprecated; use '-ansi_alias' instead"));
   EXPECT_EQ(opt_ansi_alias, 1);
 
-  fresh_pass();
+  fresh_finalize_pass();
   opt_Qansi = 1;
   opt_ansi_alias = 0;
   testing::internal::CaptureStderr();
@@ -165,7 +153,7 @@ TEST(Deprecated, QansiAndAnsiAlias) {
 }
 
 TEST(Dependencies, TakenOutOfThePreprocessorOptions) {
-  fresh_pass();
+  fresh_finalize_pass();
   for (const char* item : {"-DX", "-MMD", "deps.d", "-MT", "tgt", "-MQ", "q", "-MP", "-MG", "-Iinc", "-MF"})
     av_push(&g_tool_options_cpp, item, INPUT_KIND_ARG);
   drv_take_dependency_options();
@@ -180,7 +168,7 @@ TEST(Dependencies, TakenOutOfThePreprocessorOptions) {
 }
 
 TEST(Endian, OptionsWithoutTheirPurpose) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_platform_mask |= 1;
   opt_pe_default_epilog = du_strdup("e");
   opt_swap_pointers = 1;
@@ -197,7 +185,7 @@ TEST(Endian, OptionsWithoutTheirPurpose) {
   EXPECT_EQ(opt_swap_pointers, 255);
   EXPECT_EQ(opt_use_decl_byte_order, 0);
 
-  fresh_pass();
+  fresh_finalize_pass();
   g_platform_mask |= 1;
   opt_pe_files = 0;  // "no-pe-files"
   opt_pe_default_prolog = du_strdup("p");
@@ -246,7 +234,7 @@ TEST(StackProtector, KindsOfRuntime) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     probe_tools tools(c.libc, c.ssp);
-    fresh_pass();
+    fresh_finalize_pass();
     opt_gcc_name = du_strdup("gcc");
     g_ldd_tool = du_strdup("ldd");
     g_nm_tool = du_strdup("nm");
@@ -266,7 +254,7 @@ TEST(Guide, LevelsFromEachOther) {
       {-1, -1, -1, -1, {-1, -1, -1, -1}},
   };
   for (const auto& c : cases) {
-    fresh_pass();
+    fresh_finalize_pass();
     opt_guide = c.guide;
     opt_guide_vec = c.vec;
     opt_guide_par = c.par;
@@ -280,7 +268,7 @@ TEST(Guide, LevelsFromEachOther) {
 }
 
 TEST(Finalize, DiagnosticListOrder) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_Wall = 3;
   opt_vec_report_level = 1;
@@ -291,7 +279,7 @@ TEST(Finalize, DiagnosticListOrder) {
   EXPECT_EQ(items_of(opt_diag_enable_disable),
             (strings{"E:openmp", "E:par", "E:vec", "E:level3", "E:10000"}));
 
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_Wall = 0;
   opt_Werror_all = 1;
@@ -302,7 +290,7 @@ TEST(Finalize, DiagnosticListOrder) {
 
 TEST(Finalize, IpoForALinkOfObjects) {
   scratch_dir dir;
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_LINK;
   opt_no_ipo = 0;
   for (const char* item : {"-object_path_lto", "lto.o", "b.o"})
@@ -316,7 +304,7 @@ TEST(Finalize, IpoForALinkOfObjects) {
 }
 
 TEST(Finalize, ThreadChecking) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_ASSEMBLY;
   g_thread_tool_mode = 1;
   opt_O = 4;
@@ -347,13 +335,13 @@ TEST(Finalize, ConflictsThatEndTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fresh_pass();
+    fresh_finalize_pass();
     g_last_phase = PHASE_KIND_OBJECT;
     c.set();
     EXPECT_EXIT(drv_finalize_options(), testing::ExitedWithCode(1), c.message);
   }
   // With dependency output the dependency options are fine.
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_MD = 1;
   opt_MF = du_strdup("d.d");
@@ -362,13 +350,13 @@ TEST(Finalize, ConflictsThatEndTheRun) {
 }
 
 TEST(Finalize, OldLinkerForTheLargeCodeModels) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_mcmodel = 4;
   opt_pic_requested = 1;
   opt_i_ld_version = du_strdup("2.16");
   EXPECT_TRUE(has(finalize(), "#10307: -mcmodel option is incompatible with version of binutils installed"));
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_mcmodel = 4;
   opt_pic_requested = 1;
@@ -377,7 +365,7 @@ TEST(Finalize, OldLinkerForTheLargeCodeModels) {
 }
 
 TEST(Finalize, CodeGenerationKeywords) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_falign_functions = 32;
   g_diag_power = 1;
@@ -401,7 +389,7 @@ TEST(Finalize, CodeGenerationKeywords) {
                      "conditional_branch=all-fix-cmov", "memcall_inline_threshold=128",
                      "gs_compatibility=vc08", "jump_padding_control=0"}));
   // "fnsplit" not given: no split keyword.
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_fnsplit = 40;
   finalize();
@@ -410,7 +398,7 @@ TEST(Finalize, CodeGenerationKeywords) {
 }
 
 TEST(Finalize, ProcessorMacros) {
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   g_cpu_march_name = du_strdup("vurn-avx2");
   finalize();
@@ -422,14 +410,14 @@ TEST(Finalize, ProcessorMacros) {
 TEST(Finalize, UseAsmSnapshotAfterEveryStep) {
   // "-Fa" in the LLVM family and "-fno-integrated-as" set use-asm late in finalisation: the
   // snapshot the compile loop restores must hold it.
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_Fa_kind = 1;
   finalize();
   EXPECT_EQ(opt_use_asm, 1);
   EXPECT_EQ(g_use_asm_saved, 1);
 
-  fresh_pass();
+  fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
   opt_fintegrated_as = 0;
   finalize();
