@@ -32,7 +32,8 @@ def programs_started(argv, cwd, env):
                          cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                          text=True)
     calls = [line for line in out.stderr.splitlines() if "execve(" in line and "= 0" in line]
-    return [line.split("[", 1)[1].split("]", 1)[0] for line in calls[1:]]
+    # "[pid N] execve("/usr/bin/gcc", ["gcc", "-###", ...], ...) = 0": the argument list.
+    return [line.split("execve(", 1)[1].split("[", 1)[1].split("]", 1)[0] for line in calls[1:]]
 
 
 def main():
