@@ -122,7 +122,7 @@ char* cmdl_read_test_config(const char* name) {
   }
   const std::string path = std::string(dir) + "/" + name;
   du_free(dir);
-  if (!hu_is_readable(path.c_str()))
+  if (!hu_is_readable_file(path.c_str()))
     du_cmdline_error(msg_id::unable_to_open_argument_file1, path.c_str());
   return du_strdup(path.c_str());
 }
@@ -146,13 +146,13 @@ void cmdl_inject_config_env(argvec* list, bool quiet) {
     td_read_embedded_env();
     if (opt_i_tarq2_cfg != 0 && g_bsp_dir != nullptr) {
       char* flags = du_path_join(g_bsp_dir, "flags.cfg");
-      if (hu_is_readable(flags)) cmdl_read_arg_file(flags, &config, 0, true);
+      if (hu_is_readable_file(flags)) cmdl_read_arg_file(flags, &config, 0, true);
       du_free(flags);
     }
   }
 
   char* cfg = option_file_path();
-  if (cfg != nullptr && hu_is_readable(cfg) && opt_cfg == 1) {
+  if (cfg != nullptr && hu_is_readable_file(cfg) && opt_cfg == 1) {
     if (!forwarded_as_typed()) cmdl_read_arg_file(cfg, &config, 0, true);
     cmdl_note_read_file(cfg);
   }

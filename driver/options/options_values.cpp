@@ -27,7 +27,7 @@ const char* obj_suffix() { return g_obj_suffix != nullptr ? g_obj_suffix : "o"; 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 int count_list_objects(const char* path, argvec* out, int depth) {
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = hu_fopen_regular(path);
   if (f == nullptr) return 0;
   int count = 0;
   std::string word;

@@ -468,7 +468,7 @@ int pcfg_load(const char* name, const option_row* rows, int row_count, int quiet
     path = joined;
     du_free(joined);
   }
-  if (!hu_is_readable(path.c_str())) {
+  if (!hu_is_readable_file(path.c_str())) {
     if (!quiet) du_warning(msg_id::cannot_find_config_for_platform, path.c_str());
     return 1;
   }
@@ -476,7 +476,7 @@ int pcfg_load(const char* name, const option_row* rows, int row_count, int quiet
   if (g_include_depth > k_pcfg_max_include_depth) {
     du_report(DU_REPORT_EXIT, msg_id::config_syntax_error, path.c_str());
   }
-  char* text = hu_is_directory(path.c_str()) ? nullptr : hu_read_file(path.c_str());
+  char* text = hu_read_file(path.c_str());
   if (text == nullptr) du_report(DU_REPORT_EXIT, msg_id::unable_to_open, path.c_str());
   pcfg_reader reader{strip_comments(text), 0, path.c_str()};
   du_free(text);
