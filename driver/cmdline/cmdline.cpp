@@ -253,6 +253,8 @@ void cmdl_acquire(int argc, char** argv) {
   av_init(&g_arg_vector);
   for (int i = 1; i < argc; i++) av_push(&g_arg_vector, argv[i], INPUT_KIND_ARG);
   cmdl_inject_config_env(&g_arg_vector, false);
+  // Before the files are read again here, or not at all in a forwarded run.
+  cmdl_warn_held_arg_files();
   // A forwarded run leaves at-sign arguments to the Clang-based driver, which reads them itself.
   if (!forwarded_as_typed()) g_arg_vector = cmdl_expand_response_files(&g_arg_vector, false);
   drv_strip_trailing_cr(&g_arg_vector);

@@ -303,12 +303,11 @@ void prescan_list(argvec* list, bool acquired) {
   s_diag_file_chosen = false;
   if (!acquired) {
     cmdl_inject_config_env(list, true);
-    // The acquisition reads the same files again and gives their warnings; here they would come
-    // twice (command-line warnings show only from level 5).
-    const int32_t level = g_warning_level;
-    g_warning_level = 0;
+    // The settings that govern warnings ("-w", the diagnostic lists) are not known yet: the
+    // acquisition gives the warnings of the files read here.
+    g_hold_arg_file_warnings = 1;
     *list = cmdl_expand_at_files(list);
-    g_warning_level = level;
+    g_hold_arg_file_warnings = 0;
   }
   if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = 2;
   if (std::getenv("KORVA_TARGET_FUSA") != nullptr) opt_i_fusa = 1;
