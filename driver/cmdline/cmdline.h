@@ -67,7 +67,9 @@ void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config
 void cmdl_warn_held_arg_files();
 void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file_name,
                             bool expand);
-char* cmdl_expand_env_refs(char* token);  // the token itself when it holds no reference
+// The token with its "%$(NAME)" references replaced by the variables' values: a new string, or the
+// token itself when it holds no reference or, emptied, when it expands to nothing.
+char* cmdl_expand_env_refs(char* token);
 char* cmdl_read_test_config(const char* name);
 bool cmdl_rewrite_d_opt(const char* text, char** out);
 // Moves the options named by "-D_opt..." macro definitions to the end of the list.

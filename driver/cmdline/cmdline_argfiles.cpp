@@ -150,5 +150,11 @@ char* cmdl_expand_env_refs(char* token) {
     }
     result += *p++;
   }
-  return changed ? du_strdup(result.c_str()) : token;
+  if (!changed) return token;
+  // Nothing left: the token itself, emptied, rather than a copy nobody keeps.
+  if (result.empty()) {
+    *token = '\0';
+    return token;
+  }
+  return du_strdup(result.c_str());
 }

@@ -168,7 +168,7 @@ void apply_platform(const char* name) {
     } else if (p == "vxworks") {
       g_target_os_kind = TARGET_OS_KIND_VXWORKS;
     } else if (p == "android") {
-      du_warning(msg_id::android_not_supported);
+      du_warning_once(msg_id::android_not_supported);
     }
     opt_sysroot = nullptr;
     opt_gnu_prefix = nullptr;
@@ -176,7 +176,7 @@ void apply_platform(const char* name) {
   }
   if (const char* sysroot = pcfg_expand("sysroot"); sysroot != nullptr && opt_sysroot == nullptr)
     opt_sysroot = du_strdup(sysroot);
-  if (pcfg_expand("android_api") != nullptr) du_warning(msg_id::android_not_supported);
+  if (pcfg_expand("android_api") != nullptr) du_warning_once(msg_id::android_not_supported);
 }
 
 // The text after a word and one separator character; null when nothing follows the word.
@@ -292,7 +292,7 @@ void prescan_option(const char* item, const char* next) {
 // behind -gnu-prefix and, with -cxxlib=, in that installation's bin directory.
 void probe_host_os() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_target.environment == TRIPLE_ENV_KIND_ANDROID)
-    du_warning(msg_id::android_not_supported);
+    du_warning_once(msg_id::android_not_supported);
   std::string name = opt_gcc_name != nullptr ? opt_gcc_name : g_default_gcc != nullptr ? g_default_gcc : "gcc";
   if (opt_gnu_prefix != nullptr) name = std::string(opt_gnu_prefix) + name;
   if (opt_cxxlib_dir != nullptr) name = std::string(opt_cxxlib_dir) + "/bin/" + name;

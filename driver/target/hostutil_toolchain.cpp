@@ -502,7 +502,7 @@ target_os_kind hu_gcc_target_os(const char* gcc, int word_size) {
   for (const std::string& line : *all) {
     if (!contains(line, "Target: ")) continue;
     if (contains(line, "freebsd")) return TARGET_OS_KIND_FREEBSD;
-    if (contains(line, "android")) du_warning(msg_id::android_not_supported);
+    if (contains(line, "android")) du_warning_once(msg_id::android_not_supported);
     return current;
   }
   return current;
