@@ -18,6 +18,8 @@ int32_t drv_clamp_phase(int32_t phase) {
 
 namespace {
 
+du_text_size s_echo_size;
+
 // Nested '@' list files are followed this deep, so a list that names itself ends.
 constexpr int k_max_list_depth = 16;
 constexpr size_t k_max_list_word = 4096;
@@ -109,10 +111,8 @@ bool opt_pgo_gen_with_keyword() { return g_pgo_kind == 3 || g_pgo_kind == 4 || g
 int opt_count_list_objects(const char* path, argvec* out) { return count_list_objects(path, out, 0); }
 
 void opt_echo_buffer_init(int size) {
-  du_free(g_echo_buffer);
   const char* program = g_program_name != nullptr ? g_program_name : "";
-  g_echo_buffer = static_cast<char*>(du_malloc(std::strlen(program) + (size > 0 ? size : 0) + 4));
-  std::strcpy(g_echo_buffer, program);
+  g_echo_buffer = du_text_start(g_echo_buffer, &s_echo_size, program, size > 0 ? size + 3 : 3);
 }
 
 void opt_echo_option(const char* name, const char* value, bool with_value) {
@@ -125,7 +125,7 @@ void opt_echo_option(const char* name, const char* value, bool with_value) {
     add += value != nullptr ? value : "";
   }
   if (g_echo_buffer == nullptr) opt_echo_buffer_init(0);
-  g_echo_buffer = du_str_append(g_echo_buffer, add.c_str());
+  g_echo_buffer = du_text_append(g_echo_buffer, &s_echo_size, add);
 }
 
 char* opt_sysroot_include_path(const char* path) {

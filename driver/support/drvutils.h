@@ -37,6 +37,15 @@ void du_free(const void* p);
 char* du_concat(const char* a, const char* b);
 char* du_concat_free(const char* a, const char* b, unsigned flags);  // bit 0 frees a, bit 1 b
 char* du_str_append(char* a, const char* b);
+// A heap text built by many appends keeps its length and allocated size beside it and grows
+// geometrically, so that a run of appends costs the length of what it adds.
+struct du_text_size {
+  size_t length = 0;
+  size_t capacity = 0;
+};
+// Frees text and returns a new one holding first, with room for `room` more bytes.
+char* du_text_start(char* text, du_text_size* size, std::string_view first, size_t room);
+char* du_text_append(char* text, du_text_size* size, std::string_view more);
 char* du_str_append_comma(char* a, const char* b);
 char* du_colon_join(const char* a, const char* b);
 char* du_colon_append(char* a, const char* b);
