@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +21,11 @@ enum offload_kind : uint32_t {
   OFFLOAD_KIND_OPENMP = 2,
 };
 
-// Internal check: a failure ends the run as an internal error naming the caller's place.
-inline void du_check(bool ok, std::source_location where = std::source_location::current()) {
-  if (!ok) du_assert_failed(where.file_name(), static_cast<int>(where.line()));
+// Internal check: a failure ends the run as an internal error naming the caller's place. (The
+// builtins that both compilers offer, not std::source_location, which clang 14 lacks: it builds
+// the fuzz targets.)
+inline void du_check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (!ok) du_assert_failed(file, line);
 }
 
 // Heap strings: every result described as new is freed with du_free.

@@ -482,6 +482,15 @@ void run_expansion(pcfg_def* first) {
   }
 }
 
+// Whether text is the name, or with a value the name, '=' and the value. (A condition tests every
+// row: no text is built for the comparison.)
+bool is_key(std::string_view text, std::string_view name, const char* value) {
+  if (!text.starts_with(name)) return false;
+  text.remove_prefix(name.size());
+  if (value == nullptr) return text.empty();
+  return !text.empty() && text[0] == '=' && text.substr(1) == value;
+}
+
 bool byte_is(const void* var, uint32_t param) {
   return *static_cast<const uint8_t*>(var) == static_cast<uint8_t>(param);
 }
@@ -607,15 +616,11 @@ bool pcfg_option_is_set(const char* text) {
     if (row.arg_kind == OPTION_ARG_KIND_REQ_ATTACHED && row.primary_kind == OPTION_VAR_KIND_CHOICE &&
         row.primary_var != nullptr) {
       const char* value = *static_cast<char* const*>(row.primary_var);
-      if (value != nullptr && wanted == std::string(row.name) + "=" + value) return true;
+      if (value != nullptr && is_key(wanted, row.name, value)) return true;
     }
-    std::string key = row.name;
-    if (row.arg_kind == OPTION_ARG_KIND_KEYWORD_EITHER && row.keyword != nullptr &&
-        *row.keyword != '\0') {
-      key += '=';
-      key += row.keyword;
-    }
-    if (key == wanted && row_is_set(row)) return true;
+    const bool keyword = row.arg_kind == OPTION_ARG_KIND_KEYWORD_EITHER && row.keyword != nullptr &&
+                         *row.keyword != '\0';
+    if (is_key(wanted, row.name, keyword ? row.keyword : nullptr) && row_is_set(row)) return true;
   }
   return false;
 }
