@@ -303,8 +303,8 @@ void prescan_list(argvec* list, bool acquired) {
   s_diag_file_chosen = false;
   if (!acquired) {
     cmdl_inject_config_env(list, true);
-    // The settings that govern warnings ("-w", the diagnostic lists) are not known yet: the
-    // acquisition gives the warnings of the files read here.
+    // The warning level ("-w") is not known yet: the acquisition gives the warnings of the files
+    // read here.
     g_hold_arg_file_warnings = 1;
     *list = cmdl_expand_at_files(list);
     g_hold_arg_file_warnings = 0;

@@ -479,8 +479,8 @@ char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt) {
 }
 
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
-  const char* path = file != nullptr && hu_is_readable_file(file) ? file
-                                                              : hu_gcc_dashv_file(gcc, word_size);
+  const char* path =
+      file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
   const std::optional<lines> all = read_lines(path);
   if (!all) return nullptr;
   for (const std::string& line : *all) {
