@@ -17,6 +17,9 @@ namespace {
 
 std::jmp_buf g_exit_jump;
 bool g_in_body = false;
+std::string g_private_dir;
+int g_private_fd = -1;
+int g_home_fd = -1;  // the fuzzer's own working directory, where its relative paths lead
 
 }  // namespace
 
@@ -36,26 +39,32 @@ void fuzz_start_driver() {
   g_msg_settings.output_path = "/dev/null";
   msg_init();
   char dir[] = "/tmp/kvc-fuzzXXXXXX";
-  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
+  if (mkdtemp(dir) == nullptr) {
     std::perror("kvc fuzz: private folder");
+    __real_exit(1);
+  }
+  g_private_dir = dir;
+  g_private_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  g_home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_private_fd < 0 || g_home_fd < 0) {
+    std::perror("kvc fuzz: working directories");
     __real_exit(1);
   }
 }
 
 std::string fuzz_write_input(const uint8_t* data, size_t size, const char* name) {
-  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = openat(g_private_fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) {
     std::perror("kvc fuzz: input file");
     __real_exit(1);
   }
   close(fd);
-  char* cwd = getcwd(nullptr, 0);
-  std::string path = std::string(cwd) + "/" + name;
-  std::free(cwd);
-  return path;
+  return g_private_dir + "/" + name;
 }
 
 void fuzz_run(void (*body)()) {
+  // The driver works in the private folder, where relative names of nested files lead.
+  if (fchdir(g_private_fd) != 0) __real_exit(1);
   if (setjmp(g_exit_jump) == 0) {
     g_in_body = true;
     body();
@@ -63,4 +72,5 @@ void fuzz_run(void (*body)()) {
   } else {
     msg_init();  // the exit routine closed the messages' file
   }
+  if (fchdir(g_home_fd) != 0) __real_exit(1);
 }
