@@ -282,9 +282,11 @@ void drv_start_up(const char* argv0) {
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-  hd_driver_defaults();
+  // The clean-up and the handlers come before the defaults: these reserve a temporary name in
+  // the temporary folder, which a signal must not leave behind.
   std::atexit(drv_exit_cleanup);
   hu_install_signal_handlers();
+  hd_driver_defaults();
 }
 
 argvec drv_forward_to_llvm_family(int argc, char** argv) {

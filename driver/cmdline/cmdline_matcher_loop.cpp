@@ -2,6 +2,7 @@
 // and the argument lists of the offload passes.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
@@ -24,6 +25,8 @@ argvec g_unbundled_inputs;
 argvec g_final_pass_pairs;
 
 namespace {
+
+du_text_size s_recorded_size;
 
 bool starts_with(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -74,10 +77,12 @@ matched_item match_item(const argvec* list, uint32_t i) {
 void start_recorded_line(const argvec* list) {
   size_t size = list->count;
   for (uint32_t i = 0; i < list->count; ++i) size += std::strlen(list->items[i]) + 1;
-  du_free(g_recorded_command_line);
-  g_recorded_command_line = static_cast<char*>(du_malloc(size + 1));
-  g_recorded_command_line[0] = '\0';
+  g_recorded_command_line = du_text_start(g_recorded_command_line, &s_recorded_size, "", size);
   opt_echo_buffer_init(static_cast<int>(size));
+}
+
+void record(std::string_view text) {
+  g_recorded_command_line = du_text_append(g_recorded_command_line, &s_recorded_size, text);
 }
 
 void push_pair(argvec* list, const char* option, const char* value) {
@@ -255,14 +260,13 @@ int cmdl_parse_options(int offload_mode) {
     }
     const bool with_value = last != static_cast<int>(i);
 
-    g_recorded_command_line = du_str_append(g_recorded_command_line, item);
+    record(item);
     if (with_value) {
       // A refused keyword option has no value but still took the next item.
-      g_recorded_command_line = du_str_append(g_recorded_command_line, " ");
-      g_recorded_command_line =
-          du_str_append(g_recorded_command_line, value != nullptr ? value : m.next);
+      record(" ");
+      record(value != nullptr ? value : m.next);
     }
-    g_recorded_command_line = du_str_append(g_recorded_command_line, " ");
+    record(" ");
 
     if (row != 0) {
       const option_row* r = cmdl_option_row(row);

@@ -168,7 +168,7 @@ void apply_platform(const char* name) {
     } else if (p == "vxworks") {
       g_target_os_kind = TARGET_OS_KIND_VXWORKS;
     } else if (p == "android") {
-      du_warning(msg_id::android_not_supported);
+      du_warning_once(msg_id::android_not_supported);
     }
     opt_sysroot = nullptr;
     opt_gnu_prefix = nullptr;
@@ -176,7 +176,7 @@ void apply_platform(const char* name) {
   }
   if (const char* sysroot = pcfg_expand("sysroot"); sysroot != nullptr && opt_sysroot == nullptr)
     opt_sysroot = du_strdup(sysroot);
-  if (pcfg_expand("android_api") != nullptr) du_warning(msg_id::android_not_supported);
+  if (pcfg_expand("android_api") != nullptr) du_warning_once(msg_id::android_not_supported);
 }
 
 // The text after a word and one separator character; null when nothing follows the word.
@@ -313,7 +313,7 @@ void prescan_option(const char* item, const char* next) {
 // behind -gnu-prefix and, with -cxxlib=, in that installation's bin directory.
 void probe_host_os() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_target.environment == TRIPLE_ENV_KIND_ANDROID)
-    du_warning(msg_id::android_not_supported);
+    du_warning_once(msg_id::android_not_supported);
   std::string name = opt_gcc_name != nullptr ? opt_gcc_name : g_default_gcc != nullptr ? g_default_gcc : "gcc";
   if (opt_gnu_prefix != nullptr) name = std::string(opt_gnu_prefix) + name;
   if (opt_cxxlib_dir != nullptr) name = std::string(opt_cxxlib_dir) + "/bin/" + name;
@@ -325,12 +325,11 @@ void prescan_list(argvec* list, bool acquired) {
   if (!acquired) {
     settle_own_pipeline(list);
     cmdl_inject_config_env(list, true);
-    // The acquisition reads the same files again and gives their warnings; here they would come
-    // twice (command-line warnings show only from level 5).
-    const int32_t level = g_warning_level;
-    g_warning_level = 0;
+    // The warning level ("-w") is not known yet: the acquisition gives the warnings of the files
+    // read here.
+    g_hold_arg_file_warnings = 1;
     *list = cmdl_expand_at_files(list);
-    g_warning_level = level;
+    g_hold_arg_file_warnings = 0;
   }
   if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = 2;
   if (std::getenv("KORVA_TARGET_FUSA") != nullptr) opt_i_fusa = 1;

@@ -70,7 +70,7 @@ void settle_standalone_cache() {
       du_warning(msg_id::config_not_created, path);
     if (g_input_count == 0) hu_exit(0);
   }
-  if (!g_standalone_cache_in_use && opt_standalone != 0 && hu_is_readable(path)) {
+  if (!g_standalone_cache_in_use && opt_standalone != 0 && hu_is_readable_file(path)) {
     g_standalone_cache = du_strdup(path);
     g_standalone_cache_in_use = 1;
   }

@@ -284,7 +284,7 @@ void hu_wait_child(int pid, int* status) {
   int st = 0;
   // Wait for the end without reaping first: a SIGINT or SIGTERM that the child sent just before
   // it ended is handled on the way out of this call, and the handler must still find the child
-  // to learn how it ended.
+  // (it must not signal a pid that is no longer ours).
   siginfo_t info;
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
@@ -333,6 +333,8 @@ HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
 
 int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
                    run_flags flags, int slot) {
+  // After a SIGINT or SIGTERM no new work starts.
+  hu_exit_if_signalled();
   switch (g_echo_mode) {
     case ECHO_MODE_KIND_NONE:
     case ECHO_MODE_KIND_ARGFILE_ONLY:
@@ -399,6 +401,7 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
   int status;
   hu_wait_child(pid, &status);
   du_free(stack);
+  hu_exit_if_signalled(pid, status);
   if (status == 0) return 0;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) hu_report_killed(program, status);

@@ -353,7 +353,7 @@ const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
 
 char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot, int word_size,
                          int data_model) {
-  const char* path = file != nullptr && hu_is_readable(file)
+  const char* path = file != nullptr && hu_is_readable_file(file)
                          ? file
                          : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
   return copy_or_null(read_prefixed(path, "install: ", "Install", false));
@@ -365,7 +365,7 @@ const char* cached_list(char*& cache, uint8_t bit, const char* exact, const char
                         const char* gcc, const char* file, const char* sysroot, int word_size,
                         int data_model) {
   if (cache != nullptr && (g_probe_cache_flags & bit)) return cache;
-  const char* path = file != nullptr && hu_is_readable(file)
+  const char* path = file != nullptr && hu_is_readable_file(file)
                          ? file
                          : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
   const std::optional<std::string> value = read_prefixed(path, exact, word, false);
@@ -381,7 +381,7 @@ std::optional<std::string> read_own_list(const char* file, const char* stem, con
                                          const char* gcc, int word_size) {
   const char* path = file;
   char* own = nullptr;
-  if (path == nullptr || !hu_is_readable(path)) {
+  if (path == nullptr || !hu_is_readable_file(path)) {
     own = probe_output(stem);
     std::FILE* out = hu_fopen_private(own, "w");
     if (out != nullptr) {
@@ -477,8 +477,8 @@ char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt) {
 }
 
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
-  const char* path = file != nullptr && hu_is_readable(file) ? file
-                                                              : hu_gcc_dashv_file(gcc, word_size);
+  const char* path =
+      file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
   const std::optional<lines> all = read_lines(path);
   if (!all) return nullptr;
   for (const std::string& line : *all) {
@@ -500,7 +500,7 @@ target_os_kind hu_gcc_target_os(const char* gcc, int word_size) {
   for (const std::string& line : *all) {
     if (!contains(line, "Target: ")) continue;
     if (contains(line, "freebsd")) return TARGET_OS_KIND_FREEBSD;
-    if (contains(line, "android")) du_warning(msg_id::android_not_supported);
+    if (contains(line, "android")) du_warning_once(msg_id::android_not_supported);
     return current;
   }
   return current;

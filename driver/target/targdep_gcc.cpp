@@ -173,7 +173,7 @@ char* td_gcc_libgcc_dir() {
   if (!gcc_in_use()) return nullptr;
   char* gcc = td_gcc_path();
   char* dir;
-  if (g_standalone_cache != nullptr && hu_is_readable(g_standalone_cache)) {
+  if (g_standalone_cache != nullptr && hu_is_readable_file(g_standalone_cache)) {
     dir = hu_find_gcc_library_dir(gcc, g_standalone_cache, "libgcc.a", opt_sysroot,
                                   g_target_word_size, g_data_model);
   } else {
@@ -210,7 +210,7 @@ void td_setup_after_options() { td_setup_gcc_environment(); }
 void td_setup_gcc_environment() {
   if (g_standalone_cache_in_use) {
     replace(g_standalone_cache, td_standalone_cache_path(g_cxx_mode));
-    if (!hu_is_readable(g_standalone_cache)) {
+    if (!hu_is_readable_file(g_standalone_cache)) {
       du_report(DU_REPORT_EXIT, msg_id::standalone_cfg_problem, g_cxx_mode ? "kvcpp" : "kvc");
     }
   }
