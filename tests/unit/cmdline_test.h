@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "support/argvects.h"
+#include "support/drvutils.h"
 
 using strings = std::vector<std::string>;
 
@@ -61,4 +63,23 @@ inline std::string shell_output(const std::string& command) {
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+// Unit tests of the driver start it once; a forked child that ends the run removes the temporary
+// directory, so death tests run in the thread-safe style that re-executes the test program.
+class driver_env : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    drv_start_up("kvc");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+};
+
+inline std::string str(const char* s) { return s != nullptr ? s : "(null)"; }
+
+// The text of a new string, which is freed.
+inline std::string take(char* s) {
+  std::string r = str(s);
+  du_free(s);
+  return r;
 }

@@ -22,14 +22,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-class driver_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    drv_start_up("kvc");
-    // A child that ends the run removes the temporary directory: it must not be the parent's.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
-};
 
 // A new pass of the given family on the 64-bit Linux target, as the option loop leaves it when
 // no option was given; the driver globals that the steps read start as a run starts them.
@@ -93,8 +85,6 @@ inline std::string regex_quoted(const std::string& text) {
   }
   return out;
 }
-
-inline std::string str(const char* s) { return s != nullptr ? s : "(null)"; }
 
 inline argvec vec(const strings& items, input_kind kind = INPUT_KIND_DRIVER_OPTION) {
   argvec v{};

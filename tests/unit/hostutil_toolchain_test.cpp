@@ -21,19 +21,8 @@
 
 namespace {
 
-class driver_env : public ::testing::Environment {
- public:
-  void SetUp() override { drv_start_up("kvc"); }
-};
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 
-std::string str(const char* s) { return s != nullptr ? s : "(null)"; }
-
-std::string take(char* s) {
-  std::string r = str(s);
-  du_free(s);
-  return r;
-}
 
 std::string first_match(const std::string& text, const std::string& re) {
   std::smatch m;

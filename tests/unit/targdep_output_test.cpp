@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cmdline_test.h"
 #include "driver.h"
 #include "options/options.h"
 #include "options/options_offload.h"
@@ -16,23 +17,8 @@
 
 namespace {
 
-class driver_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    drv_start_up("kvc");
-    // A child that ends the run removes the temporary directory: it must not be the parent's.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
-};
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 
-std::string str(const char* s) { return s != nullptr ? s : "(null)"; }
-
-std::string take(char* s) {
-  std::string r = str(s);
-  du_free(s);
-  return r;
-}
 
 char* heap(const char* s) { return s != nullptr ? du_strdup(s) : nullptr; }
 
