@@ -1,15 +1,20 @@
 // The host GNU toolchain and the GCC installation the target description takes its directories
-// from: which gcc driver, its installation, version, alias and prefix, and its library
-// directories.
+// from: which gcc or clang driver and where, the installation, version, alias and prefix, the
+// dynamic linker, the Clang environment, and gcc's library directories.
 #include "target/targdep_gcc.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options/options.h"
+#include "options/options_offload.h"
 #include "support/drvutils.h"
 #include "support/drvutils_report.h"
 #include "support/hostutil.h"
@@ -28,6 +33,14 @@ char* g_gcc_lib_dir = nullptr;
 char* g_gcc_version = nullptr;
 char* g_gcc_version_dir = nullptr;
 char* g_gcc_target_alias = nullptr;
+char* g_dev_usr_root = nullptr;
+char* g_dev_usr_bin = nullptr;
+char* g_clang_path = nullptr;
+char* g_clangxx_path = nullptr;
+char* g_gcc_dynamic_linker = nullptr;
+char* g_gcc_dashv_line = nullptr;
+char* g_gxx_include_dir = nullptr;
+char* g_clang_resource_dir = nullptr;
 
 namespace {
 
@@ -37,6 +50,9 @@ const char* const k_key_version = "gcc_version";
 const char* const k_key_alias = "gcc_target_alias";
 const char* const k_key_prefix = "gcc_prefix";
 const char* const k_key_library_paths = "gnu_library_search_paths";
+
+// opt_stdlib: "-stdlib=libc++".
+constexpr int32_t k_stdlib_libcxx = 2;
 
 bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
 
@@ -72,10 +88,21 @@ std::optional<std::string> installation_dir(bool* given) {
   const char* root = std::getenv("GXX_ROOT");
   if (root != nullptr && root[0] != '\0') return root;
   if (const char* key = pcfg_expand(k_key_install)) return key;
-  if (!gcc_in_use()) return std::nullopt;
   *given = false;
-  char* found = td_gcc_install_include_dir();
-  if (found == nullptr) missing_setting("install path");
+  char* found = nullptr;
+  if (gcc_in_use()) {
+    found = td_gcc_install_include_dir();
+    if (found == nullptr) missing_setting("install path");
+  } else if (td_is_mcu_target()) {
+    // The microcontroller's GNU toolchain is installed beside the compiler.
+    if (g_bin_dir != nullptr) {
+      found = du_path_join(g_bin_dir, "../../../compiler/lib/gcc/i586-korva-elfkvmcu/5.3.1");
+    }
+  } else if (td_is_softcore_target() && g_fpga_kit_dir != nullptr) {
+    found = du_path_join(g_fpga_kit_dir,
+                         "/bin/gnu/H-x86_64-pc-linux-gnu/bin/../lib/gcc/tarq2-elf/5.3.0/");
+  }
+  if (found == nullptr) return std::nullopt;
   std::string dir = found;
   du_free(found);
   return dir;
@@ -97,6 +124,28 @@ char* installation_version(const std::string& version_dir) {
   return version;
 }
 
+// The target's header and start-file directories: imposed by the platform keys, or made
+// sysroot-relative; then the library search path and the default link's "-L" entry.
+void setup_target_dirs() {
+  if (const char* key = pcfg_expand("target_include")) {
+    replace(g_cxx_header_root, du_strdup(key));
+    replace(g_system_include_dir, du_strdup(key));
+    replace(g_local_include_dir, nullptr);
+  } else if (opt_isysroot != nullptr) {
+    for (char** dir : {&g_cxx_header_root, &g_system_include_dir, &g_local_include_dir}) {
+      if (*dir != nullptr) replace(*dir, du_concat("=", *dir));
+    }
+  }
+  if (const char* key = pcfg_expand("target_lib")) {
+    replace(g_crt_dir, du_strdup(key));
+    g_crt_dir_fixed = 1;
+  } else if (opt_sysroot != nullptr && g_crt_dir != nullptr) {
+    replace(g_crt_dir, du_concat("=", g_crt_dir));
+  }
+  replace(g_lib_search_path, du_colon_join(g_compiler_lib_dir, g_crt_dir));
+  replace(g_default_lib_dir_option, du_concat("-L", g_crt_dir));
+}
+
 // <prefix>/lib/gcc/<alias>/<version>: the library directory, version, alias and prefix of the
 // installation, each published as its platform key unless the key imposes it.
 void setup_gnu_installation() {
@@ -110,12 +159,18 @@ void setup_gnu_installation() {
   if ((!given && opt_use_install_dir != 0) || g_gcc_lib_dir == nullptr) {
     replace(g_gcc_lib_dir, du_copy(install));
   }
+  replace(g_gcc_include_dir, du_path_join(install.c_str(), "include"));
+  replace(g_gcc_include_fixed_dir, du_path_join(install.c_str(), "include-fixed"));
+  if (opt_use_install_dir == 0) {
+    replace(g_gcc_lib_include_dir, du_path_join(g_gcc_lib_dir, "include"));
+  }
 
   std::string rest = install;
   const std::optional<std::string> version_dir = cut_last(rest);
   replace(g_gcc_version_dir, version_dir ? du_copy(*version_dir) : nullptr);
   char* version = installation_version(version_dir ? *version_dir : std::string());
   if (version == nullptr) missing_setting("version");
+  setup_target_dirs();
   replace(g_gcc_version, version);
   int numbers[3] = {0, 0, 0};
   std::sscanf(version, "%d.%d.%d", &numbers[0], &numbers[1], &numbers[2]);
@@ -149,24 +204,160 @@ void setup_gnu_installation() {
   } else {
     replace(g_gcc_prefix, du_copy(prefix));
   }
+
+  // An embedded target takes its system headers from its own toolchain, not from the host.
+  if (td_is_mcu_target() || td_is_softcore_target()) {
+    char* headers = nullptr;
+    if (g_gcc_lib_dir != nullptr && g_gcc_target_alias != nullptr) {
+      headers = du_path_append(du_path_append(du_path_join(g_gcc_lib_dir, "../../../.."),
+                                              g_gcc_target_alias),
+                               "include");
+    }
+    replace(g_cxx_header_root, headers);
+    replace(g_system_include_dir, headers != nullptr ? du_strdup(headers) : nullptr);
+    replace(g_local_include_dir, nullptr);
+  }
+}
+
+// The Clang environment: the system's library directory, a fixed GNU compatibility version,
+// the C++ headers and clang's runtime directory.
+void setup_clang_environment() {
+  const bool libcxx = opt_stdlib == k_stdlib_libcxx;
+  replace(g_gcc_lib_dir, du_strdup("/usr/lib"));
+  replace(g_gcc_version, du_strdup(libcxx ? "4.9.0" : "4.2.1"));
+  replace(g_gcc_target_alias, nullptr);
+  replace(g_gcc_prefix, du_strdup("/usr"));
+  replace(g_default_lib_dir_option, du_concat("-L", g_gcc_lib_dir));
+
+  const char* gxx_include = std::getenv("GXX_INCLUDE");
+  if (gxx_include != nullptr && gxx_include[0] != '\0') {
+    replace(g_gxx_include_dir, du_strdup(gxx_include));
+  } else if (libcxx) {
+    char* beside = du_path_join(g_gcc_lib_dir, "c++/v1");
+    if (hu_is_directory(beside)) {
+      replace(g_gxx_include_dir, beside);
+    } else {
+      du_free(beside);
+      if (hu_is_directory("/usr/include/c++/v1")) {
+        replace(g_gxx_include_dir, du_strdup("/usr/include/c++/v1"));
+      }
+    }
+  } else {
+    replace(g_gxx_include_dir, du_strdup("/usr/include/c++/4.2.1"));
+  }
+
+  replace(g_clang_resource_dir, td_clang_rt_darwin_lib());
+  char* clang = td_clang_path();
+  char* version = hu_clang_version(clang, 0);
+  du_free(clang);
+  if (version != nullptr && g_clang_resource_dir == nullptr) {
+    replace(g_clang_resource_dir, du_path_join("/usr/lib/clang", version));
+  }
+  du_free(version);
+}
+
+// Whether the file at path is the program that is running (a link to the driver under any name).
+bool is_running_program(const char* path) {
+  struct stat self;
+  struct stat other;
+  return stat("/proc/self/exe", &self) == 0 && stat(path, &other) == 0 &&
+         self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+}
+
+// A host compiler that is this driver would start the driver again and again: refused, with
+// the path as given.
+void check_not_self(const char* path) {
+  if (g_standalone_cache_in_use || !gcc_in_use()) return;
+  char* resolved = hu_resolve_symlinks(path, 20);
+  char* last = du_basename_copy(resolved);
+  const bool self = (g_program_name != nullptr && std::strcmp(last, g_program_name) == 0) ||
+                    is_running_program(resolved);
+  du_free(last);
+  du_free(resolved);
+  if (self) du_report(DU_REPORT_EXIT, msg_id::kvlc_gcc_symbolic_link, path);
+}
+
+// New string or null: the first -B directory, in command-line order, joined with name that
+// opens for reading and is no directory.
+char* in_b_dirs(const char* name) {
+  if (!opt_B_given) return nullptr;
+  for (uint32_t i = 0; i < opt_B.count; ++i) {
+    char* path = du_path_join(opt_B.items[i], name);
+    if (hu_is_readable(path) && !hu_is_directory(path)) return path;
+    du_free(path);
+  }
+  return nullptr;
+}
+
+// The path below a root that must hold the driver: a missing one ends the run with the message
+// that names where the root came from.
+char* required_below(char* path, msg_id missing, const char* origin) {
+  if (!hu_is_readable(path)) du_report(DU_REPORT_EXIT, missing, path, origin);
+  return path;
+}
+
+char* find_gnu_driver(const char* option_name, const char* dflt) {
+  const char* name = name_or(option_name, dflt);
+  if (opt_cxxlib_dir != nullptr && opt_cxxlib_dir[0] != '\0') {
+    return required_below(du_path_append(du_path_join(opt_cxxlib_dir, "bin"), name),
+                          msg_id::bad_gcc_name_root_switch, opt_cxxlib_dir);
+  }
+  const char* root = std::getenv(k_env_gccroot);
+  if (root != nullptr && root[0] != '\0') {
+    return required_below(du_path_append(du_path_join(root, "bin"), name),
+                          msg_id::bad_gcc_name_root_env, root);
+  }
+  // Without an existing "-dev-usr-root" directory the default tools are used.
+  if (g_dev_usr_bin != nullptr) {
+    return required_below(du_path_join(g_dev_usr_bin, name), msg_id::bad_dev_usr_bin_dir,
+                          g_dev_usr_root);
+  }
+  if (char* path = in_b_dirs(name)) return path;
+  return du_strdup(name);
+}
+
+const char* find_clang(char*& cache, const char* option_name, const char* dflt) {
+  if (cache == nullptr) {
+    const char* name = name_or(option_name, dflt);
+    char* path = in_b_dirs(name);
+    cache = path != nullptr ? path : du_strdup(name);
+  }
+  return cache;
+}
+
+// The C++ driver of a pair is meant for C++ unless only the C one was named (or the target is
+// the microcontroller, which has no C++ driver), and for C when only the C++ one was named.
+bool cxx_driver_meant(bool c_given, bool cxx_given, bool mcu) {
+  if (g_cxx_mode) return !mcu && !(c_given && !cxx_given);
+  return cxx_given && !c_given;
 }
 
 }  // namespace
 
 char* td_gcc_path() {
-  bool cxx;
-  if (g_cxx_mode) {
-    cxx = !td_is_mcu_target() && !(g_gcc_name_given && !g_gxx_name_given);
-  } else {
-    cxx = g_gxx_name_given && !g_gcc_name_given;
-  }
-  const char* name =
-      cxx ? name_or(opt_gxx_name, g_default_gxx) : name_or(opt_gcc_name, g_default_gcc);
-  const char* root = std::getenv(k_env_gccroot);
-  if (root == nullptr || root[0] == '\0') return du_strdup(name);
-  char* path = du_path_append(du_path_join(root, "bin"), name);
-  if (!hu_is_readable(path)) du_report(DU_REPORT_EXIT, msg_id::bad_gcc_name_root_env, path, root);
+  char* path = cxx_driver_meant(g_gcc_name_given, g_gxx_name_given, td_is_mcu_target())
+                   ? td_find_gxx()
+                   : td_find_gcc();
+  check_not_self(path);
   return path;
+}
+
+char* td_find_gcc() { return find_gnu_driver(opt_gcc_name, g_default_gcc); }
+
+char* td_find_gxx() { return find_gnu_driver(opt_gxx_name, g_default_gxx); }
+
+char* td_clang_path() {
+  char* path = du_strdup(cxx_driver_meant(g_clang_name_given, g_clangxx_name_given, false)
+                             ? td_find_clangxx()
+                             : td_find_clang());
+  check_not_self(path);
+  return path;
+}
+
+const char* td_find_clang() { return find_clang(g_clang_path, opt_clang_name, g_default_clang); }
+
+const char* td_find_clangxx() {
+  return find_clang(g_clangxx_path, opt_clangxx_name, g_default_clangxx);
 }
 
 char* td_gcc_libgcc_dir() {
@@ -201,6 +392,73 @@ char* td_gcc_install_include_dir() {
   return install;
 }
 
+char* td_probe_dynamic_linker() {
+  if (!gcc_in_use()) return nullptr;
+  argvec items{};
+  av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
+  char* sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;
+  av_push(&items, sysroot, INPUT_KIND_DRIVER_OPTION);
+  av_push(&items, hu_gcc_arch_option(g_target_word_size == 1 ? 1 : 2, g_data_model),
+          INPUT_KIND_DRIVER_OPTION);
+  if (opt_shared) {
+    av_push(&items, "-shared", INPUT_KIND_DRIVER_OPTION);
+  } else {
+    if (opt_static) av_push(&items, "-static", INPUT_KIND_DRIVER_OPTION);
+    if (opt_pie == 1) {
+      av_push(&items, "-pie", INPUT_KIND_DRIVER_OPTION);
+    } else if (opt_pg) {
+      av_push(&items, "-p", INPUT_KIND_DRIVER_OPTION);
+    }
+  }
+  av_push(&items, "-nodefaultlibs", INPUT_KIND_DRIVER_OPTION);
+
+  char* driver = opt_use_clang_env == 1 ? td_clang_path() : td_gcc_path();
+  char* line = nullptr;
+  char* found = hu_gcc_dashv_query(driver, &items, "-dynamic-linker", &line);
+  // The link command reads the line later; a failed query leaves none.
+  replace(g_gcc_dashv_line, line);
+  du_free(driver);
+  av_free(&items);
+  du_free(sysroot);
+  if (found == nullptr) return nullptr;
+  // The path is quoted where the listing quotes it, else it ends at the first blank.
+  std::string_view text = found;
+  if (!text.empty() && text.front() == '"') {
+    text.remove_prefix(1);
+    text = text.substr(0, text.find('"'));
+  } else {
+    text = text.substr(0, text.find_first_of(" \t"));
+  }
+  char* answer = du_copy(text);
+  du_free(found);
+  return answer;
+}
+
+char* td_clang_rt_darwin_lib() {
+  char* clang = td_clang_path();
+  char* dir = hu_find_gcc_library_dir(clang, g_standalone_cache, "lib/darwin/libclang_rt.osx.a",
+                                      opt_sysroot, g_target_word_size, g_data_model);
+  du_free(clang);
+  return dir;
+}
+
+void td_prefer_prefixed_tool(const char* prefix, const char** cell) {
+  if (*cell == nullptr) return;
+  char* path = du_concat(prefix, *cell);
+  if (hu_is_readable(path)) {
+    du_free(*cell);
+    *cell = path;
+  } else {
+    du_free(path);
+  }
+}
+
+void td_prefer_prefixed_tool(const char* prefix, char** cell) {
+  const char* name = *cell;
+  td_prefer_prefixed_tool(prefix, &name);
+  *cell = const_cast<char*>(name);
+}
+
 char* td_standalone_cache_path(bool cxx) {
   return du_path_join(g_bin_dir != nullptr ? g_bin_dir : ".", cxx ? ".kvcpp_env.cfg" : ".kvc_env.cfg");
 }
@@ -214,11 +472,22 @@ void td_setup_gcc_environment() {
       du_report(DU_REPORT_EXIT, msg_id::standalone_cfg_problem, g_cxx_mode ? "kvcpp" : "kvc");
     }
   }
-  // gcc's installation is used outside the Clang environment only.
-  if (opt_use_clang_env != 1) {
-    replace(g_gcc_lib_dir, td_gcc_libgcc_dir());
+  const bool clang_env = opt_use_clang_env == 1;
+  if (!clang_env) replace(g_gcc_lib_dir, td_gcc_libgcc_dir());
+  // Only a link needs the dynamic linker; a device pass of an offload compile links nothing.
+  if (g_last_phase == PHASE_KIND_LINK &&
+      (g_offload_targets.count == 0 || g_pass_state != PASS_STATE_KIND_DEVICE)) {
+    replace(g_gcc_dynamic_linker, td_probe_dynamic_linker());
+  }
+  if (const char* key = pcfg_expand("gcc_lib")) replace(g_gcc_lib_dir, du_strdup(key));
+  if (clang_env) {
+    setup_clang_environment();
+  } else {
     setup_gnu_installation();
   }
+
+  // The GNU C++ library unless the GNU compiler is too old for it.
+  if (opt_cxxlib == 0) opt_cxxlib = td_gcc_version_number() < 320 ? 2 : 4;
   // No GCC installation at all: the system library directory stands in for it.
   if (g_gcc_lib_dir == nullptr) {
     const char* dir = g_target_word_size != 1 ? "/usr/lib"
@@ -228,6 +497,11 @@ void td_setup_gcc_environment() {
     replace(g_gcc_prefix, du_strdup(dir));
     replace(g_gcc_version, du_strdup("3.1"));
     replace(g_gcc_target_alias, du_strdup("/i386-redhat-linux"));
+  }
+  // A 64-bit gcc keeps its 32-bit libraries in a subdirectory.
+  if (g_target_word_size == 2 && g_gcc_target_alias != nullptr &&
+      std::strstr(g_gcc_target_alias, "x86_64") != nullptr) {
+    g_gcc_lib_dir = du_path_append(g_gcc_lib_dir, "32");
   }
 }
 
