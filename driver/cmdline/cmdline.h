@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "options/options_inputs.h"
 #include "support/argvects.h"
 #include "support/drvutils_state.h"
 
@@ -22,9 +23,6 @@ triple_env_kind cmdl_triple_environment(const char* component);
 
 // ---- Input registration and classification ------------------------------------------------
 
-extern argvec g_source_list;  // sources to compile; tag = place of the placeholder in g_link_inputs
-extern argvec g_link_inputs;  // objects, libraries and one "EmPtY" placeholder per source
-extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definition file)
 extern char* g_def_file;      // the first module-definition file, or null
 extern uint32_t g_input_count;
 extern uint32_t g_source_count;

@@ -13,9 +13,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-argvec g_source_list;
-argvec g_link_inputs;
-argvec g_linker_list;
 char* g_def_file = nullptr;
 uint32_t g_input_count = 0;
 uint32_t g_source_count = 0;

@@ -33,6 +33,7 @@
 #include "target/hostdep_defaults.h"
 #include "target/hostutil_toolchain.h"
 #include "target/targdep_gcc.h"
+#include "target/targdep_options.h"
 #include "target/targdep_output.h"
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"

@@ -22,7 +22,6 @@
 #include "target/driver_pcfg.h"
 #include "target/hostdep.h"
 #include "target/hostutil_toolchain.h"
-#include "target/targdep_roots.h"
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
@@ -463,8 +462,6 @@ char* td_standalone_cache_path(bool cxx) {
   return du_path_join(g_bin_dir != nullptr ? g_bin_dir : ".", cxx ? ".kvcpp_env.cfg" : ".kvc_env.cfg");
 }
 
-void td_setup_after_options() { td_setup_gcc_environment(); }
-
 void td_setup_gcc_environment() {
   if (g_standalone_cache_in_use) {
     replace(g_standalone_cache, td_standalone_cache_path(g_cxx_mode));
@@ -576,17 +573,4 @@ int32_t td_gcc_version_number() {
   const int64_t n = major * 100 + value(1) * 10 + patch;
   if (major < 3 || n <= 320) return 320;
   return n > 4100 ? 4100 : static_cast<int32_t>(n);
-}
-
-void td_cxx_link_flags() {
-  if (!g_cxx_requested && !g_cxx_mode) return;
-  g_link_cxx_runtime = 1;
-  opt_i_cxxmode = 1;
-}
-
-void td_cxx_link_setup() {
-  td_cxx_link_flags();
-  if (g_zovet_lib_dir == nullptr) return;
-  const int32_t version = td_gcc_version_number();
-  g_zovet_lib_dir = du_path_append(g_zovet_lib_dir, version >= 470 ? "gcc4.8" : version >= 440 ? "gcc4.4" : "gcc4.1");
 }

@@ -79,13 +79,6 @@ void td_prefer_prefixed_tool(const char* prefix, char** cell);
 // one-digit minor), between 320 and 4100; the target's default without a version text.
 int32_t td_gcc_version_number();
 
-// C++ runtime linking: marked when the compile is C++ or C++ libraries were asked for; the setup
-// also settles the GNU library subdirectory of the threading library.
-void td_cxx_link_flags();
-void td_cxx_link_setup();
-
-// The target settings that follow the options of a pass; for now the GCC discovery.
-void td_setup_after_options();
 // Settles the GNU environment of the pass: the standalone cache, the library directory, the
 // dynamic linker of a link, then either the Clang environment or the GCC installation (from
 // $GXX_ROOT, the platform keys, gcc itself or the embedded targets' toolchains) with its

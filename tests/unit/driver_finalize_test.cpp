@@ -15,11 +15,11 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline_test.h"
-#include "driver_settings_test.h"
 #include "commands/driver_classic_be.h"
 #include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
 #include "driver.h"
+#include "driver_settings_test.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
 #include "options/options_passthrough.h"

@@ -3,6 +3,7 @@
 // $GXX_ROOT, from platform keys and from fake gcc programs, the dynamic linker, the Clang
 // environment, the fallbacks without gcc, and gcc's library directories.
 #include "target/targdep_gcc.h"
+#include "target/targdep_options.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
