@@ -28,6 +28,7 @@ char* g_gcc_lib_dir = nullptr;
 char* g_gcc_version = nullptr;
 char* g_gcc_version_dir = nullptr;
 char* g_gcc_target_alias = nullptr;
+char* g_gxx_include_dir = nullptr;
 
 namespace {
 
@@ -57,6 +58,16 @@ std::optional<std::string> cut_last(std::string& text) {
   std::string tail = text.substr(slash + 1);
   text.resize(slash);
   return tail;
+}
+
+// A GNU driver under $GCCROOT/bin when that is set (missing there: #10283, status 1), else the
+// bare name for the program search.
+char* locate_gnu_driver(const char* name) {
+  const char* root = std::getenv(k_env_gccroot);
+  if (root == nullptr || root[0] == '\0') return du_strdup(name);
+  char* path = du_path_append(du_path_join(root, "bin"), name);
+  if (!hu_is_readable(path)) du_report(DU_REPORT_EXIT, msg_id::bad_gcc_name_root_env, path, root);
+  return path;
 }
 
 [[noreturn]] void missing_setting(const char* what) {
@@ -160,14 +171,12 @@ char* td_gcc_path() {
   } else {
     cxx = g_gxx_name_given && !g_gcc_name_given;
   }
-  const char* name =
-      cxx ? name_or(opt_gxx_name, g_default_gxx) : name_or(opt_gcc_name, g_default_gcc);
-  const char* root = std::getenv(k_env_gccroot);
-  if (root == nullptr || root[0] == '\0') return du_strdup(name);
-  char* path = du_path_append(du_path_join(root, "bin"), name);
-  if (!hu_is_readable(path)) du_report(DU_REPORT_EXIT, msg_id::bad_gcc_name_root_env, path, root);
-  return path;
+  return cxx ? td_find_gxx() : td_find_gcc();
 }
+
+char* td_find_gcc() { return locate_gnu_driver(name_or(opt_gcc_name, g_default_gcc)); }
+
+char* td_find_gxx() { return locate_gnu_driver(name_or(opt_gxx_name, g_default_gxx)); }
 
 char* td_gcc_libgcc_dir() {
   if (!gcc_in_use()) return nullptr;

@@ -24,12 +24,19 @@ extern char* g_gcc_lib_dir;
 extern char* g_gcc_version;
 extern char* g_gcc_version_dir;
 extern char* g_gcc_target_alias;
+// The C++ library's header directory: the Clang environment's, or the libstdc++ headers found
+// for a C++ compile (targdep_include.h).
+extern char* g_gxx_include_dir;
 
 // New string: the host GNU driver for the current compile, the C++ one for C++ unless only
 // "gcc-name=" was given (or the target is the microcontroller), the C one for C unless only
 // "gxx-name=" was given; under $GCCROOT/bin when that is set (missing there: #10283, status 1),
 // else the bare name for the program search.
 char* td_gcc_path();
+// New strings: the C and the C++ GNU driver by their given or default name, under $GCCROOT/bin
+// when that is set, else the bare name.
+char* td_find_gcc();
+char* td_find_gxx();
 // New strings or null when the host GNU compiler is not in use: the directory of libgcc.a and
 // the GCC installation directory.
 char* td_gcc_libgcc_dir();
