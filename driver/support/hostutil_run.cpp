@@ -33,11 +33,6 @@ namespace {
 
 constexpr std::size_t k_child_stack_size = 10 * 1024 * 1024;
 
-bool echo_mode_runs(echo_mode_kind mode) {
-  return mode == ECHO_MODE_KIND_RUN || mode == ECHO_MODE_KIND_ECHO_RUN ||
-         mode == ECHO_MODE_KIND_ECHO_SPLIT_RUN;
-}
-
 void echo_header(const char* tool, const char* out_file, const char* err_file) {
   std::fprintf(stderr, "%s %s%s %s%s", tool, out_file ? ">" : "", out_file ? out_file : "",
                err_file ? "2>" : "", err_file ? err_file : "");
@@ -331,6 +326,11 @@ HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
   _exit(100);
 }
 
+bool hu_echo_mode_runs(echo_mode_kind mode) {
+  return mode == ECHO_MODE_KIND_RUN || mode == ECHO_MODE_KIND_ECHO_RUN ||
+         mode == ECHO_MODE_KIND_ECHO_SPLIT_RUN;
+}
+
 int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
                    run_flags flags, int slot) {
   // After a SIGINT or SIGTERM no new work starts.
@@ -363,7 +363,7 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     argfile_args[1] = at_name.data();
     if (g_target_os_kind != TARGET_OS_KIND_NETBSD) args = argfile_args;
   }
-  if (!echo_mode_runs(g_echo_mode)) return 0;
+  if (!hu_echo_mode_runs(g_echo_mode)) return 0;
 
   std::fflush(stdout);
   std::fflush(stderr);

@@ -40,6 +40,9 @@ enum echo_mode_kind : std::uint32_t {
   ECHO_MODE_KIND_ECHO_QUOTED = 7,
 };
 
+// Whether commands run in the echo mode: RUN, ECHO_RUN and ECHO_SPLIT_RUN; the others only show.
+bool hu_echo_mode_runs(echo_mode_kind mode);
+
 // What the child side of a start needs.
 struct child_start_record {
   const char* program;

@@ -1,6 +1,8 @@
 // Target-dependent output names: the link output, map and diagnostics files, the per-phase move
-// of the "-o" name, and the multiple-sources error.
+// of the "-o" name, the multiple-sources error, the preprocessing switch and the source-name echo.
 #include "target/targdep_output.h"
+
+#include <cstdio>
 
 #include "options/options.h"
 #include "options/options_offload.h"
@@ -20,6 +22,11 @@ namespace {
 // Kinds of an output-name option: 0 not given, 1 given without a name, 2 a file, 3 a directory.
 constexpr int k_name_kind_file = 2;
 constexpr int k_name_kind_dir = 3;
+
+// A Windows target shows a source's name on standard output from the first phase after
+// preprocessing on, except for phase 8 (thresholds that no option stores as a phase).
+constexpr int32_t k_phase_after_preprocessing = 5;
+constexpr int32_t k_phase_name_on_stderr = 8;
 
 }  // namespace
 
@@ -87,6 +94,24 @@ void td_settle_output_names() {
   }
   opt_o = nullptr;
   opt_o_kind = 0;
+}
+
+const char* td_preprocess_flag(int32_t last_phase) {
+  if (opt_EP || (g_target_kind == TARGET_KIND_LINUX && last_phase == PHASE_KIND_PREPROCESS_FILE)) {
+    return "-P";
+  }
+  return "-E";
+}
+
+void td_echo_command(const char* name) {
+  if (g_echo_mode == ECHO_MODE_KIND_ECHO || g_echo_mode == ECHO_MODE_KIND_ECHO_RUN) {
+    std::fprintf(stderr, "echo %s\n", name);
+  }
+  if (!hu_echo_mode_runs(g_echo_mode)) return;
+  const bool to_stdout = g_target_kind == TARGET_KIND_WINDOWS &&
+                         g_last_phase >= k_phase_after_preprocessing &&
+                         g_last_phase != k_phase_name_on_stderr;
+  std::fprintf(to_stdout ? stdout : stderr, "%s\n", name);
 }
 
 void td_error_multiple_sources(const char* word) {

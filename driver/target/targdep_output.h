@@ -1,6 +1,6 @@
 // Output names that depend on the target: the default link output and its map and diagnostics
-// files, where a "-o" name goes for the last phase, and the error for several sources that one
-// output name cannot serve.
+// files, where a "-o" name goes for the last phase, the error for several sources that one
+// output name cannot serve, the host preprocessor's switch and the shown name of a source.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,15 @@ char* td_diag_file_name(const char* source);
 // On a Linux target, moves the "-o" name to the output of a last phase that stops before the
 // link; for a link, a named output becomes a file name. A Windows target keeps every name.
 void td_settle_output_names();
+
+// The host preprocessor's switch for a preprocessing last phase: "-P" (no line markers) with
+// "EP", and on a Linux target also when preprocessing to a file; "-E" otherwise.
+const char* td_preprocess_flag(int32_t last_phase);
+// Shows the name of the source about to be compiled ("i_show_filename"): an "echo" line on
+// standard error in the echo modes that show commands, then the name itself in the modes that run
+// them, on standard output for a Windows target's later phases (5 and on, but 8), else on
+// standard error.
+void td_echo_command(const char* name);
 
 // Several sources with one output name: a command-line error, status 1.
 [[noreturn]] void td_error_multiple_sources(const char* word);

@@ -1,5 +1,6 @@
 // Target-dependent output names: where "-o" goes for each last phase on both target kinds, the
-// default link output with its map and diagnostics files, and the multiple-sources error.
+// default link output with its map and diagnostics files, the multiple-sources error, the host
+// preprocessor's switch and where the name of a source being compiled is shown.
 #include "target/targdep_output.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,74 @@ TEST(targdep_output, multiple_sources_error) {
   EXPECT_EXIT(td_error_multiple_sources("obj"), ::testing::ExitedWithCode(1),
               "^kvc: command line error: multiple sources; obj output option must specify dir\n$");
   start(TARGET_KIND_LINUX);
+}
+
+TEST(targdep_output, preprocess_flag) {
+  struct flag_case {
+    target_kind kind;
+    uint8_t ep;
+    int phase;
+    const char* flag;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const flag_case cases[] = {
+      {L, 0, 3, "-E"}, {L, 0, 4, "-P"}, {L, 1, 3, "-P"}, {L, 1, 4, "-P"},
+      // Preprocessing to a file keeps the line markers on Windows unless "EP" drops them.
+      {W, 0, 3, "-E"}, {W, 0, 4, "-E"}, {W, 1, 3, "-P"}, {W, 1, 4, "-P"},
+  };
+  for (const flag_case& c : cases) {
+    start(c.kind);
+    opt_EP = c.ep;
+    EXPECT_STREQ(td_preprocess_flag(c.phase), c.flag)
+        << c.kind << " EP " << int(c.ep) << " phase " << c.phase;
+  }
+}
+
+TEST(targdep_output, echo_command) {
+  struct echo_case {
+    echo_mode_kind mode;
+    target_kind kind;
+    int phase;
+    const char* out;
+    const char* err;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const echo_case cases[] = {
+      {ECHO_MODE_KIND_RUN, L, 12, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, L, 14, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, 12, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, W, 5, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, W, 4, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, 8, "", "src/a.c\n"},
+      // Commands are only shown: the name is shown the same way.
+      {ECHO_MODE_KIND_ECHO, L, 12, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO, W, 12, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, L, 12, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, 14, "src/a.c\n", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, 3, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, 11, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, 11, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_NONE, W, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO_SPLIT, L, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO_QUOTED, W, 12, "", ""},
+  };
+  for (const echo_case& c : cases) {
+    start(c.kind);
+    g_last_phase = c.phase;
+    g_echo_mode = c.mode;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    td_echo_command("src/a.c");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    g_echo_mode = ECHO_MODE_KIND_RUN;
+    const std::string what = "mode " + std::to_string(c.mode) + " kind " + std::to_string(c.kind) +
+                             " phase " + std::to_string(c.phase);
+    EXPECT_EQ(out, c.out) << what;
+    EXPECT_EQ(err, c.err) << what;
+  }
 }
 
 }  // namespace
