@@ -28,6 +28,7 @@ char* g_gcc_lib_dir = nullptr;
 char* g_gcc_version = nullptr;
 char* g_gcc_version_dir = nullptr;
 char* g_gcc_target_alias = nullptr;
+char* g_clang_resource_dir = nullptr;
 
 namespace {
 

@@ -24,6 +24,8 @@ extern char* g_gcc_lib_dir;
 extern char* g_gcc_version;
 extern char* g_gcc_version_dir;
 extern char* g_gcc_target_alias;
+// The host clang's resource directory in the Clang environment; null when not known.
+extern char* g_clang_resource_dir;
 
 // New string: the host GNU driver for the current compile, the C++ one for C++ unless only
 // "gcc-name=" was given (or the target is the microcontroller), the C one for C unless only
