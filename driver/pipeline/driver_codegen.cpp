@@ -60,10 +60,6 @@ bool at_o0() { return opt_O == OPT_LEVEL_KIND_O0; }
 
 bool optimizing_level() { return opt_O == OPT_LEVEL_KIND_O2 || opt_O == OPT_LEVEL_KIND_O3; }
 
-bool windows_target() {
-  return g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
-}
-
 void set_precision_bit(uint8_t request, int32_t bit) {
   if (request == 0) opt_mp1 &= ~bit;
   if (request == 1) opt_mp1 |= bit;
@@ -239,7 +235,7 @@ void drv_settle_llvm_settings() {
     assembler_chosen = true;
   }
   if (opt_stdlib == k_stdlib_libcxx) drv_set_if_unset(&opt_i_cxxsys, 0);
-  const bool windows = windows_target();
+  const bool windows = td_is_windows_target();
   if (windows) {
     if (g_target_word_size == 1) {
       drv_set_if_unset(&opt_pic_requested, 1);
