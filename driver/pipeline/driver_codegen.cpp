@@ -20,10 +20,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-uint8_t g_inline_level_given = 0;
-uint8_t g_debug_for_traceback = 0;
-uint8_t g_loopopt_full = 0;
-
 namespace {
 
 // Bits of the precision word ("mp1"); -1 asks for every precision.
