@@ -16,7 +16,6 @@
 
 argvec g_clang_passthrough;
 argvec g_host_gnu_options;
-argvec g_gnu_warning_options;
 char* g_recorded_command_line = nullptr;
 uint8_t g_input_error = 0;
 uint8_t g_banner_only = 0;

@@ -179,9 +179,6 @@ extern char* g_cpu_march_name;
 extern int32_t g_cpu_tune_id;
 extern uint8_t g_old_cpu_option;
 extern uint8_t g_prec_div;  // 255 while not given
-extern uint8_t g_fp_signed_zeros;
-extern uint8_t g_fp_strict;
-extern uint8_t g_fp_rounding_math;
 // Offload and library settings that the prescan records before the option loop runs.
 extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted
 extern uint8_t g_xardel_seen;         // a performance-primitives library option (not "-link")

@@ -20,10 +20,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-uint8_t g_inline_level_given = 0;
-uint8_t g_debug_for_traceback = 0;
-uint8_t g_loopopt_full = 0;
-
 namespace {
 
 // Bits of the precision word ("mp1"); -1 asks for every precision.
@@ -59,10 +55,6 @@ void set_if_unset(int32_t* value, int32_t unset, int32_t replacement) {
 bool at_o0() { return opt_O == OPT_LEVEL_KIND_O0; }
 
 bool optimizing_level() { return opt_O == OPT_LEVEL_KIND_O2 || opt_O == OPT_LEVEL_KIND_O3; }
-
-bool windows_target() {
-  return g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
-}
 
 void set_precision_bit(uint8_t request, int32_t bit) {
   if (request == 0) opt_mp1 &= ~bit;
@@ -239,7 +231,7 @@ void drv_settle_llvm_settings() {
     assembler_chosen = true;
   }
   if (opt_stdlib == k_stdlib_libcxx) drv_set_if_unset(&opt_i_cxxsys, 0);
-  const bool windows = windows_target();
+  const bool windows = td_is_windows_target();
   if (windows) {
     if (g_target_word_size == 1) {
       drv_set_if_unset(&opt_pic_requested, 1);

@@ -3,15 +3,10 @@
 // device and embedded targets, the assembler, the linker's link-time optimiser).
 #pragma once
 
-#include <cstdint>
-
-// The inlining level counts as chosen: "Ob" was given, the level is O0, or "finline" or
-// "finline-functions" was given.
-extern uint8_t g_inline_level_given;
-// "traceback" turned debug information on by itself.
-extern uint8_t g_debug_for_traceback;
-// The code-path processor asks for the full loop-optimisation pipeline.
-extern uint8_t g_loopopt_full;
+// The flags these steps settle for the command builders (g_inline_level_given,
+// g_debug_for_traceback, g_loopopt_full, g_device_ir_compile) are declared with the shared
+// command fragments.
+#include "commands/driver_fragments.h"
 
 // The optimisation level with its defaults, floating-point precision, inlining, prefetching and
 // the checks that go with them, ending with the option conflicts (which may end the run).

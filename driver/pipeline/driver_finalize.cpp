@@ -40,8 +40,6 @@
 
 uint8_t g_runtime_checks = 0;
 uint8_t g_ipo_forced = 0;
-uint8_t g_device_ir_compile = 0;
-char* g_output_dir = nullptr;
 argvec g_lto_plugin_options;
 uint8_t g_fbuiltin_given = 0;
 uint8_t g_ip_off = 0;

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "commands/driver_fragments.h"
 #include "support/argvects.h"
 
-extern uint8_t g_runtime_checks;     // a run-time check (stack, uninitialised, conversions) is on
-extern uint8_t g_ipo_forced;         // IPO must be fully on for this link
-extern uint8_t g_device_ir_compile;  // this pass compiles device IR
-extern char* g_output_dir;           // the directory named by "-o" or "Fo", or "-o"'s directory
+// (The settings that the command builders read, g_device_ir_compile and g_output_dir among
+// them, are declared with the shared command fragments.)
+extern uint8_t g_runtime_checks;  // a run-time check (stack, uninitialised, conversions) is on
+extern uint8_t g_ipo_forced;      // IPO must be fully on for this link
 // Options for the linker's link-time optimiser.
 extern argvec g_lto_plugin_options;
 

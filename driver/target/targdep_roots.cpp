@@ -281,10 +281,8 @@ int td_find_install_root(int word_size) {
     if (major != nullptr) {
       const std::string clang_dir = join(join(b, "lib/clang"), major);
       g_clang_resource_include_dir = du_copy(join(clang_dir, "include"));
-      const bool windows =
-          g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
       g_clang_runtime_lib_dir =
-          du_copy(join(join(clang_dir, "lib"), windows ? "windows" : "linux"));
+          du_copy(join(join(clang_dir, "lib"), td_is_windows_target() ? "windows" : "linux"));
       du_free(major);
     }
     g_llvm_lib_dir = du_copy(join(b, "lib"));

@@ -18,9 +18,6 @@ char* opt_macos_version = nullptr;
 
 namespace {
 
-constexpr uint32_t k_embedded_mcu = 1;
-constexpr uint32_t k_embedded_softcore_r1 = 2;
-constexpr uint32_t k_embedded_softcore_r2 = 4;
 constexpr int k_vendrasil_id = 28;
 
 bool given(const char* name) { return name != nullptr && name[0] != '\0'; }
@@ -31,6 +28,10 @@ bool td_is_mcu_target() { return (g_embedded_target_flags & k_embedded_mcu) != 0
 
 bool td_is_spir_target() {
   return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64;
+}
+
+bool td_is_windows_target() {
+  return g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
 }
 
 bool td_is_softcore_target() {
@@ -49,7 +50,7 @@ char* td_target_triple(bool host_form) {
       g_target.os == TRIPLE_OS_KIND_MACOSX) {
     triple += "-apple-macosx";
     if (opt_macos_version != nullptr) triple += opt_macos_version;
-  } else if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) {
+  } else if (td_is_windows_target()) {
     triple += "-pc-windows-msvc";
   } else {
     triple += "-unknown-linux-gnu";

@@ -41,7 +41,6 @@ inline void fresh_pass(driver_family_kind family = DRIVER_FAMILY_KIND_LLVM) {
   g_cpu_generic32 = 0;
   g_cpu_x_given = 0;
   g_prec_div = 255;
-  g_fp_strict = 0;
   g_offload_arch_given = 0;
   g_bsp_dir = nullptr;
   for (argvec* v : {&g_cpu_ax_list, &g_tool_options_cpp, &g_tool_options_frontend,
