@@ -688,7 +688,7 @@ const endian_option k_endian_options[] = {
     {"extern-prefix", [] { opt_extern_prefix = nullptr; }, [] { return opt_extern_prefix != nullptr; }},
     {"qenable-biendian-extended-cxx", [] { opt_qenable_biendian_extended_cxx = 0; },
      [] { return given(opt_qenable_biendian_extended_cxx) && opt_qenable_biendian_extended_cxx != 0; }},
-    {"swap-pointers", [] { opt_swap_pointers = 255; }, [] { return given(opt_swap_pointers); }},
+    {"swap-pointers", [] { opt_swap_pointers = 0; }, [] { return opt_swap_pointers != 0; }},
     {"add-response-file-dependencies", [] { opt_add_response_file_dependencies = 255; },
      [] { return given(opt_add_response_file_dependencies); }},
     {"pe-file-prefix", [] { opt_pe_file_prefix = nullptr; }, [] { return opt_pe_file_prefix != nullptr; }},

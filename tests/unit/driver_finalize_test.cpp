@@ -182,8 +182,15 @@ TEST(Endian, OptionsWithoutTheirPurpose) {
   EXPECT_TRUE(has(err, "'-use-decl-byte-order' has no effect")) << err;
   EXPECT_TRUE(has(err, "#10134: '-little-endian-defaultlibs' has no effect without '-symcheck' specified")) << err;
   EXPECT_EQ(opt_pe_default_epilog, nullptr);
-  EXPECT_EQ(opt_swap_pointers, 255);
+  EXPECT_EQ(opt_swap_pointers, 0);
   EXPECT_EQ(opt_use_decl_byte_order, 0);
+
+  // Nothing given: nothing to warn about.
+  fresh_finalize_pass();
+  g_platform_mask |= 1;
+  testing::internal::CaptureStderr();
+  drv_check_endian_options();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   fresh_finalize_pass();
   g_platform_mask |= 1;
