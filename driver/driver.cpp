@@ -80,21 +80,6 @@ void set_nlspath() {
   putenv(du_copy(entry));
 }
 
-// The steps after the common start-up and before the prescan, and those right after it.
-void start_up_target_and_options(int argc, char** argv) {
-  td_init_target(hd_host_defaults());
-  opt_reset_defaults();
-  opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
-  cmdl_prescan(argc, argv, true);
-  resolve_bin_dir();
-  hd_locate_tools();
-  char* parent = du_path_dotdot(g_bin_dir);
-  g_install_root =
-      g_driver_family == DRIVER_FAMILY_KIND_CLASSIC ? du_path_append_dotdot(parent) : parent;
-  set_nlspath();
-  g_platform_mask |= 0x2043;
-  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) g_platform_mask |= 0x80;
-}
 
 // The parent of the directory that holds the driver as argv[0] names it.
 std::string driver_parent_dir(const char* argv0) {
@@ -186,15 +171,7 @@ argvec clang_forward_command() {
 
 // A run that is not handed over goes through the passes of the own pipeline.
 [[noreturn]] void run_own_pipeline() {
-  if (g_env_options_used) du_cmdline_warning(msg_id::env_var_overriding);
-  g_offload_option_given = g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD;
-  if (opt_i_offload_unique_string != nullptr) {
-    g_temp_stem = du_strdup(opt_i_offload_unique_string);
-  } else {
-    char stem[16];
-    std::snprintf(stem, sizeof stem, "%010d", std::rand());
-    g_temp_stem = du_strdup(stem);
-  }
+  drv_start_own_pipeline();
   drv_pass_loop();
 }
 
@@ -208,7 +185,7 @@ void remove_link_objects() {
   if (!link_temps && !guide_only) return;
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
     if ((g_link_inputs.tags[i] & 0xff) != 1) continue;
-    if (std::strcmp(g_link_inputs.items[i], "EmPtY") == 0) continue;
+    if (std::strcmp(g_link_inputs.items[i], k_empty_entry) == 0) continue;
     hu_remove_temp(g_link_inputs.items[i]);
   }
 }
@@ -313,10 +290,37 @@ argvec drv_forward_to_sycl_clang(int argc, char** argv) {
   return cmd;
 }
 
+void drv_start_up_options(int argc, char** argv) {
+  td_init_target(hd_host_defaults());
+  opt_reset_defaults();
+  opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
+  cmdl_prescan(argc, argv, true);
+  resolve_bin_dir();
+  hd_locate_tools();
+  char* parent = du_path_dotdot(g_bin_dir);
+  g_install_root =
+      g_driver_family == DRIVER_FAMILY_KIND_CLASSIC ? du_path_append_dotdot(parent) : parent;
+  set_nlspath();
+  g_platform_mask |= 0x2043;
+  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) g_platform_mask |= 0x80;
+}
+
+void drv_start_own_pipeline() {
+  if (g_env_options_used) du_cmdline_warning(msg_id::env_var_overriding);
+  g_offload_option_given = g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD;
+  if (opt_i_offload_unique_string != nullptr) {
+    g_temp_stem = du_strdup(opt_i_offload_unique_string);
+  } else {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%010d", std::rand());
+    g_temp_stem = du_strdup(stem);
+  }
+}
+
 int drv_main(int argc, char** argv) {
   drv_start_up(argv[0]);
   g_bin_dir = hu_driver_dir(argv[0]);
-  start_up_target_and_options(argc, argv);
+  drv_start_up_options(argc, argv);
 
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
   if (classic && (opt_qquimbrel || opt_qquimbrel_diag || opt_qquimbrel_quiet)) {

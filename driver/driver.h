@@ -17,6 +17,11 @@ void hd_free_global_vectors();
 // The first start-up steps: line-buffered standard error, the locale, the program name, the
 // driver-wide defaults, the exit-time clean-up and the SIGINT and SIGTERM handlers.
 void drv_start_up(const char* argv0);
+// The steps after the common start-up and before the prescan, the prescan, and those right
+// after it (g_bin_dir is known).
+void drv_start_up_options(int argc, char** argv);
+// The run-wide settings of the own pipeline before its first pass (the temporary-name stem).
+void drv_start_own_pipeline();
 
 // The commands that hand a classic-family run to the LLVM-family driver, or to the Clang-based
 // driver with SYCL (new vectors; the program is item 0).

@@ -88,7 +88,7 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
   if (is_compiled_source(k) || is_asm_source(k)) {
     if (is_compiled_source(k)) g_source_count++;
     cmdl_add_source(path, static_cast<input_kind>(k));
-    entry = "EmPtY";
+    entry = k_empty_entry;
     k = INPUT_KIND_OBJECT;
     flag = 1;
   } else if (k == INPUT_KIND_MODULE_DEF) {

@@ -137,7 +137,7 @@ void build_offload_pass_list(argvec* work) {
       av_split_shell_words(&collected, g_offload_target_options.items[i]);
     for (uint32_t i = 0; i + 1 < g_xopenmp_frontend_opts.count; i += 2) {
       const char* triple = g_xopenmp_frontend_opts.items[i];
-      bool same = std::strcmp(triple, "EmPtY") == 0;
+      bool same = std::strcmp(triple, k_empty_entry) == 0;
       if (!same) {
         target_triple parsed;
         cmdl_parse_triple(triple, &parsed);
@@ -206,7 +206,7 @@ void cmdl_reorder_offload_args(argvec* out) {
 
 void cmdl_pair_empty_entries(argvec* out, const argvec* pairs) {
   for (uint32_t p = 0; p + 1 < pairs->count; p += 2) {
-    if (std::strcmp(pairs->items[p], "EmPtY") == 0) push_flagged(out, pairs, p + 1);
+    if (std::strcmp(pairs->items[p], k_empty_entry) == 0) push_flagged(out, pairs, p + 1);
   }
   for (uint32_t i = 0; i < g_arg_vector.count; ++i) {
     uint32_t p = 0;

@@ -30,25 +30,18 @@
 #include "target/targdep_gcc.h"
 #include "target/targdep_setup.h"
 
-uint32_t g_offload_target_index = 0;
 target_triple g_saved_host_target;
 char* g_host_triple = nullptr;
 uint8_t g_final_pass = 0;
 uint8_t g_options_finalized = 0;
 
-argvec g_unbundle_outputs;
 argvec g_unbundled_asm_host;
 argvec g_unbundled_asm_device;
 argvec g_unbundled_bc_host;
 argvec g_unbundled_bc_device;
-argvec g_host_bundle_pairs;
 argvec g_device_object_table;
-int32_t g_device_object_count = 0;
-argvec g_device_objects;
 argvec g_device_wrapper_objects;
 argvec g_static_lib_file_tables;
-char* g_unbundle_entry = nullptr;
-int32_t g_unbundle_entry_kind = 0;
 
 
 namespace {
@@ -150,25 +143,29 @@ struct pass_carry {
 
 }  // namespace
 
+void drv_begin_pass() {
+  if (g_pass_state > 0) drv_reset_pass();
+  if (!cmdl_parse_options(g_offload_mode)) hu_exit(1);
+  if (g_pass_state <= PASS_STATE_KIND_UNBUNDLE && g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
+    set_pass_state(PASS_STATE_KIND_HOST);
+    av_free(&g_unbundle_outputs);
+  }
+  settle_standalone_cache();
+  pcfg_load(opt_platform, g_option_table, g_option_count, 0);
+  apply_run_settings();
+  answer_information_requests();
+  check_inputs_given();
+  if (g_target.os == TRIPLE_OS_KIND_WINDOWS) td_init_target(TARGET_KIND_WINDOWS);
+  drv_resolve_tool_paths();
+  td_init_type_macros();
+  if (g_pass_state == PASS_STATE_KIND_FINAL || g_offload_mode == OFFLOAD_MODE_KIND_HOST_ONLY ||
+      opt_i_offload_host_only)
+    g_final_pass = 1;
+}
+
 [[noreturn]] void drv_pass_loop() {
   for (;;) {
-    if (g_pass_state > 0) drv_reset_pass();
-    if (!cmdl_parse_options(g_offload_mode)) hu_exit(1);
-    if (g_pass_state <= PASS_STATE_KIND_UNBUNDLE && g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
-      set_pass_state(PASS_STATE_KIND_HOST);
-      av_free(&g_unbundle_outputs);
-    }
-    settle_standalone_cache();
-    pcfg_load(opt_platform, g_option_table, g_option_count, 0);
-    apply_run_settings();
-    answer_information_requests();
-    check_inputs_given();
-    if (g_target.os == TRIPLE_OS_KIND_WINDOWS) td_init_target(TARGET_KIND_WINDOWS);
-    drv_resolve_tool_paths();
-    td_init_type_macros();
-    if (g_pass_state == PASS_STATE_KIND_FINAL || g_offload_mode == OFFLOAD_MODE_KIND_HOST_ONLY ||
-        opt_i_offload_host_only)
-      g_final_pass = 1;
+    drv_begin_pass();
     const int status = drv_run_pass();
     if (status != 0) hu_exit(status);
     if (g_final_pass) hu_exit(0);

@@ -57,6 +57,9 @@ struct argvec {
   int32_t* tags = nullptr;    // one tag per item, -1 after a push
 };
 
+// The placeholder that keeps per-source and per-target lists aligned; every reader skips it.
+inline constexpr const char* k_empty_entry = "EmPtY";
+
 // Core operations. A null or empty text is never stored.
 void av_init(argvec* v);
 void av_push(argvec* v, const char* text, input_kind kind);
