@@ -108,3 +108,7 @@ void drv_print_diag_ranges() {
   }
   std::fflush(stdout);
 }
+
+void drv_blank_string(char** result, int count) {
+  *result = du_strdup(std::string(count > 0 ? static_cast<size_t>(count) : 0, ' ').c_str());
+}

@@ -18,3 +18,5 @@ void drv_resolve_tool_paths();
 void drv_dump_options();
 // Prints the ranges of message numbers that each diagnostic component owns.
 void drv_print_diag_ranges();
+// *result becomes a new string of count blanks (empty for a count of 0 or less).
+void drv_blank_string(char** result, int count);

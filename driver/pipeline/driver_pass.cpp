@@ -291,7 +291,3 @@ uint8_t drv_write_standalone_env(const char* path) {
   du_free(gcc);
   return std::fclose(out) == 0 ? 1 : 0;
 }
-
-void drv_blank_string(char** result, int count) {
-  *result = du_strdup(std::string(count > 0 ? static_cast<size_t>(count) : 0, ' ').c_str());
-}

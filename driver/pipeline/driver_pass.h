@@ -36,6 +36,4 @@ void drv_reset_pass();
 int drv_run_pass();
 // Writes the standalone toolchain cache at the path; 1 on success.
 uint8_t drv_write_standalone_env(const char* path);
-// *result becomes a new string of count blanks (empty for a count of 0 or less).
-void drv_blank_string(char** result, int count);
 

@@ -20,6 +20,7 @@
 #include "options/options_passthrough.h"
 #include "options/options_target.h"
 #include "pipeline/driver_finalize.h"
+#include "pipeline/driver_info.h"
 #include "pipeline/driver_outputs.h"
 #include "pipeline/driver_pass.h"
 #include "support/drvutils.h"
