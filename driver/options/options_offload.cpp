@@ -11,6 +11,7 @@ uint8_t g_sycl_targets_given = 0;
 uint8_t g_offload_option_given = 0;
 char* g_temp_stem = nullptr;
 argvec g_offload_target_options;
+argvec g_openmp_split_targets;
 argvec g_xopenmp_frontend_opts;
 argvec g_xopenmp_backend_opts;
 argvec g_xopenmp_linker_opts;

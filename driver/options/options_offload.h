@@ -17,6 +17,9 @@ extern char* g_temp_stem;
 // Option texts given after a second '=' of a target entry in the host pass; every device pass
 // reads them as further options.
 extern argvec g_offload_target_options;
+// Targets whose OpenMP device code is split per kernel ("all" for every target), from
+// "fopenmp-device-code-split": a non-empty list puts the device link in file-table mode.
+extern argvec g_openmp_split_targets;
 // Pairs (target or "EmPtY", option text) of the "X...-target" options.
 extern argvec g_xopenmp_frontend_opts;
 extern argvec g_xopenmp_backend_opts;

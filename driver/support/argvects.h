@@ -47,6 +47,12 @@ enum input_kind : uint32_t {
   INPUT_KIND_FILE_LIST = 36,
 };
 
+// The kinds of a source read from standard input: its tool is given "-" in place of a file.
+inline bool av_is_stdin_kind(uint32_t kind) {
+  return (kind >= INPUT_KIND_STDIN && kind <= INPUT_KIND_STDIN_CXX) ||
+         kind == INPUT_KIND_STDIN_ASM_CPP || kind == INPUT_KIND_STDIN_ASM;
+}
+
 // A zeroed record is an empty vector. The vector owns its three arrays, never the strings.
 // Tag low byte 1 marks an item that the command echo hides (unless it is an object).
 struct argvec {

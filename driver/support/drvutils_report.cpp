@@ -21,13 +21,17 @@ void vprint_text(std::FILE* out, msg_id id, va_list args) {
   std::fflush(out);
 }
 
+unsigned emit_with_tail(unsigned mode, msg_id id, const char* tail, va_list args) {
+  char* name = g_message_name_source ? g_message_name_source(0) : du_program_name_copy();
+  const unsigned r = msg_emit_va_tail(mode, name, -1, -1, id, tail, args);
+  du_free(name);
+  return r;
+}
+
 }  // namespace
 
 unsigned du_emit(unsigned mode, msg_id id, va_list args) {
-  char* name = g_message_name_source ? g_message_name_source(0) : du_program_name_copy();
-  const unsigned r = msg_emit_va(mode, name, -1, -1, id, args);
-  du_free(name);
-  return r;
+  return emit_with_tail(mode, id, nullptr, args);
 }
 
 void du_exit_if_error(msg_id id) {
@@ -56,6 +60,14 @@ void du_report(int type, msg_id id, ...) {
   du_exit_if_error(id)
 
 void du_warning(msg_id id, ...) { DU_EMIT_THEN_EXIT_IF_ERROR(SEVERITY_KIND_WARNING); }
+
+void du_warning_with_tail(const char* tail, msg_id id, ...) {
+  va_list args;
+  va_start(args, id);
+  emit_with_tail(SEVERITY_KIND_WARNING, id, tail, args);
+  va_end(args);
+  du_exit_if_error(id);
+}
 
 void du_warning_once(msg_id id) {
   static std::vector<msg_id> given;

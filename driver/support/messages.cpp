@@ -502,6 +502,11 @@ int msg_enabled(const msg_record& rec) {
 
 unsigned msg_emit_va(unsigned mode, const char* name, int line, int column, msg_id id,
                      va_list args) {
+  return msg_emit_va_tail(mode, name, line, column, id, nullptr, args);
+}
+
+unsigned msg_emit_va_tail(unsigned mode, const char* name, int line, int column, msg_id id,
+                          const char* tail, va_list args) {
   (void)column;  // no message of the table carries a column
   msg_record rec;
   msg_record_at(msg_index(static_cast<int>(id)), rec);
@@ -537,6 +542,7 @@ unsigned msg_emit_va(unsigned mode, const char* name, int line, int column, msg_
     }
     text += ": ";
     text += format_va(rec.text, args);
+    if (tail != nullptr) text += tail;
     if (g_state.show_wgroup != 0 && rec.wgroup[0] != '\0') {
       text += " [-W";
       text += rec.wgroup;

@@ -154,6 +154,10 @@ char* msg_append(char* text, const char* more);
 unsigned msg_emit(unsigned mode, const char* name, int line, int column, msg_id id, ...);
 unsigned msg_emit_va(unsigned mode, const char* name, int line, int column, msg_id id,
                      va_list args);
+// msg_emit_va for a line that goes on after the record's text with tail (null: nothing), before
+// the warning group: a text that the build or the caller supplies and the table cannot hold.
+unsigned msg_emit_va_tail(unsigned mode, const char* name, int line, int column, msg_id id,
+                          const char* tail, va_list args);
 unsigned msg_resolve_severity(unsigned severity, const msg_record& rec);
 int msg_list_has(const std::vector<std::string>& items, const msg_record& rec);
 int msg_in_error_list(const msg_record& rec);

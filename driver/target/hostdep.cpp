@@ -7,6 +7,7 @@
 #include "options/options.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
+#include "target/targdep_output.h"
 
 char* g_bin_dir = nullptr;
 char* g_install_root = nullptr;
@@ -86,3 +87,14 @@ char* hd_program_name_for_messages(int option_form) {
 char* hd_program_name_for_hint() { return hd_program_name_for_messages(1); }
 
 void hd_push_gnu_warning_options(argvec* cmd) { av_append_all(cmd, &g_gnu_warning_options); }
+
+void hd_echo_command(const char* text) { td_echo_command(text); }
+
+int hd_tool_step_hook(const char* tool, const char* input, input_kind kind) {
+  (void)tool;
+  (void)input;
+  (void)kind;
+  return 0;
+}
+
+int hd_always_zero() { return 0; }

@@ -61,3 +61,10 @@ void hd_tool_letter(const char* text, char* letter, const char** rest);
 // the option form is the one used in hints that name the option.
 char* hd_program_name_for_messages(int option_form);
 char* hd_program_name_for_hint();
+
+// Shows the name of the source about to be compiled ("i_show_filename"): the target's echo.
+void hd_echo_command(const char* text);
+// Host hooks that this host answers with 0: nothing host-specific to do for a tool step, and the
+// host's value of a setting the target description asks for.
+int hd_tool_step_hook(const char* tool, const char* input, input_kind kind);
+int hd_always_zero();

@@ -418,7 +418,7 @@ void td_read_embedded_env() {
   g_cmplrlib_dir = env_or_null(k_env_cmplrlib);
 }
 
-int32_t td_env_number() { return 0; }
+int32_t td_env_number() { return hd_always_zero(); }
 
 // ---- Back-end spellings of the target enumerations -----------------------------------------
 

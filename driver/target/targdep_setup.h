@@ -197,6 +197,7 @@ void td_init_windows_target();
 void td_init_type_macros();
 void td_init_linux_type_macros();
 void td_read_embedded_env();
+// The default job count of a Windows target: the host's answer (hd_always_zero).
 int32_t td_env_number();
 // The C type that the first digit run of a type key's value names; a value without a digit
 // run 0..8 ends the run with #10275 naming the key.
