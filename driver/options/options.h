@@ -234,6 +234,10 @@ option_handler_status opt_h_preprocess(const char* value, int row);
 // file, 3 a directory) into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);
 
+// A help request in verbose echo mode runs the tools to show their own help (set by the pass
+// loop): the compile step only echoes, the assembler gets "-V" and "--help".
+extern uint8_t g_tool_help;
+
 // How a row's argument is written in option listings: "=" and its keyword, or "=" or a blank and
 // "<val>" or "<string>" by its argument kind, or nothing.
 std::string opt_row_argument_text(const option_row& row);
