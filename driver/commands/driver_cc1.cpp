@@ -131,8 +131,7 @@ void push_debug_info(argvec* cmd, const char* source) {
   if (td_is_windows_target()) {
     push(cmd, "-gcodeview");
   } else if (!g_debug_for_traceback) {
-    static const char* const versions[] = {"2", "3", "4", "5"};
-    if (const char* v = pick(versions, opt_gdwarf)) drv_push_joined(cmd, "-dwarf-version=", v);
+    if (const char* v = drv_dwarf_version_text(opt_gdwarf)) drv_push_joined(cmd, "-dwarf-version=", v);
   }
   if (opt_mdebug_line_version != 0) {
     char buffer[48];

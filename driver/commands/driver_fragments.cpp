@@ -120,6 +120,11 @@ void drv_push_relocation_model(argvec* cmd) {
   drv_push_option_value(cmd, "-mrelocation-model", pic ? "pic" : "static");
 }
 
+const char* drv_dwarf_version_text(int32_t code) {
+  static const char* const k_versions[] = {"2", "3", "4", "5"};
+  return code >= 1 && code <= 4 ? k_versions[code - 1] : nullptr;
+}
+
 // ---- Predefined macros -----------------------------------------------------------------------
 
 namespace {

@@ -96,6 +96,8 @@ void drv_push_list_option(argvec* cmd, const argvec* list, const char* option, b
 void drv_push_include_files(argvec* cmd, const char* option, bool separate);
 // "-mrelocation-model" and "pic" or "static".
 void drv_push_relocation_model(argvec* cmd);
+// The DWARF version of a "gdwarf-N" choice (1..4 give "2".."5"), null for any other code.
+const char* drv_dwarf_version_text(int32_t code);
 
 // ---- Predefined macros -----------------------------------------------------------------------
 

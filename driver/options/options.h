@@ -233,6 +233,15 @@ option_handler_status opt_h_preprocess(const char* value, int row);
 // Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
 // file, 3 a directory) into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);
+// "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
+// default when no number is given.
+option_handler_status opt_h_multiple_processes(const char* value, int row);
+// "i_self-check": the self-check flag, and the comparison tool when one is named.
+option_handler_status opt_h_i_self_check(const char* value, int row);
+
+// A help request in verbose echo mode runs the tools to show their own help (set by the pass
+// loop): the compile step only echoes, the assembler gets "-V" and "--help".
+extern uint8_t g_tool_help;
 
 // How a row's argument is written in option listings: "=" and its keyword, or "=" or a blank and
 // "<val>" or "<string>" by its argument kind, or nothing.

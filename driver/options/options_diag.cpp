@@ -1,10 +1,12 @@
 // Diagnostic-control options: the list helpers of the diagnostic lists, the output-name handler
-// (the diagnostics file shares it) and, later, the other handlers of the diagnostic options.
+// (the diagnostics file shares it), the parallel-jobs handler and, later, the other handlers of
+// the diagnostic options.
 #include "options/options_diag.h"
 
 #include <cstring>
 
 #include "options/options.h"
+#include "options/options_target.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
 
@@ -41,4 +43,10 @@ option_handler_status opt_h_output_name(const char* value, int row) {
   *kind = copy[std::strlen(copy) - 1] == '/' ? 3 : 2;
   *name = copy;
   return status;
+}
+
+option_handler_status opt_h_multiple_processes(const char* value, int row) {
+  if (value != nullptr && value[0] != '\0') return opt_h_int(value, row);
+  g_parallel_jobs = g_default_parallel_jobs;
+  return OPTION_HANDLER_STATUS_OK;
 }

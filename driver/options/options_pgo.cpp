@@ -9,6 +9,7 @@
 
 ipo_saved_settings g_ipo_saved;
 uint8_t g_ip_enabled = 0;
+char* g_ti_file = nullptr;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The profile-generation request and interprocedural optimisation (IPO) after the option loop:
-// what profile generation switches off, and the IPO settings that follow from an IPO request.
+// what profile generation switches off, and the IPO settings that follow from an IPO request;
+// the trace file that a C++ compile of the classic front end leaves.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ struct ipo_saved_settings {
 extern ipo_saved_settings g_ipo_saved;
 // Interprocedural optimisation is on (set by option finalisation before the checks run).
 extern uint8_t g_ip_enabled;
+// The trace file of a C++ compile of the classic front end (the trace source's name with ".ti"):
+// set by that front end's command builder, null until then. The trace step after the compile
+// puts a header in front of it.
+extern char* g_ti_file;
 
 // Once per pass, after the option loop: the profile checks, then the IPO settling.
 void opt_check_pgo_ipo();

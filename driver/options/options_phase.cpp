@@ -1,7 +1,10 @@
 // Phase options: how far the driver runs. A phase option only ever moves the last phase earlier,
-// so the earliest stop on the command line wins whatever the order.
+// so the earliest stop on the command line wins whatever the order. Also whether a help request
+// runs the tools to show their own help.
 #include "options/options.h"
 #include "support/drvutils_report.h"
+
+uint8_t g_tool_help = 0;
 
 namespace {
 

@@ -6,6 +6,7 @@ int32_t g_default_processor = 0;
 int32_t g_default_call_convention = 0;
 int32_t g_default_conformance = 0;
 int32_t g_default_struct_pack = 0;
+int32_t g_default_parallel_jobs = 0;
 const char* g_default_assembler = nullptr;
 const char* g_default_assembler64 = nullptr;
 const char* g_default_linker = nullptr;

@@ -12,6 +12,8 @@ extern int32_t g_default_processor;
 extern int32_t g_default_call_convention;
 extern int32_t g_default_conformance;
 extern int32_t g_default_struct_pack;
+// Parallel compile jobs of "multiple-processes" given without a number.
+extern int32_t g_default_parallel_jobs;
 extern const char* g_default_assembler;
 extern const char* g_default_assembler64;
 extern const char* g_default_linker;

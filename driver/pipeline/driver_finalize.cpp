@@ -11,6 +11,7 @@
 #include "commands/driver_classic_be.h"
 #include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
+#include "commands/targdep_assemble.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
@@ -618,6 +619,7 @@ void drv_finalize_options() {
   // Later steps of finalisation set "use-asm" too: the value the compile loop restores is taken
   // when all of them have run.
   g_use_asm_saved = opt_use_asm;
+  td_install_assembler();
 }
 
 void drv_check_ansi_alias() {

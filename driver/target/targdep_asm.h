@@ -1,5 +1,7 @@
-// The assembler that turns a compile's assembly into an object: the target's own (installed by
-// the target set-up), the GNU assembler, or the front end's integrated assembler.
+// The assembler that turns a compile's assembly into an object: the target's own, the GNU
+// assembler, or the front end's integrated assembler. Only the choice is kept here; the steps are
+// command builders, and td_install_assembler (commands/targdep_assemble.h) puts the chosen one
+// into g_post_compile_step.
 #pragma once
 
 #include <cstdint>

@@ -45,7 +45,6 @@ uint8_t g_gxx_name_given = 0;
 uint8_t g_clang_name_given = 0;
 uint8_t g_clangxx_name_given = 0;
 uint8_t g_cxxlib_given = 0;
-int32_t g_default_parallel_jobs = 0;
 int32_t g_default_fp_precision = 0;
 
 const char* g_asm_flags = nullptr;

@@ -105,7 +105,6 @@ extern uint8_t g_gxx_name_given;
 extern uint8_t g_clang_name_given;
 extern uint8_t g_clangxx_name_given;
 extern uint8_t g_cxxlib_given;
-extern int32_t g_default_parallel_jobs;
 extern int32_t g_default_fp_precision;
 
 // Tools.

@@ -2,7 +2,8 @@
 // dependency options, the bi-endian options, the stack-protector probe (fake ldd, gcc and small
 // archives), guide levels, diagnostic lists, IPO for a link of objects, thread checking, the
 // floating-point and dependency conflicts, the linker check of the code models, the back end's
-// code-generation keywords, processor macros and the use-asm snapshot.
+// code-generation keywords, processor macros, the use-asm snapshot and the assemble step installed
+// for the pass.
 #include "pipeline/driver_finalize.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "commands/driver_classic_be.h"
 #include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
+#include "commands/targdep_assemble.h"
 #include "driver.h"
 #include "driver_settings_test.h"
 #include "options/options.h"
@@ -30,6 +32,7 @@
 #include "support/hostutil_run.h"
 #include "target/hostutil_toolchain.h"
 #include "target/targdep_gcc.h"
+#include "target/targdep_asm.h"
 #include "target/targdep_setup.h"
 
 namespace {
@@ -429,6 +432,33 @@ TEST(Finalize, UseAsmSnapshotAfterEveryStep) {
   opt_fintegrated_as = 0;
   finalize();
   EXPECT_EQ(g_use_asm_saved, opt_use_asm);
+}
+
+// Finalisation installs the assemble step of the pass's choice; choosing GNU as later (the
+// compile loop does for a preprocessed assembler input of a SPIR target) and installing again
+// replaces it.
+TEST(Finalize, AssembleStepOfThePass) {
+  struct step_case {
+    const char* what;
+    uint8_t integrated_as;
+    td_post_compile_fn step;
+  };
+  const step_case cases[] = {
+      {"no choice", 255, td_assemble_integrated},
+      {"integrated-as", 1, td_assemble_integrated},
+      {"fno-integrated-as", 0, td_assemble_gnu_as},
+  };
+  for (const step_case& c : cases) {
+    fresh_finalize_pass();
+    g_last_phase = PHASE_KIND_OBJECT;
+    opt_fintegrated_as = c.integrated_as;
+    g_post_compile_step = nullptr;
+    finalize();
+    EXPECT_EQ(g_post_compile_step, c.step) << c.what;
+    td_select_assembler(1);
+    td_install_assembler();
+    EXPECT_EQ(g_post_compile_step, td_assemble_gnu_as) << c.what;
+  }
 }
 
 }  // namespace

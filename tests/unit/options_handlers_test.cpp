@@ -1,11 +1,13 @@
 // The generic option handlers: integers, choices, optimisation levels, keyword lookups, texts,
-// "fast" over given processor answers, and the host processor probes they use.
+// "fast" over given processor answers, and the host processor probes they use; the parallel-jobs
+// and self-check handlers built on them.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "cmdline/cmdline.h"
+#include "cmdline_test.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
@@ -247,6 +249,71 @@ TEST_F(Handlers, TextsTogglesAndSmallHandlers) {
   EXPECT_EQ(opt_fstrict_overflow, 1);
   run(row_of("fdiagnostics-color", "never"), "never", '=');
   EXPECT_EQ(opt_fcolor_diagnostics, 0);
+}
+
+TEST_F(Handlers, ParallelJobsWithAndWithoutANumber) {
+  struct jobs_case {
+    target_kind target;
+    const char* value;
+    int32_t stored;
+    option_handler_status status;
+    const char* message;  // a piece of the expected diagnostic, "" for none
+  };
+  const jobs_case cases[] = {
+      {TARGET_KIND_LINUX, "", 2, OPTION_HANDLER_STATUS_OK, ""},
+      {TARGET_KIND_LINUX, nullptr, 2, OPTION_HANDLER_STATUS_OK, ""},
+      {TARGET_KIND_LINUX, "8", 8, OPTION_HANDLER_STATUS_OK, ""},
+      {TARGET_KIND_LINUX, "0x10", 16, OPTION_HANDLER_STATUS_OK, ""},
+      {TARGET_KIND_LINUX, "4k", 4, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10119: extra text 'k' ignored in option '-multiple-processes'"},
+      {TARGET_KIND_LINUX, "-3", 0, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       "#10126: invalid value '-3' for '-multiple-processes'; assuming '0'"},
+      // A Windows target's default comes from the host hook, which answers 0.
+      {TARGET_KIND_WINDOWS, "", 0, OPTION_HANDLER_STATUS_OK, ""},
+      {TARGET_KIND_WINDOWS, "3", 3, OPTION_HANDLER_STATUS_OK, ""},
+  };
+  const int row = row_of("multiple-processes");
+  for (const jobs_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " " + (c.value ? c.value : "(null)"));
+    td_init_target(c.target);
+    opt_reset_defaults();
+    EXPECT_EQ(g_parallel_jobs, 0);  // not given: no parallel jobs
+    const call_result r = run(row, c.value);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(g_parallel_jobs, c.stored);
+    if (c.message[0] == '\0')
+      EXPECT_EQ(r.diagnostics, "");
+    else
+      EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
+  }
+  td_init_target(TARGET_KIND_LINUX);
+}
+
+TEST_F(Handlers, SelfCheckBothSpellings) {
+  struct self_check_case {
+    const char* row;
+    const char* value;
+    char separator;
+    const char* tool;  // null: none named
+  };
+  const self_check_case cases[] = {
+      {"i_self-check", "", 0, nullptr},        {"i_self_check", nullptr, 0, nullptr},
+      {"i_self-check", "=cmp", '=', "cmp"},    {"i_self_check", "=cmp", '=', "cmp"},
+      {"i_self-check", ":diff", ':', "diff"},  {"i_self_check", "tool=x", 0, "tool=x"},
+  };
+  for (const self_check_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + (c.value ? c.value : "(null)"));
+    opt_reset_defaults();
+    EXPECT_EQ(opt_i_self_check, 0);
+    const call_result r = run(row_of(c.row), c.value, c.separator);
+    EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_OK);
+    EXPECT_EQ(r.diagnostics, "");
+    EXPECT_EQ(opt_i_self_check, 1);
+    EXPECT_EQ(str(opt_i_self_check_value), str(c.tool));
+  }
+  // A later spelling without a tool keeps the tool named before.
+  run(row_of("i_self_check"), "");
+  EXPECT_STREQ(opt_i_self_check_value, "tool=x");
 }
 
 TEST_F(Handlers, UnsupportedValues) {

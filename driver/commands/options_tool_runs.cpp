@@ -1,0 +1,77 @@
+// Tool runs around a compile: the header of a C++ compile's trace file, written
+// to a private temporary with the old trace behind it and moved over the trace
+// file with "mv".
+#include "commands/options_tool_runs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "options/options.h"
+#include "options/options_pgo.h"
+#include "support/argvects.h"
+#include "support/drvutils_report.h"
+#include "support/hostutil.h"
+#include "support/hostutil_probe.h"
+#include "support/hostutil_run.h"
+#include "target/hostdep.h"
+
+namespace {
+
+using c_string = std::unique_ptr<char, decltype(&std::free)>;
+
+// Copies every byte of the file at path to out; a file that cannot be opened
+// adds nothing.
+void append_file(std::FILE *out, const char *path) {
+  std::FILE *in = std::fopen(path, "rb");
+  if (in == nullptr)
+    return;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    std::fwrite(buffer, 1, n, out);
+  std::fclose(in);
+}
+
+int write_trace_header(const char *source, const char *output) {
+  if (output == nullptr || !g_cxx_mode)
+    return 0;
+  const c_string cwd(getcwd(nullptr, 0), &std::free);
+  if (cwd == nullptr)
+    du_report(DU_REPORT_EXIT, msg_id::getcwd_failed);
+  if (!hu_is_readable(g_ti_file) || g_last_phase < PHASE_KIND_OBJECT)
+    return 0;
+
+  char *temp = hu_temp_name("ti");
+  std::FILE *out = hu_fopen_private(temp, "wb");
+  if (out == nullptr)
+    du_report(DU_REPORT_EXIT, msg_id::unable_to_open, temp);
+  std::fprintf(out, "cmd:%s -c -o %s\n",
+               g_echo_buffer != nullptr ? g_echo_buffer : "", output);
+  std::fprintf(out, "dir:%s\n", cwd.get());
+  std::fprintf(out, "fnm:%s\n", source != nullptr ? source : "");
+  append_file(out, g_ti_file);
+  // A header written only in part must not replace the trace.
+  const bool failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0 || failed)
+    du_report(DU_REPORT_EXIT, msg_id::unable_to_open, temp);
+
+  argvec cmd{};
+  av_push(&cmd, "mv", INPUT_KIND_ARG);
+  av_push(&cmd, temp, INPUT_KIND_OTHER_FILE);
+  av_push(&cmd, g_ti_file, INPUT_KIND_OTHER_FILE);
+  const int status =
+      hu_run_tool_wait("mv", &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_NONE);
+  av_free(&cmd);
+  return status;
+}
+
+} // namespace
+
+int opt_post_compile_trace(int status, const char *source, const char *output) {
+  if (status != 0)
+    return status;
+  return write_trace_header(source, output);
+}
