@@ -15,6 +15,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
 #include "options/options.h"
+#include "options/options_inputs.h"
 #include "options/options_offload.h"
 #include "pipeline/driver_info.h"
 #include "pipeline/driver_pass.h"
@@ -256,6 +257,7 @@ void drv_start_up(const char* argv0) {
   set_locale();
   g_program_name = hu_derive_name(argv0, "", false, -1);  // base name, suffix kept
   g_message_name_source = hd_program_name_for_messages;
+  g_input_sink = cmdl_add_handler_input;
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;

@@ -75,6 +75,11 @@ void cmdl_add_source(const char* path, input_kind kind) {
   av_set_last_tag(&g_source_list, static_cast<int32_t>(g_link_inputs.count));
 }
 
+void cmdl_add_handler_input(const char* path, input_kind kind) {
+  cmdl_add_input(path, kind, 0);
+  ++g_input_count;
+}
+
 void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
   du_check(path != nullptr);
   uint32_t k = kind == INPUT_KIND_ARG ? cmdl_classify_input(path) : kind;

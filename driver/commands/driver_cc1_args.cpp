@@ -344,6 +344,9 @@ void drv_push_x_language(argvec* cmd, input_kind kind) {
       break;
     case INPUT_KIND_C:
     case INPUT_KIND_STDIN_C:
+    // Standard input without a language is only ever preprocessed: as the driver's own language,
+    // so that "kvc -E -" reads C like every C compiler's driver does.
+    case INPUT_KIND_STDIN:
       language = cxx ? "c++" : "c";
       break;
     case INPUT_KIND_CXX_HEADER:

@@ -5,6 +5,9 @@
 #include "options/options_offload.h"
 #include "support/drvutils_report.h"
 
+char* g_backend_alt_asm = nullptr;
+char* g_multisrc_src_file = nullptr;
+char* g_multisrc_clean_file = nullptr;
 argvec g_codegen_options;
 int32_t g_stack_protector_kind = 0;
 uint8_t g_report_needs_debug = 0;

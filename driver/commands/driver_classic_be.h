@@ -13,6 +13,12 @@ extern int32_t g_stack_protector_kind;
 // An optimisation report needs debug information that is not on.
 extern uint8_t g_report_needs_debug;
 
+// The assembly file the classic back end may leave beside the object, and the list files of a
+// multi-file compile (its sources, and the outputs to remove when it fails).
+extern char* g_backend_alt_asm;
+extern char* g_multisrc_src_file;
+extern char* g_multisrc_clean_file;
+
 // The name the link is known by: the first object or other file of g_link_inputs ("-loffload"
 // for an offload-only link), else the first item, the module-definition file or "-loffload".
 const char* drv_first_link_input_name();

@@ -218,6 +218,11 @@ option_handler_status opt_h_keyword_list(const char* value, int row);
 option_handler_status opt_h_int(const char* value, int row);
 option_handler_status opt_h_malign_branch_boundary(const char* value, int row);
 option_handler_status opt_h_choice(const char* value, int row);
+// opt_h_choice without the warning about an overridden choice; always status 0.
+option_handler_status opt_store_choice_quiet(const char* value, int row);
+// "-x" with a language: the language of the inputs after it. The LLVM family's host and final
+// passes leave it to the front end (nothing stored).
+option_handler_status opt_h_x_language(const char* value, int row);
 option_handler_status opt_h_opt_level(const char* value, int row);
 option_handler_status opt_h_Os(const char* value, int row);
 option_handler_status opt_h_pgo_choice(const char* value, int row);
@@ -230,6 +235,9 @@ option_handler_status opt_h_fkvmf_use_tesvar(const char* value, int row);
 // phase.
 option_handler_status opt_h_stop_phase(const char* value, int row);
 option_handler_status opt_h_preprocess(const char* value, int row);
+// A lone '-' (the row "sTdIn"): standard input as an input of the kind that "x" names, under a
+// private temporary name.
+option_handler_status opt_h_stdin(const char* value, int row);
 // Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
 // file, 3 a directory) into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);

@@ -158,7 +158,11 @@ option_handler_status opt_h_malign_branch_boundary(const char* value, int row) {
   return OPTION_HANDLER_STATUS_OK;
 }
 
-option_handler_status opt_h_choice(const char* value, int row) {
+namespace {
+
+// Stores the row's code and its spelling (row name + value); warns about an overridden choice
+// when asked to. The spelling names the option in later messages.
+option_handler_status store_choice(const char* value, int row, bool warn) {
   const option_row& r = row_of(row);
   const int32_t code = static_cast<int32_t>(r.param);
   if (code == 0) options_assert(__LINE__);
@@ -167,7 +171,7 @@ option_handler_status opt_h_choice(const char* value, int row) {
   char** text = text_var(r);
   int32_t* codev = code_var(r);
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
-  if (*text != nullptr && *codev != code) {
+  if (warn && *text != nullptr && *codev != code) {
     du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", *text, "-", spelling.c_str(), v);
     status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
   }
@@ -175,6 +179,21 @@ option_handler_status opt_h_choice(const char* value, int row) {
   *text = heap_copy(spelling + v);
   opt_after_choice(codev);
   return status;
+}
+
+}  // namespace
+
+option_handler_status opt_h_choice(const char* value, int row) { return store_choice(value, row, true); }
+
+option_handler_status opt_store_choice_quiet(const char* value, int row) {
+  return store_choice(value, row, false);
+}
+
+option_handler_status opt_h_x_language(const char* value, int row) {
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM &&
+      (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_FINAL))
+    return OPTION_HANDLER_STATUS_OK;
+  return opt_store_choice_quiet(value, row);
 }
 
 option_handler_status opt_h_opt_level(const char*, int row) {

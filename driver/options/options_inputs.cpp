@@ -4,3 +4,4 @@
 argvec g_source_list;
 argvec g_link_inputs;
 argvec g_linker_list;
+input_sink_fn g_input_sink = nullptr;

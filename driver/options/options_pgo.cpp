@@ -10,6 +10,8 @@
 ipo_saved_settings g_ipo_saved;
 uint8_t g_ip_enabled = 0;
 char* g_ti_file = nullptr;
+argvec g_ipo_objects;
+char* g_driver_tempfile = nullptr;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/argvects.h"
+
 // IPO settings that profile generation switched off for a link, kept for after the link.
 struct ipo_saved_settings {
   uint8_t valid = 0;
@@ -19,6 +21,11 @@ extern uint8_t g_ip_enabled;
 // set by that front end's command builder, null until then. The trace step after the compile
 // puts a header in front of it.
 extern char* g_ti_file;
+
+// Objects compiled while IPO is on, for the IPO link.
+extern argvec g_ipo_objects;
+// The temporary file name handed to the classic back end (null until it asks for one).
+extern char* g_driver_tempfile;
 
 // Once per pass, after the option loop: the profile checks, then the IPO settling.
 void opt_check_pgo_ipo();

@@ -13,6 +13,8 @@
 // response-file expansion, what was dropped and rewritten, cwd). KVC_STANDIN_FAIL: a
 // comma-separated list of tool names that fail on request; "cc1" names both "-cc1" modes.
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
+// KVC_STANDIN_DELAY=<input>=<ms>: in those modes, a command whose last item is <input> waits that
+// long first (a slow compile for the tests of parallel jobs).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -268,6 +270,17 @@ std::optional<int> requested_status(std::string_view tool) {
   return 100;
 }
 
+// Waits as $KVC_STANDIN_DELAY asks when the command's input (its last item) is the one named.
+void delay_on_request(const std::vector<const char*>& received) {
+  const char* text = std::getenv("KVC_STANDIN_DELAY");
+  if (text == nullptr || received.size() < 2) return;
+  const std::string_view setting = text;
+  const size_t equals = setting.rfind('=');
+  if (equals == std::string_view::npos || setting.substr(0, equals) != received.back()) return;
+  const long ms = std::strtol(std::string(setting.substr(equals + 1)).c_str(), nullptr, 10);
+  if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
 // The run of a "-cc1" or "-cc1as" command (received[1]); new items are kept by saver.
 int run_cc1(std::string_view tool, const std::vector<const char*>& received,
             llvm::StringSaver& saver) {
@@ -310,6 +323,7 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   run_log.add_list("dropped", dropped);
   run_log.add_list("rewritten", rewritten);
   run_log.write();
+  delay_on_request(received);
   if (fails_on_request(tool, tool) || fails_on_request(tool, "cc1")) return 1;
   if (const std::optional<int> status = requested_status(tool)) return *status;
   return exec_clang(tool, run, false);

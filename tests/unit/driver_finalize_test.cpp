@@ -31,8 +31,8 @@
 #include "support/drvutils_state.h"
 #include "support/hostutil_run.h"
 #include "target/hostutil_toolchain.h"
-#include "target/targdep_gcc.h"
 #include "target/targdep_asm.h"
+#include "target/targdep_gcc.h"
 #include "target/targdep_setup.h"
 
 namespace {

@@ -5,14 +5,18 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "cmdline_test.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
+#include "options/options_inputs.h"
 #include "support/drvutils.h"
+#include "support/drvutils_state.h"
 #include "support/hostdep_cpu.h"
+#include "support/hostutil_run.h"
 #include "target/hostdep.h"
 #include "target/hostdep_defaults.h"
 #include "target/targdep_setup.h"
@@ -511,3 +515,71 @@ TEST_F(Handlers, OldProcessorOptionCancelsVelmoricproCodePath) {
 }
 
 }  // namespace
+
+// "-x" then a lone '-': standard input gets the kind of the language, under a private temporary
+// name that goes at exit; header languages and "none" read as standard input without a language.
+TEST_F(Handlers, StandardInputFollowsTheLanguage) {
+  struct registered {
+    std::string path;
+    input_kind kind;
+  };
+  static std::vector<registered> inputs;
+  scratch_dir temps_dir;
+  std::vector<char> temp_dir(temps_dir.path.begin(), temps_dir.path.end());
+  temp_dir.push_back('\0');
+  g_temp_dir_override = temp_dir.data();
+  if (g_program_name == nullptr) g_program_name = du_strdup("kvc");
+  const input_sink_fn saved = g_input_sink;
+  g_input_sink = [](const char* path, input_kind kind) { inputs.push_back({path, kind}); };
+  struct stdin_case {
+    const char* language;  // "" for no "-x"
+    input_kind kind;
+    bool warns;
+  };
+  const stdin_case cases[] = {
+      {"", INPUT_KIND_STDIN, false},
+      {"none", INPUT_KIND_STDIN, false},
+      {"c", INPUT_KIND_STDIN_C, false},
+      {"c++", INPUT_KIND_STDIN_CXX, false},
+      {"ir", INPUT_KIND_BITCODE, false},
+      {"cpp-output", INPUT_KIND_STDIN_C_PREPROCESSED, false},
+      {"c++-cpp-output", INPUT_KIND_STDIN_CXX_PREPROCESSED, false},
+      {"assembler", INPUT_KIND_STDIN_ASM, false},
+      {"assembler-with-cpp", INPUT_KIND_STDIN_ASM_CPP, false},
+      {"c-header", INPUT_KIND_STDIN, true},
+      {"c++-header", INPUT_KIND_STDIN, true},
+  };
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  for (const stdin_case& c : cases) {
+    SCOPED_TRACE(c.language);
+    opt_reset_defaults();
+    inputs.clear();
+    if (c.language[0] != '\0') {
+      const call_result x = run(row_of("x", c.language), c.language);
+      EXPECT_EQ(x.status, OPTION_HANDLER_STATUS_OK);
+      EXPECT_EQ(x.diagnostics, "");
+    }
+    const uint32_t temps = g_temp_files.count;
+    const call_result r = run(row_of("sTdIn"), nullptr);
+    EXPECT_EQ(r.status, c.warns ? OPTION_HANDLER_STATUS_WARNING_GIVEN : OPTION_HANDLER_STATUS_OK);
+    EXPECT_EQ(r.diagnostics.find("#10196: source type not supported for input from stdin, "
+                                 "reverting to 'none'") != std::string::npos,
+              c.warns)
+        << r.diagnostics;
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].kind, c.kind);
+    ASSERT_EQ(g_temp_files.count, temps + 1);
+    EXPECT_EQ(inputs[0].path, g_temp_files.items[temps]);
+    EXPECT_NE(inputs[0].path.find("sTdIn"), std::string::npos);
+  }
+  // The LLVM family's host and final passes leave the language to the front end.
+  for (const int32_t pass : {PASS_STATE_KIND_HOST, PASS_STATE_KIND_FINAL}) {
+    opt_reset_defaults();
+    g_pass_state = pass;
+    run(row_of("x", "c++"), "c++");
+    EXPECT_EQ(opt_x, X_LANGUAGE_KIND_NONE);
+  }
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  g_input_sink = saved;
+  g_temp_dir_override = nullptr;
+}
