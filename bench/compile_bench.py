@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # The own pipeline compiling 40 small C sources: `kvc -i_kvc-fallback -c` one after the other and
-# with "-multiple-processes=4", against `clang-14 -c` of the same files. The three commands run
-# in turn, run by run, on a shared machine; the medians and their ratios.
+# with "-multiple-processes=4", against `clang-14 -c` of the same files; both also at the other's
+# optimisation level (kvc's default is -O2, clang-14's -O0). The commands run in turn, run by run,
+# on a shared machine; the medians and their ratios.
 # Usage: bench/compile_bench.py [--build DIR] [--runs N] [--sources N]   (DIR: a built tree)
 import argparse
 import collections
@@ -58,7 +59,10 @@ def main():
             "kvc -i_kvc-fallback -multiple-processes=4 -c": [kvc, "-i_kvc-fallback",
                                                               "-multiple-processes=4", "-c",
                                                               *sources],
+            "kvc -i_kvc-fallback -O0 -c": [kvc, "-i_kvc-fallback", "-O0", "-c", *sources],
             "clang-14 -c": ["clang-14", "-c", *sources],
+            # kvc optimises at -O2 unless told otherwise; clang-14 at -O0.
+            "clang-14 -O2 -c": ["clang-14", "-O2", "-c", *sources],
         }
         for argv in commands.values():  # warm the caches
             one_run(argv, tree, env)
@@ -71,13 +75,17 @@ def main():
     sequential = medians["kvc -i_kvc-fallback -c"]
     parallel = medians["kvc -i_kvc-fallback -multiple-processes=4 -c"]
     clang = medians["clang-14 -c"]
-    print(f"{args.sources} sources, median of {args.runs} runs each, the three in turn, "
+    clang_o2 = medians["clang-14 -O2 -c"]
+    print(f"{args.sources} sources, median of {args.runs} runs each, the commands in turn, "
           f"{os.cpu_count()} processors")
     print("| command | median s |")
     print("|---|---|")
     for name, value in medians.items():
         print(f"| {name} | {value:.3f} |")
     print(f"\nsequential kvc / clang-14: {sequential / clang:.2f}x (target at most 1.25x)")
+    print(f"sequential kvc / clang-14 -O2 (the same optimisation): {sequential / clang_o2:.2f}x")
+    print(f"sequential kvc -O0 / clang-14 (the same optimisation): "
+          f"{medians['kvc -i_kvc-fallback -O0 -c'] / clang:.2f}x")
     print(f"sequential / four jobs: {sequential / parallel:.2f}x (target at least 2.5x)")
 
 
