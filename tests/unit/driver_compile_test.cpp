@@ -167,9 +167,12 @@ TEST(MultiFile, GroupsCompileCxxThenCThenBitcode) {
   opt_i_multisrc = 1;
   av_free(&g_link_inputs);
   av_free(&g_multisrc_group);
+  // The lists hold pointers only: the object names live as long as the test.
+  const char* const objects[] = {"a.c.o", "b.cpp.o", "c.bc.o", "d.c.o"};
+  const char* const* object_name = objects;
   for (const auto& [name, kind] : {std::pair{"a.c", INPUT_KIND_C}, std::pair{"b.cpp", INPUT_KIND_CXX},
                                    std::pair{"c.bc", INPUT_KIND_BITCODE}, std::pair{"d.c", INPUT_KIND_C}}) {
-    av_push(&g_link_inputs, (std::string(name) + ".o").c_str(), INPUT_KIND_OBJECT);
+    av_push(&g_link_inputs, *object_name++, INPUT_KIND_OBJECT);
     av_push(&g_multisrc_group, name, kind);
     av_set_last_tag(&g_multisrc_group, static_cast<int32_t>(g_link_inputs.count - 1));
   }
