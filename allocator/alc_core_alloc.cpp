@@ -286,11 +286,12 @@ void *alc_calloc_slow(uint64_t count, uint64_t size) {
 
 int alc_mallopt(int param, int value) {
   if (param == ALC_MALLOPT_CLASS_MAP) {
-    // Default map: 1..4 -> 0, 5..8 -> 1, then 16-byte steps to classes 3, 7, 11, 15.
+    // Default map: 1..8 -> 1 (no block below 8-byte alignment), then 16-byte steps to classes
+    // 3, 7, 11, 15. The exact map serves ceil(size / 4) - 1 = i from class i.
     for (unsigned i = 0; i < ALC_SMALL_CLASSES; i++) {
       unsigned cls = i;
-      if (value != 0 && i >= 2 && i < 16)
-        cls = (i | 3);
+      if (value != 0 && i < 16)
+        cls = i < 2 ? 1 : (i | 3);
       g_small_classes[i].map_class = static_cast<uint8_t>(cls);
     }
     return 1;

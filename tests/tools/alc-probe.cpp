@@ -118,7 +118,7 @@ void check_region() {
   mapping m = mapping_of(addr(p));
   CHECK(m.start == g_base && m.end - m.start >= REGION, "mapping %lx-%lx, block %p", m.start, m.end, p);
   CHECK(count_big_mappings() == 1, "%zu mappings of 8 GiB or more", count_big_mappings());
-  CHECK(slot_of(p) == 0, "malloc(1) in slot %u", slot_of(p));
+  CHECK(slot_of(p) == 1, "malloc(1) in slot %u", slot_of(p));
   free(p);
 }
 
@@ -127,7 +127,7 @@ void check_small_slots() {
   struct {
     size_t size;
     unsigned cls;
-  } cases[] = {{0, 0},   {1, 0},   {4, 0},   {5, 1},   {8, 1},   {9, 3},   {16, 3},
+  } cases[] = {{0, 1},   {1, 1},   {4, 1},   {5, 1},   {8, 1},   {9, 3},   {16, 3},
                {17, 7},  {32, 7},  {33, 11}, {48, 11}, {49, 15}, {64, 15}, {65, 16},
                {80, 16}, {81, 17}, {96, 17}, {128, 19}, {255, 27}, {256, 27}};
   for (auto &c : cases) {

@@ -52,13 +52,14 @@ TEST(AllocatorCore, FreshProcess) {
     ASSERT_TRUE(bit(g_unit_bitmap, u));
   EXPECT_FALSE(bit(g_unit_bitmap, burned));
 
-  // The first malloc(4) refills class 0: element 0 returned, 1..1015 cached, 1 on top.
-  uint32_t before = g_small_slots[0].free_count;
+  // The first malloc(4) refills class 1 (the 8-byte class serves 1..8 bytes): element 0
+  // returned, 1..1015 cached, 1 on top.
+  uint32_t before = g_small_slots[1].free_count;
   void *p = alc_malloc(4);
-  EXPECT_EQ(addr(p), g_small_slots[0].first_element);
-  EXPECT_EQ(g_small_classes[0].cache_count, 1015);
-  EXPECT_EQ(g_small_slots[0].free_count, before - 1016);
-  EXPECT_EQ(addr(alc_malloc(3)), g_small_slots[0].first_element + 4);
+  EXPECT_EQ(addr(p), g_small_slots[1].first_element);
+  EXPECT_EQ(g_small_classes[1].cache_count, 1015);
+  EXPECT_EQ(g_small_slots[1].free_count, before - 1016);
+  EXPECT_EQ(addr(alc_malloc(3)), g_small_slots[1].first_element + 8);
   EXPECT_EQ(slot_of(alc_malloc(9)), 3u);  // initialisation wrote the default map
 }
 
@@ -262,8 +263,8 @@ TEST(AllocatorCore, SmallCacheFlush) {
 TEST(AllocatorCore, ExhaustedClassesPassOn) {
   // Small class exhausted: the medium class of (size + 63) >> 6.
   {
-    scoped_set<int16_t> cache(g_small_classes[0].cache_count, 0);
-    scoped_set<uint32_t> free_count(g_small_slots[0].free_count, 0);
+    scoped_set<int16_t> cache(g_small_classes[1].cache_count, 0);
+    scoped_set<uint32_t> free_count(g_small_slots[1].free_count, 0);
     void *p = alc_malloc(4);
     ASSERT_GE(addr(p) & ALC_REGION_MASK, ALC_UNIT_AREA_OFFSET);
     EXPECT_EQ(g_unit_records[unit_of(p)].slab.element_size, 64);
@@ -497,7 +498,7 @@ TEST(AllocatorCore, ReallocRules) {
   EXPECT_EQ(errno, ENOMEM);
   // Zero-size requests are served as one byte (malloc) and one 16-byte block (calloc).
   void *z = alc_malloc(0);
-  EXPECT_EQ(slot_of(z), 0u);
+  EXPECT_EQ(slot_of(z), 1u);
   unsigned char *cz = static_cast<unsigned char *>(alc_calloc(0, 5));
   EXPECT_EQ(slot_of(cz), 3u);
   alc_free(z);
@@ -530,8 +531,34 @@ TEST(AllocatorCore, MalloptAndExactMap) {
   }
   EXPECT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1), 1);
   for (unsigned i = 0; i < ALC_SMALL_CLASSES; i++)
-    EXPECT_EQ(g_small_classes[i].map_class, i < 2 || i >= 16 ? i : (i | 3)) << i;
+    EXPECT_EQ(g_small_classes[i].map_class, i >= 16 ? i : i < 2 ? 1 : (i | 3)) << i;
   EXPECT_EQ(slot_of(alc_malloc(9)), 3u);
+}
+
+// The alignment every block of a size gets, in both maps: under the default map at least 8 bytes
+// (what compilers assume of malloc), under the exact map the alignment of the class size.
+TEST(AllocatorCore, AlignmentInBothMaps) {
+  struct {
+    uint64_t last;  // sizes from the row before up to here
+    uint64_t dflt, exact;
+  } rows[] = {{4, 8, 4},   {8, 8, 8},   {12, 16, 4},  {16, 16, 16}, {20, 16, 4},  {24, 16, 8},
+              {28, 16, 4}, {32, 16, 16}, {36, 16, 4},  {40, 16, 8},  {44, 16, 4},  {48, 16, 16},
+              {52, 16, 4}, {56, 16, 8},  {60, 16, 4},  {64, 16, 16}, {256, 16, 16}, {4096, 64, 64}};
+  for (bool exact : {false, true}) {
+    ASSERT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, exact ? 0 : 1), 1);
+    uint64_t size = 1;
+    for (auto &r : rows)
+      for (uint64_t align = exact ? r.exact : r.dflt; size <= r.last; size++) {
+        void *blocks[4];
+        unsigned misaligned = 0;
+        for (void *&b : blocks)
+          misaligned += addr(b = alc_malloc(size)) % align != 0;
+        for (void *b : blocks)
+          alc_free(b);
+        EXPECT_EQ(misaligned, 0u) << size << (exact ? " bytes, exact map" : " bytes, default map");
+      }
+  }
+  alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1);
 }
 
 } // namespace
