@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 #include "alc_core.h"
@@ -226,7 +227,8 @@ TEST(AllocatorCore, BootstrapBlocks) {
   EXPECT_EQ(g_bootstrap_used, used + 128);  // (100 + 31) & ~15
   EXPECT_EQ(addr(b) % 16, 0u);
   memcpy(b, "bootstrap", 10);
-  EXPECT_EQ(alc_realloc(b, 112), b);  // usable: 128 - 16
+  EXPECT_EQ(alc_usable_size(b), 112u);  // 128 - 16
+  EXPECT_EQ(alc_realloc(b, 112), b);
   alc_free(b);
   EXPECT_EQ(g_bootstrap_used, used + 128);
   char *q = static_cast<char *>(alc_realloc(b, 113));
@@ -452,7 +454,8 @@ TEST(AllocatorCore, ZeroRegion) {
   EXPECT_EQ(g_zero_chunk_counts[c], 11u);
   EXPECT_GE(alc_live_runs(&g_zero_state, 1), 1u);
   EXPECT_LE(alc_live_runs(&g_zero_state, 1), 499u);
-  EXPECT_EQ(alc_realloc(z, 720896), z);  // usable: 11 chunks
+  EXPECT_EQ(alc_usable_size(z), 720896u);  // 11 chunks
+  EXPECT_EQ(alc_realloc(z, 720896), z);
   memset(z, 0x33, 720896);
   {
     // A failed purge clears the block instead; free keeps errno either way.
@@ -559,6 +562,118 @@ TEST(AllocatorCore, AlignmentInBothMaps) {
       }
   }
   alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1);
+}
+
+// The usable size is the whole block from the pointer on, so realloc to it keeps the block; the
+// next allocator answers for its own blocks; null has none.
+TEST(AllocatorCore, UsableSize) {
+  struct {
+    uint64_t size, usable;
+  } cases[] = {{1, 8},       {8, 8},       {9, 16},       {16, 16},      {17, 32},      {33, 48},
+               {49, 64},     {64, 64},     {65, 80},      {81, 96},      {241, 256},    {256, 256},
+               {257, 320},   {2688, 2688}, {2689, 2816},  {4096, 4096},  {4097, 4416},  {35328, 35328}};
+  for (auto &c : cases) {
+    void *p = alc_malloc(c.size);
+    EXPECT_EQ(alc_usable_size(p), c.usable) << c.size;
+    EXPECT_EQ(alc_realloc(p, c.usable), p) << c.size;
+    alc_free(p);
+  }
+  // A run's block may start inside its first unit; it ends with the run.
+  struct {
+    uint64_t size, units;
+  } runs[] = {{35329, 1}, {70656, 1}, {70657, 2}, {65 * ALC_UNIT_SIZE, 72}};
+  for (auto &r : runs) {
+    void *p = alc_malloc(r.size);
+    EXPECT_EQ(alc_usable_size(p), r.units * ALC_UNIT_SIZE - unit_offset(p)) << r.size;
+    EXPECT_EQ(alc_realloc(p, alc_usable_size(p)), p) << r.size;
+    alc_free(p);
+  }
+  ASSERT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 0), 1);
+  for (uint64_t size = 1; size <= 64; size++) {
+    void *p = alc_malloc(size);
+    EXPECT_EQ(alc_usable_size(p), (size + 3) / 4 * 4) << size << " bytes, exact map";
+    alc_free(p);
+  }
+  alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1);
+  void *foreign = aligned_alloc(64, 100);
+  EXPECT_EQ(alc_usable_size(foreign), malloc_usable_size(foreign));
+  EXPECT_EQ(alc_usable_size(nullptr), 0u);
+  free(foreign);
+}
+
+// All bookkeeping, byte for byte.
+std::vector<uint8_t> snapshot() {
+  auto *b = reinterpret_cast<const uint8_t *>(&g_alc_block);
+  return {b, b + sizeof g_alc_block};
+}
+
+bool in_region(const void *p) { return addr(p) >> 33 == g_small_classes[0].region_tag; }
+
+// The pass-through state hands everything to the next allocator and writes nothing of ours;
+// bootstrap blocks are never given to it.
+TEST(AllocatorCore, PassThroughWritesNothing) {
+  auto *boot = static_cast<unsigned char *>(alc_bootstrap_block(64));  // 64 usable bytes
+  memset(boot, 0x5A, 64);
+  auto before = snapshot();
+  {
+    scoped_set<uint8_t> state(g_alc_state, ALLOCATOR_STATE_KIND_PASSTHROUGH);
+    void *m = alc_handover_malloc(24);
+    void *c = alc_handover_calloc(3, 40);
+    void *r = alc_handover_realloc(alc_handover_realloc(nullptr, 10), 5000);
+    for (void *p : {m, c, r}) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_FALSE(in_region(p));
+      EXPECT_EQ(alc_usable_size(p), malloc_usable_size(p));
+    }
+    EXPECT_EQ(alc_handover_realloc(boot, 64), boot);
+    auto *moved = static_cast<unsigned char *>(alc_handover_realloc(boot, 65));
+    EXPECT_FALSE(in_region(moved));
+    EXPECT_EQ(moved[63], 0x5A);
+    alc_handover_free(boot);
+    alc_handover_free(nullptr);
+    for (void *p : {m, c, static_cast<void *>(moved)})
+      alc_handover_free(p);
+    errno = 0;
+    EXPECT_EQ(alc_handover_realloc(r, 0), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_EQ(boot[0], 0x5A);
+}
+
+// Once the process has started a thread, no thread writes to the bookkeeping: our blocks stay
+// where they are and are never reused, one that must grow moves to the next allocator, new
+// requests go there, and mallopt answers without switching the map.
+TEST(AllocatorCore, ThreadedWritesNothing) {
+  auto *small = static_cast<unsigned char *>(alc_malloc(40));  // 48 bytes
+  auto *medium = static_cast<unsigned char *>(alc_malloc(1000));
+  auto *run = static_cast<unsigned char *>(alc_malloc(3 * ALC_UNIT_SIZE));
+  memset(small, 1, 48);
+  memset(medium, 2, 1000);
+  memset(run, 3, 3 * ALC_UNIT_SIZE);
+  auto before = snapshot();
+  EXPECT_EQ(alc_handover_realloc(small, 48), small);
+  EXPECT_EQ(alc_handover_realloc(run, 100), run);  // wasteful, but the old run could not be reused
+  auto *grown = static_cast<unsigned char *>(alc_handover_realloc(small, 49));
+  EXPECT_FALSE(in_region(grown));
+  EXPECT_EQ(grown[47], 1);
+  errno = 0;
+  EXPECT_EQ(alc_handover_realloc(medium, 0), nullptr);
+  EXPECT_EQ(errno, ENOMEM);
+  alc_handover_free(run);
+  alc_handover_free(grown);
+  void *fresh[] = {alc_handover_malloc(40), alc_handover_calloc(1, 1000), alc_handover_realloc(nullptr, 40)};
+  for (void *p : fresh) {
+    EXPECT_FALSE(in_region(p));
+    alc_handover_free(p);
+  }
+  EXPECT_EQ(alc_mallopt_answer(ALC_MALLOPT_CLASS_MAP, 0), 1);
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_EQ(small[47], 1);
+  EXPECT_EQ(medium[999], 2);
+  EXPECT_EQ(run[3 * ALC_UNIT_SIZE - 1], 3);
+  for (void *p : {small, medium, run})
+    alc_free(p);
 }
 
 } // namespace
