@@ -190,7 +190,7 @@ struct alc_static_block {
   os_hooks os_hooks_copy;
 };
 
-extern alc_static_block g_alc_block;
+extern alc_static_block g_alc_block __attribute__((visibility("hidden")));
 
 // The globals of the library are names for the parts of the static block.
 inline constexpr auto &g_bootstrap_area = g_alc_block.bootstrap_area;
@@ -296,8 +296,10 @@ uint64_t alc_usable_size(void *p);
 // state takes the same paths: its only blocks are those of the bootstrap area, never reused either.
 void *alc_handover_calloc(uint64_t count, uint64_t size);
 void *alc_handover_realloc(void *p, uint64_t n);
-// free on the hand-over path while the allocator is ready, i.e. in a threaded process.
-void alc_handover_free_ready(void *p);
+// free on the hand-over path that tells our blocks from the next allocator's.
+void alc_handover_free_classified(void *p);
+// Points the hand-over of free at the next allocator's free while no block of ours can reach it.
+void alc_set_handover_free();
 
 // Nonzero while the library serves requests itself: the C library's single-threaded flag, which
 // its first pthread_create clears before the new thread runs, or, from the pass-through state
@@ -318,14 +320,11 @@ inline void *alc_handover_malloc(uint64_t size) {
   return nullptr;
 }
 
-// Our blocks stay where they are; the next allocator's go back to it. The region exists only
-// once the allocator is ready: in any other state only bootstrap blocks are ours.
-inline void alc_handover_free(void *ptr) {
-  if (g_alc_state == ALLOCATOR_STATE_KIND_READY)
-    alc_handover_free_ready(ptr);
-  else if (!alc_in_bootstrap(reinterpret_cast<uint64_t>(ptr)) && g_next_free)
-    g_next_free(ptr);
-}
+// Our blocks stay where they are; the next allocator's go back to it. Where none of ours exists
+// (the pass-through state without bootstrap blocks, a process threaded before its first
+// allocation) this is the next allocator's free itself.
+extern void (*g_handover_free)(void *) __attribute__((visibility("hidden")));
+inline void alc_handover_free(void *ptr) { g_handover_free(ptr); }
 
 // calloc's length: count x size rounded up to 16 bytes; false when that does not fit in 64 bits.
 inline bool alc_calloc_length(uint64_t count, uint64_t size, uint64_t *len) {

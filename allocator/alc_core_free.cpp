@@ -194,7 +194,7 @@ void alc_free_slow(void *ptr) {
   errno = saved;
 }
 
-void alc_handover_free_ready(void *ptr) {
+void alc_handover_free_classified(void *ptr) {
   alc_free_classified(ptr, alc_classify(reinterpret_cast<uint64_t>(ptr)), true);
 }
 

@@ -32,6 +32,8 @@ ALC_EXPORT size_t malloc_usable_size(void *p) { return alc_usable_size(p); }
 // A process may start a thread before its first allocation; it then never sets the allocator up
 // and hands every call over, so the next allocator is looked up while the library loads.
 __attribute__((constructor)) static void alc_load() {
-  if (g_alc_state == ALLOCATOR_STATE_KIND_UNSET)
+  if (g_alc_state == ALLOCATOR_STATE_KIND_UNSET) {
     alc_find_next();
+    alc_set_handover_free();
+  }
 }

@@ -676,4 +676,30 @@ TEST(AllocatorCore, ThreadedWritesNothing) {
     alc_free(p);
 }
 
+// free on the hand-over path goes straight to the next allocator only where no block of ours
+// can exist: before set-up, and in the pass-through state when initialising made no bootstrap
+// block. Anywhere else our blocks must be told apart (the C library's free would abort on them).
+TEST(AllocatorCore, HandOverFreeTarget) {
+  void (*next)(void *) = g_next_free;
+  struct {
+    allocator_state_kind state;
+    uint64_t bootstrap_used;
+    bool found, direct;
+  } cases[] = {{ALLOCATOR_STATE_KIND_UNSET, 0, true, true},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, true, true},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 128, true, false},
+               {ALLOCATOR_STATE_KIND_READY, 0, true, false},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, false, false}};
+  for (auto &c : cases) {
+    scoped_set<uint8_t> state(g_alc_state, c.state);
+    scoped_set<uint64_t> used(g_bootstrap_used, c.bootstrap_used);
+    scoped_set<void (*)(void *)> found(g_next_free, c.found ? next : nullptr);
+    alc_set_handover_free();
+    EXPECT_EQ(g_handover_free, c.direct ? next : &alc_handover_free_classified)
+        << int(c.state) << " " << c.bootstrap_used << " " << c.found;
+  }
+  alc_set_handover_free();
+  EXPECT_EQ(g_handover_free, &alc_handover_free_classified);
+}
+
 } // namespace
