@@ -5,9 +5,10 @@
 # allocators take turns run by run; each round gives every allocator one ratio against the C
 # library's run of the same round, and the table shows the median ratio with the lowest and the
 # highest, so that a noisy machine shows as spread instead of skewing one allocator.
-# Usage: bench/alc_core_bench.py [--build DIR] [--runs N] [--product]
+# Usage: bench/alc_core_bench.py [--build DIR] [--runs N] [--product] [--only NAME,...]
 #   DIR: a configured, built tree. --product measures the production library instead of the
 #   others, against the C library alone: on a processor of another maker, its pass-through.
+#   --only runs the named workloads and programs alone (e.g. malloc-free-loop,small-lifo).
 import argparse
 import os
 import statistics
@@ -45,6 +46,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--product", action="store_true")
+    ap.add_argument("--only", help="comma-separated workloads and programs to run, all by default")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
 
@@ -86,6 +88,12 @@ def main():
     jobs += [("sort", ["sort", "--parallel=1", "-k1,1n", "-o", os.devnull, lines]),
              ("perl", ["perl", perl_script]),
              ("g++ -S", ["g++", "-std=c++17", "-O2", "-S", "-o", os.devnull, source])]
+    if args.only:
+        wanted = args.only.split(",")
+        unknown = [w for w in wanted if w not in [label for label, _ in jobs]]
+        if unknown:
+            sys.exit(f"alc_core_bench: unknown workload {', '.join(unknown)}")
+        jobs = [job for job in jobs if job[0] in wanted]
 
     results = {}
     for label, argv in jobs:
