@@ -1,5 +1,6 @@
 // Allocator core: constants, the records of the static block, the global names that address it,
-// and the short fast paths of malloc, calloc and free that the exported functions inline.
+// the hand-over paths and the slots of the exported functions, and the short fast paths of
+// malloc, calloc and free that our own entries inline.
 #pragma once
 
 #include <cerrno>
@@ -298,14 +299,10 @@ void *alc_handover_calloc(uint64_t count, uint64_t size);
 void *alc_handover_realloc(void *p, uint64_t n);
 // free on the hand-over path that tells our blocks from the next allocator's.
 void alc_handover_free_classified(void *p);
-// Points the hand-over of free at the next allocator's free while no block of ours can reach it.
-void alc_set_handover_free();
 
-// Nonzero while the library serves requests itself: the C library's single-threaded flag, which
-// its first pthread_create clears before the new thread runs, or, from the pass-through state
-// on, a byte that reads 0. One load tells the exported functions whether to hand over.
-extern const char *g_serve_flag __attribute__((visibility("hidden")));
-inline bool alc_hands_over() { return *g_serve_flag == 0; }
+// The thread test of our own entries: the C library's single-threaded flag, which its first
+// pthread_create clears before the new thread runs.
+inline bool alc_hands_over() { return __libc_single_threaded == 0; }
 
 inline bool alc_in_bootstrap(uint64_t p) {
   return p - reinterpret_cast<uint64_t>(g_bootstrap_area) < ALC_BOOTSTRAP_SIZE;
@@ -325,6 +322,34 @@ inline void *alc_handover_malloc(uint64_t size) {
 // allocation) this is the next allocator's free itself.
 extern void (*g_handover_free)(void *) __attribute__((visibility("hidden")));
 inline void alc_handover_free(void *ptr) { g_handover_free(ptr); }
+
+// ---- Entries of the exported functions ---------------------------------------------------------
+// Each exported function is one jump through its slot here. The slots start at our own entries,
+// so that a call made before the library's constructor has run is ours. In the pass-through state
+// each slot holds its function's hand-over path instead, which skips the thread test: for malloc
+// the next allocator's malloc itself, for free and malloc_usable_size the next allocator's own
+// function while no bootstrap block exists. The pass-through then costs one indirect jump.
+struct entry_table {
+  void *(*malloc)(size_t);
+  void (*free)(void *);
+  void *(*calloc)(size_t, size_t);
+  void *(*realloc)(void *, size_t);
+  int (*mallopt)(int, int);
+  size_t (*usable_size)(void *);
+};
+extern entry_table g_entries __attribute__((visibility("hidden")));
+
+// Our own entries: the thread test, then our paths or the hand-over ones. malloc_usable_size
+// only reads, the same in every thread: its own entry is alc_usable_size.
+void *alc_entry_malloc(size_t size);
+void alc_entry_free(void *p);
+void *alc_entry_calloc(size_t count, size_t size);
+void *alc_entry_realloc(void *p, size_t size);
+int alc_entry_mallopt(int param, int value);
+
+// Points the hand-over of free and the slots of the exported functions where the state and the
+// blocks of ours that may exist let them go.
+void alc_set_targets();
 
 // calloc's length: count x size rounded up to 16 bytes; false when that does not fit in 64 bits.
 inline bool alc_calloc_length(uint64_t count, uint64_t size, uint64_t *len) {

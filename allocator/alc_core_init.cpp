@@ -11,9 +11,6 @@ alc_static_block g_alc_block;
 
 namespace {
 
-// What g_serve_flag points to in the pass-through state.
-const char g_zero_byte = 0;
-
 // The default record; its slots are filled once, at compile time.
 os_hooks g_default_os_hooks = {
     nullptr, alc_os_get_context, alc_os_nop_a, alc_os_map, alc_os_unmap, alc_os_purge, alc_os_nop_b,
@@ -59,9 +56,6 @@ int alc_os_purge(void *, uint64_t address, uint64_t length) {
 }
 
 os_hooks *alc_default_os_hooks() { return &g_default_os_hooks; }
-
-const char *g_serve_flag = &__libc_single_threaded;
-void (*g_handover_free)(void *) = alc_handover_free_classified;
 
 uint64_t alc_reserve_aligned(uint64_t hint, uint64_t *length, uint64_t alignment) {
   os_hooks *h = g_os_hooks;
@@ -147,14 +141,7 @@ void alc_small_layout(unsigned k, uint64_t base, uint32_t x) {
 
 void alc_enter_passthrough() {
   g_alc_state = ALLOCATOR_STATE_KIND_PASSTHROUGH;
-  g_serve_flag = &g_zero_byte;
-  alc_set_handover_free();
-}
-
-void alc_set_handover_free() {
-  // Bootstrap blocks exist only once initialisation has made some, the region only when ready.
-  bool ours = g_alc_state == ALLOCATOR_STATE_KIND_READY || g_bootstrap_used != 0;
-  g_handover_free = g_next_free && !ours ? g_next_free : alc_handover_free_classified;
+  alc_set_targets();
 }
 
 void alc_find_next() {
@@ -221,5 +208,5 @@ void alc_init() {
     g_buckets_1[0].find(g_unit_bitmap, ALC_UNIT_COUNT, &g_unit_state);
 
   g_alc_state = ALLOCATOR_STATE_KIND_READY;
-  alc_set_handover_free();
+  alc_set_targets();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 #include "alc_core.h"
@@ -30,8 +31,23 @@ template <class T> struct scoped_set {
   ~scoped_set() { ref = saved; }
 };
 
+// Our own entries of the exported functions, and a check of the slots through which they jump.
+const entry_table g_own_entries = {alc_entry_malloc, alc_entry_free, alc_entry_calloc,
+                                   alc_entry_realloc, alc_entry_mallopt, alc_usable_size};
+
+void expect_entries(const entry_table &want, const std::string &where) {
+  EXPECT_EQ(g_entries.malloc, want.malloc) << where;
+  EXPECT_EQ(g_entries.free, want.free) << where;
+  EXPECT_EQ(g_entries.calloc, want.calloc) << where;
+  EXPECT_EQ(g_entries.realloc, want.realloc) << where;
+  EXPECT_EQ(g_entries.mallopt, want.mallopt) << where;
+  EXPECT_EQ(g_entries.usable_size, want.usable_size) << where;
+}
+
 TEST(AllocatorCore, FreshProcess) {
   ASSERT_EQ(g_alc_state, ALLOCATOR_STATE_KIND_UNSET);
+  // Before anything has run, every exported function reaches our own entry.
+  expect_entries(g_own_entries, "fresh process");
   // A map switch before initialisation does not survive it.
   EXPECT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 0), 1);
   // A foreign block freed and moved before initialisation: initialise, then hand it on.
@@ -676,30 +692,47 @@ TEST(AllocatorCore, ThreadedWritesNothing) {
     alc_free(p);
 }
 
-// free on the hand-over path goes straight to the next allocator only where no block of ours
-// can exist: before set-up, and in the pass-through state when initialising made no bootstrap
-// block. Anywhere else our blocks must be told apart (the C library's free would abort on them).
-TEST(AllocatorCore, HandOverFreeTarget) {
-  void (*next)(void *) = g_next_free;
+// Where each exported function goes. The slots stay at our own entries while the allocator may
+// serve; in the pass-through state each holds its hand-over path, which is the next allocator's
+// malloc, and its free and malloc_usable_size only where no block of ours can exist: the C
+// library's free would abort on a bootstrap block. free's hand-over goes straight to the next
+// allocator before set-up too, where a process threaded before its first allocation sends it.
+TEST(AllocatorCore, HandOverTargets) {
+  void (*next_free)(void *) = g_next_free;
+  void *(*next_malloc)(size_t) = g_next_malloc;
+  size_t (*next_usable_size)(void *) = g_next_usable_size;
   struct {
     allocator_state_kind state;
     uint64_t bootstrap_used;
     bool found, direct;
   } cases[] = {{ALLOCATOR_STATE_KIND_UNSET, 0, true, true},
+               {ALLOCATOR_STATE_KIND_INITIALISING, 128, true, false},
                {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, true, true},
                {ALLOCATOR_STATE_KIND_PASSTHROUGH, 128, true, false},
                {ALLOCATOR_STATE_KIND_READY, 0, true, false},
                {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, false, false}};
   for (auto &c : cases) {
+    std::string where = "state " + std::to_string(c.state) + ", " + std::to_string(c.bootstrap_used) +
+                        " bootstrap bytes, next allocator " + (c.found ? "found" : "missing");
     scoped_set<uint8_t> state(g_alc_state, c.state);
     scoped_set<uint64_t> used(g_bootstrap_used, c.bootstrap_used);
-    scoped_set<void (*)(void *)> found(g_next_free, c.found ? next : nullptr);
-    alc_set_handover_free();
-    EXPECT_EQ(g_handover_free, c.direct ? next : &alc_handover_free_classified)
-        << int(c.state) << " " << c.bootstrap_used << " " << c.found;
+    scoped_set<void (*)(void *)> found_free(g_next_free, c.found ? next_free : nullptr);
+    scoped_set<void *(*)(size_t)> found_malloc(g_next_malloc, c.found ? next_malloc : nullptr);
+    scoped_set<size_t (*)(void *)> found_usable_size(g_next_usable_size, c.found ? next_usable_size : nullptr);
+    alc_set_targets();
+    void (*handover_free)(void *) = c.direct ? next_free : &alc_handover_free_classified;
+    EXPECT_EQ(g_handover_free, handover_free) << where;
+    if (c.state != ALLOCATOR_STATE_KIND_PASSTHROUGH) {
+      expect_entries(g_own_entries, where);
+      continue;
+    }
+    expect_entries({c.found ? next_malloc : &alc_handover_malloc, handover_free, &alc_handover_calloc,
+                    &alc_handover_realloc, &alc_mallopt_answer, c.direct ? next_usable_size : &alc_usable_size},
+                   where);
   }
-  alc_set_handover_free();
+  alc_set_targets();
   EXPECT_EQ(g_handover_free, &alc_handover_free_classified);
+  expect_entries(g_own_entries, "ready again");
 }
 
 } // namespace
