@@ -15,6 +15,9 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
 #include "options/options.h"
+#include "options/options_offload.h"
+#include "pipeline/driver_info.h"
+#include "pipeline/driver_pass.h"
 #include "support/argvects.h"
 #include "support/drvutils.h"
 #include "support/drvutils_report.h"
@@ -27,8 +30,6 @@
 #include "target/hostdep_defaults.h"
 #include "target/targdep_setup.h"
 
-char* g_temp_stem = nullptr;
-uint8_t g_offload_option_given = 0;
 
 namespace {
 
@@ -79,21 +80,6 @@ void set_nlspath() {
   putenv(du_copy(entry));
 }
 
-// The steps after the common start-up and before the prescan, and those right after it.
-void start_up_target_and_options(int argc, char** argv) {
-  td_init_target(hd_host_defaults());
-  opt_reset_defaults();
-  opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
-  cmdl_prescan(argc, argv, true);
-  resolve_bin_dir();
-  hd_locate_tools();
-  char* parent = du_path_dotdot(g_bin_dir);
-  g_install_root =
-      g_driver_family == DRIVER_FAMILY_KIND_CLASSIC ? du_path_append_dotdot(parent) : parent;
-  set_nlspath();
-  g_platform_mask |= 0x2043;
-  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) g_platform_mask |= 0x80;
-}
 
 // The parent of the directory that holds the driver as argv[0] names it.
 std::string driver_parent_dir(const char* argv0) {
@@ -183,45 +169,25 @@ argvec clang_forward_command() {
   hu_exit(hu_run_tool_wait(cmd.items[0], &cmd, nullptr, nullptr, k_clang_forward_flags));
 }
 
-std::string unsupported_item(const option_row& row) {
-  std::string item = std::string("-") + row.name;
-  if (row.keyword != nullptr && *row.keyword != '\0') return item + "=" + row.keyword;
-  const char* placeholder = row.value_class == OPTION_VALUE_CLASS_NUMBER ? "<val>" : "<string>";
-  switch (row.arg_kind) {
-    case OPTION_ARG_KIND_NONE:
-      return item;
-    case OPTION_ARG_KIND_OPT_SEPARATE:
-    case OPTION_ARG_KIND_REQ_SEPARATE:
-    case OPTION_ARG_KIND_KEYWORD_SEPARATE:
-    case OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE:
-      return item + " " + placeholder;
-    default:
-      return item + "=" + placeholder;
-  }
-}
-
-// Spellings worth listing: no internal names, negative forms or dangling dashes.
-bool listed_spelling(std::string_view name) {
-  if (name.find('_') != std::string_view::npos || name.ends_with('-')) return false;
-  for (const char* prefix : {"qno-", "fno-", "mno-", "Qno-", "Wno-", "no-"}) {
-    if (name.starts_with(prefix)) return false;
-  }
-  return true;
-}
-
-// Until the own pipeline exists, a run that is not handed over ends as a run without inputs.
+// A run that is not handed over goes through the passes of the own pipeline.
 [[noreturn]] void run_own_pipeline() {
-  if (g_env_options_used) du_cmdline_warning(msg_id::env_var_overriding);
-  g_offload_option_given = g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD;
-  if (opt_i_offload_unique_string != nullptr) {
-    g_temp_stem = du_strdup(opt_i_offload_unique_string);
-  } else {
-    char stem[16];
-    std::snprintf(stem, sizeof stem, "%010d", std::rand());
-    g_temp_stem = du_strdup(stem);
+  drv_start_own_pipeline();
+  drv_pass_loop();
+}
+
+// Objects made from sources are removed at exit when they were only a means to an end: a link
+// with temporary objects (unless "-Fo" named them, or "-ipo-c" at O0 keeps them), or a guide
+// request without an IPO output. A placeholder whose object was never named stays alone.
+void remove_link_objects() {
+  const bool link_temps = g_last_phase >= PHASE_KIND_LINK && opt_Fo_kind == 0 &&
+                          g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == 1);
+  const bool guide_only = opt_guide >= 0 && opt_ipo_c == 0;
+  if (!link_temps && !guide_only) return;
+  for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
+    if ((g_link_inputs.tags[i] & 0xff) != 1) continue;
+    if (std::strcmp(g_link_inputs.items[i], k_empty_entry) == 0) continue;
+    hu_remove_temp(g_link_inputs.items[i]);
   }
-  char* name = hd_program_name_for_hint();
-  du_cmdline_error(msg_id::no_files_specified, name, "-");
 }
 
 // The driver-wide vectors that exist for the whole run, of every layer.
@@ -280,6 +246,7 @@ void drv_exit_cleanup() {
   du_remove_temp_files();
   av_push(&g_temp_dirs, g_temp_dir, INPUT_KIND_OTHER_FILE);
   du_remove_temp_dirs();
+  remove_link_objects();
   hd_free_global_vectors();
 }
 
@@ -292,9 +259,11 @@ void drv_start_up(const char* argv0) {
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-  hd_driver_defaults();
+  // The clean-up and the handlers come before the defaults: these reserve a temporary name in
+  // the temporary folder, which a signal must not leave behind.
   std::atexit(drv_exit_cleanup);
   hu_install_signal_handlers();
+  hd_driver_defaults();
 }
 
 argvec drv_forward_to_llvm_family(int argc, char** argv) {
@@ -321,66 +290,37 @@ argvec drv_forward_to_sycl_clang(int argc, char** argv) {
   return cmd;
 }
 
-void drv_list_passthrough_help() {
-  if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || !opt_qquimbrel_diag) return;
-  std::string to_support;
-  std::string being_removed;
-  for (int i = 0; i < g_option_count; ++i) {
-    const option_row& row = g_option_table[i];
-    if (row.name == nullptr || row.availability != OPTION_AVAILABILITY_KIND_CLASSIC_ONLY) continue;
-    if (!listed_spelling(row.name) || row.hidden) continue;
-    std::string& list = row.being_removed == 0 ? to_support : being_removed;
-    list += "\n\t" + unsupported_item(row);
-  }
-  du_print_msg_stderr(msg_id::llvm_unsupported_info, to_support.c_str(), being_removed.c_str());
-  hu_exit(0);
+void drv_start_up_options(int argc, char** argv) {
+  td_init_target(hd_host_defaults());
+  opt_reset_defaults();
+  opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
+  cmdl_prescan(argc, argv, true);
+  resolve_bin_dir();
+  hd_locate_tools();
+  char* parent = du_path_dotdot(g_bin_dir);
+  g_install_root =
+      g_driver_family == DRIVER_FAMILY_KIND_CLASSIC ? du_path_append_dotdot(parent) : parent;
+  set_nlspath();
+  g_platform_mask |= 0x2043;
+  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) g_platform_mask |= 0x80;
 }
 
-void drv_run_map_opts(const char* text) {
-  argvec cmd{};
-  for (const char* item : {"map_opts", "-tw", "-lc", "-opts"}) {
-    av_push(&cmd, item, INPUT_KIND_DRIVER_OPTION);
+void drv_start_own_pipeline() {
+  if (g_env_options_used) du_cmdline_warning(msg_id::env_var_overriding);
+  g_offload_option_given = g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD;
+  if (opt_i_offload_unique_string != nullptr) {
+    g_temp_stem = du_strdup(opt_i_offload_unique_string);
+  } else {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%010d", std::rand());
+    g_temp_stem = du_strdup(stem);
   }
-  char* copy = du_strdup(text);
-  for (char* word = std::strtok(copy, "\t\n \r"); word; word = std::strtok(nullptr, "\t\n \r")) {
-    av_push(&cmd, word, INPUT_KIND_DRIVER_OPTION);
-  }
-  hu_run_tool_wait("map_opts", &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_NONE);
-  av_free(&cmd);
-}
-
-int drv_echo_device_command(const char* program, const argvec* list) {
-  if (list->count == 0) return 0;
-  static const char* const k_hidden[] = {"offload_cmd",   "offload-cmd",      "offload-build",
-                                         "offload-arch",  "DTARGET_ARCH_ZVK", "offload-option",
-                                         "offload_option"};
-  std::string line = std::string(g_target.text != nullptr ? g_target.text : "") + " ";
-  line += "command line:\n";
-  line += program;
-  for (uint32_t i = 0; i < list->count; ++i) {
-    const char* item = list->items[i];
-    bool hidden = false;
-    for (const char* h : k_hidden) hidden = hidden || contains(item, h);
-    if (!hidden) line += std::string(" ") + item;
-  }
-  line += "\n";
-  std::fputs(line.c_str(), stderr);
-  return 0;
-}
-
-void drv_resolve_tool_paths() {
-  g_backend_tool = drv_tool_path(g_backend_dir, g_backend_tool);
-  g_kap_tool = drv_tool_path(g_kap_dir, g_kap_tool);
-  g_frontend_tool = drv_tool_path(g_frontend_dir, g_frontend_tool);
-  g_basicblk_tool = drv_tool_path(g_basicblk_dir, g_basicblk_tool);
-  g_assembler_tool = drv_tool_path(g_assembler_dir, g_assembler_tool);
-  g_linker_tool = drv_tool_path(g_linker_dir, g_linker_tool);
 }
 
 int drv_main(int argc, char** argv) {
   drv_start_up(argv[0]);
   g_bin_dir = hu_driver_dir(argv[0]);
-  start_up_target_and_options(argc, argv);
+  drv_start_up_options(argc, argv);
 
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
   if (classic && (opt_qquimbrel || opt_qquimbrel_diag || opt_qquimbrel_quiet)) {

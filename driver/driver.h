@@ -1,16 +1,13 @@
-// Driver entry: start-up, the hand-over of a run to another driver, the information-only
-// listings and tool set-up that main uses, and the exit-time clean-up.
+// Driver entry: start-up, the hand-over of a run to another driver, and the exit-time clean-up.
 #pragma once
 
 #include <cstdint>
 
 #include "support/argvects.h"
 
-extern char* g_temp_stem;               // stem of the offload temporary names
-extern uint8_t g_offload_option_given;  // the run asked for offload
-
 int drv_main(int argc, char** argv);
-// Registered with atexit by the start-up: removes the temporaries and frees the global vectors.
+// Registered with atexit by the start-up: removes the temporaries, the objects that were only a
+// means to a link, and frees the global vectors.
 void drv_exit_cleanup();
 // Driver-wide defaults, set once by the start-up before the exit handler is registered; they
 // begin by creating the global argument vectors, which the exit-time clean-up frees.
@@ -20,17 +17,13 @@ void hd_free_global_vectors();
 // The first start-up steps: line-buffered standard error, the locale, the program name, the
 // driver-wide defaults, the exit-time clean-up and the SIGINT and SIGTERM handlers.
 void drv_start_up(const char* argv0);
+// The steps after the common start-up and before the prescan, the prescan, and those right
+// after it (g_bin_dir is known).
+void drv_start_up_options(int argc, char** argv);
+// The run-wide settings of the own pipeline before its first pass (the temporary-name stem).
+void drv_start_own_pipeline();
 
 // The commands that hand a classic-family run to the LLVM-family driver, or to the Clang-based
 // driver with SYCL (new vectors; the program is item 0).
 argvec drv_forward_to_llvm_family(int argc, char** argv);
 argvec drv_forward_to_sycl_clang(int argc, char** argv);
-// Prints the options that the LLVM-based family does not offer and ends with status 0, in the
-// LLVM family with "-qquimbrel-diag"; returns at once otherwise.
-void drv_list_passthrough_help();
-// Runs the option-translation tool over the blank-separated words of the text.
-void drv_run_map_opts(const char* text);
-// Prints the command line of an offload device pass to standard error; 0.
-int drv_echo_device_command(const char* program, const argvec* list);
-// Replaces the tool names by their paths in their directories.
-void drv_resolve_tool_paths();

@@ -11,10 +11,10 @@ int main(int argc, char **argv) {
     llvm::cl::alias okc_opt_h("h", llvm::cl::desc("Alias for --help"), llvm::cl::aliasopt(okc_opt_help));
     okc_setup_options();
     llvm::cl::ParseCommandLineOptions(argc, argv, "This is the emulator compiler/linker", nullptr, nullptr);
-    return okc_run_command();
+    return okc_finish_output(okc_run_command());
   } catch (const std::exception &e) {
     llvm::outs().flush();
     llvm::errs() << e.what() << '\n';
-    return -1;
+    return okc_finish_output(-1);
   }
 }

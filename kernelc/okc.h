@@ -65,6 +65,12 @@ void okc_print_help(const help_printer &printer);
 void okc_write_help(llvm::raw_ostream &os, const help_printer &printer);
 // -version, the mandatory options and the command; returns main's status.
 int okc_run_command();
+// Flushes standard output and returns status; when the output could not be written, says so in
+// one line on standard error and returns 1 (the stream would otherwise end the process with a
+// fatal error when it is destroyed).
+int okc_finish_output(int status);
+// Ends the process through okc_finish_output.
+[[noreturn]] void okc_exit(int status);
 
 // ---- platform, device and context (okc_platform.cpp) ----
 

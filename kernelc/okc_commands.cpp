@@ -96,12 +96,7 @@ static_assert(std::size(g_cl_error_names) == 69);
 [[noreturn]] void okc_fail_usage(const char *message) {
   outs().flush();
   errs() << message;
-  std::exit(okc_status_failure);
-}
-
-[[noreturn]] void okc_fail_now() {
-  outs().flush();
-  std::exit(okc_status_failure);
+  okc_exit(okc_status_failure);
 }
 
 bool okc_given(const cl::Option &opt) { return opt.getNumOccurrences() > 0; }
@@ -131,7 +126,7 @@ void okc_print_build_log(cl_program program) {
 void okc_setup_platform() {
   okc_select_target_isa();
   if (okc_init_platform() != 0)
-    okc_fail_now();
+    okc_exit(okc_status_failure);
 }
 
 // A program from OpenCL C text; null after releasing the context when the runtime refuses it.
@@ -157,8 +152,17 @@ const char *okc_error_name(cl_int code) {
 std::string okc_compose_build_options() {
   std::string options = okc_opt_bo;
   std::string parent = sys::path::parent_path(okc_opt_input.getValue()).str();
-  if (!parent.empty())
-    options += " -I \"" + parent + "\"";
+  if (parent.empty())
+    return options;
+  // The platform splits the options as a shell does: inside double quotes these four characters
+  // still mean something, so each gets a backslash and the folder stays one argument.
+  options += " -I \"";
+  for (char c : parent) {
+    if (c == '\\' || c == '"' || c == '$' || c == '`')
+      options += '\\';
+    options += c;
+  }
+  options += '"';
   return options;
 }
 
@@ -166,7 +170,7 @@ std::string okc_read_source(const std::string &path, ocl_command_kind cmd) {
   sys::fs::file_status status;
   if (std::error_code ec = sys::fs::status(path, status, true)) {
     outs() << "Unable to open input file '" << path << "', error: " << ec.message() << "\n";
-    okc_fail_now();
+    okc_exit(okc_status_failure);
   }
   std::string text;
   {
@@ -180,7 +184,7 @@ std::string okc_read_source(const std::string &path, ocl_command_kind cmd) {
       outs() << "File '" << path << " contains no code\n";
     else
       outs() << "File " << path << " contains no code.\n";
-    okc_fail_now();
+    okc_exit(okc_status_failure);
   }
   return text;
 }

@@ -74,12 +74,19 @@ template <typename T> void okc_help_enum_values(raw_ostream &os, cl::opt<T> &opt
     okc_help_line(os, "    =" + std::string(parser.getOption(i)), "  " + std::string(parser.getDescription(i)));
 }
 
-[[noreturn]] void okc_exit(int status) {
-  outs().flush();
-  std::exit(status);
+} // namespace
+
+int okc_finish_output(int status) {
+  raw_fd_ostream &out = outs();
+  out.flush();
+  if (!out.has_error())
+    return status;
+  errs() << "kvkc64: error writing standard output: " << out.error().message() << '\n';
+  out.clear_error();
+  return 1;
 }
 
-} // namespace
+void okc_exit(int status) { std::exit(okc_finish_output(status)); }
 
 help_printer &help_printer::operator=(bool value) {
   if (value) {
@@ -190,6 +197,5 @@ int okc_run_command() {
   case OCL_COMMAND_KIND_COMPILE: status = okc_run_compile(); break;
   case OCL_COMMAND_KIND_LINK: status = okc_run_link(); break;
   }
-  outs().flush();
   return status;
 }

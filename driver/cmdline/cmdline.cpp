@@ -33,10 +33,11 @@ namespace {
 
 bool is_option(const char* item) { return item[0] == '-'; }
 
-// The run goes whole to the Clang-based driver, which gets the command line as typed. Only the
-// LLVM family forwards; the classic family's default of the flag means nothing.
+// The run goes whole to the Clang-based driver, which gets the command line as typed: by default
+// and always with "fsycl". Only the LLVM family forwards; the classic family's default of the
+// flag means nothing.
 bool forwarded_as_typed() {
-  return g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_i_use_clang_driver != 0;
+  return g_driver_family == DRIVER_FAMILY_KIND_LLVM && (opt_i_use_clang_driver != 0 || opt_fsycl);
 }
 
 void add_env_options(const char* var, argvec* out) {
@@ -122,7 +123,7 @@ char* cmdl_read_test_config(const char* name) {
   }
   const std::string path = std::string(dir) + "/" + name;
   du_free(dir);
-  if (!hu_is_readable(path.c_str()))
+  if (!hu_is_readable_file(path.c_str()))
     du_cmdline_error(msg_id::unable_to_open_argument_file1, path.c_str());
   return du_strdup(path.c_str());
 }
@@ -146,13 +147,13 @@ void cmdl_inject_config_env(argvec* list, bool quiet) {
     td_read_embedded_env();
     if (opt_i_tarq2_cfg != 0 && g_bsp_dir != nullptr) {
       char* flags = du_path_join(g_bsp_dir, "flags.cfg");
-      if (hu_is_readable(flags)) cmdl_read_arg_file(flags, &config, 0, true);
+      if (hu_is_readable_file(flags)) cmdl_read_arg_file(flags, &config, 0, true);
       du_free(flags);
     }
   }
 
   char* cfg = option_file_path();
-  if (cfg != nullptr && hu_is_readable(cfg) && opt_cfg == 1) {
+  if (cfg != nullptr && hu_is_readable_file(cfg) && opt_cfg == 1) {
     if (!forwarded_as_typed()) cmdl_read_arg_file(cfg, &config, 0, true);
     cmdl_note_read_file(cfg);
   }
@@ -253,6 +254,8 @@ void cmdl_acquire(int argc, char** argv) {
   av_init(&g_arg_vector);
   for (int i = 1; i < argc; i++) av_push(&g_arg_vector, argv[i], INPUT_KIND_ARG);
   cmdl_inject_config_env(&g_arg_vector, false);
+  // Before the files are read again here, or not at all in a forwarded run.
+  cmdl_warn_held_arg_files();
   // A forwarded run leaves at-sign arguments to the Clang-based driver, which reads them itself.
   if (!forwarded_as_typed()) g_arg_vector = cmdl_expand_response_files(&g_arg_vector, false);
   drv_strip_trailing_cr(&g_arg_vector);

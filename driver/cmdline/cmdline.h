@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "options/options_inputs.h"
 #include "support/argvects.h"
 #include "support/drvutils_state.h"
 
@@ -22,13 +23,9 @@ triple_env_kind cmdl_triple_environment(const char* component);
 
 // ---- Input registration and classification ------------------------------------------------
 
-extern argvec g_source_list;  // sources to compile; tag = place of the placeholder in g_link_inputs
-extern argvec g_link_inputs;  // objects, libraries and one "EmPtY" placeholder per source
-extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definition file)
 extern char* g_def_file;      // the first module-definition file, or null
 extern uint32_t g_input_count;
 extern uint32_t g_source_count;
-extern uint32_t g_added_source_count;
 
 input_kind cmdl_classify_input(const char* path);
 // kind 0 (INPUT_KIND_ARG) asks for classification; flag goes to the link-list entry.
@@ -43,6 +40,8 @@ extern argvec g_arg_file_names;      // names of argument files; a token's tag i
 extern uint8_t g_arg_file_seen;      // an argument file or test configuration was read
 extern uint8_t g_env_options_used;   // the PRE or POST option variable was set
 extern uint8_t g_qcfg_given;         // a "-Qcfg" test configuration was read
+// While set, the warning for a non-text argument file is held back for cmdl_warn_held_arg_files.
+extern uint8_t g_hold_arg_file_warnings;
 
 // Read the environment options from these variables.
 inline constexpr const char* k_pre_options_var = "__KORVA_PRE_CFLAGS";
@@ -61,9 +60,13 @@ argvec cmdl_expand_at_files(argvec* list);
 // Adds a file whose contents were read to g_read_option_files, once.
 void cmdl_note_read_file(const char* path);
 void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config);
+// Gives the held warnings of non-text argument files that have not been given yet.
+void cmdl_warn_held_arg_files();
 void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file_name,
                             bool expand);
-char* cmdl_expand_env_refs(char* token);  // the token itself when it holds no reference
+// The token with its "%$(NAME)" references replaced by the variables' values: a new string, or the
+// token itself when it holds no reference or, emptied, when it expands to nothing.
+char* cmdl_expand_env_refs(char* token);
 char* cmdl_read_test_config(const char* name);
 bool cmdl_rewrite_d_opt(const char* text, char** out);
 // Moves the options named by "-D_opt..." macro definitions to the end of the list.

@@ -1,9 +1,11 @@
 // Argument files: reading one file, splitting its text into tokens with shell-like quoting and
 // '#' comments, nested at-sign files, and the %$(NAME) references of option files.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "support/drvutils.h"
@@ -12,8 +14,37 @@
 argvec g_arg_file_names;
 argvec g_read_option_files;
 uint8_t g_arg_file_seen = 0;
+uint8_t g_hold_arg_file_warnings = 0;
 
 namespace {
+
+// An argument file skipped as not text, and whether its warning was given: one warning per file
+// and run, however often the file is read.
+struct non_text_file {
+  std::string path;
+  msg_id what;  // Unicode or non_text
+  bool warned;
+};
+
+std::vector<non_text_file>& non_text_files() {
+  static std::vector<non_text_file> files;
+  return files;
+}
+
+void warn_non_text(non_text_file& file) {
+  char* what = du_msg_text(file.what);
+  du_cmdline_warning(msg_id::ignoring_argument_file, file.path.c_str(), what);
+  du_free(what);
+  file.warned = true;
+}
+
+void note_non_text(const char* path, msg_id what) {
+  std::vector<non_text_file>& files = non_text_files();
+  auto it = std::find_if(files.begin(), files.end(),
+                         [path](const non_text_file& f) { return f.path == path; });
+  if (it == files.end()) it = files.insert(files.end(), {path, what, false});
+  if (!g_hold_arg_file_warnings && !it->warned) warn_non_text(*it);
+}
 
 bool is_blank_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -55,14 +86,17 @@ void cmdl_read_arg_file(const char* path, argvec* out, int depth, bool is_config
     const unsigned char b0 = static_cast<unsigned char>(text[0]);
     const unsigned char b1 = static_cast<unsigned char>(text[1]);
     const bool utf16 = (b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff);
-    char* what = du_msg_text(utf16 ? msg_id::Unicode : msg_id::non_text);
-    du_cmdline_warning(msg_id::ignoring_argument_file, path, what);
-    du_free(what);
+    note_non_text(path, utf16 ? msg_id::Unicode : msg_id::non_text);
     du_free(text);
     return;
   }
   // The tokens point into the text, which therefore lives until the end of the run.
   cmdl_tokenize_arg_file(text, out, depth, path, is_config);
+}
+
+void cmdl_warn_held_arg_files() {
+  for (non_text_file& file : non_text_files())
+    if (!file.warned) warn_non_text(file);
 }
 
 void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file_name,
@@ -116,5 +150,11 @@ char* cmdl_expand_env_refs(char* token) {
     }
     result += *p++;
   }
-  return changed ? du_strdup(result.c_str()) : token;
+  if (!changed) return token;
+  // Nothing left: the token itself, emptied, rather than a copy nobody keeps.
+  if (result.empty()) {
+    *token = '\0';
+    return token;
+  }
+  return du_strdup(result.c_str());
 }

@@ -13,13 +13,9 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-argvec g_source_list;
-argvec g_link_inputs;
-argvec g_linker_list;
 char* g_def_file = nullptr;
 uint32_t g_input_count = 0;
 uint32_t g_source_count = 0;
-uint32_t g_added_source_count = 0;
 
 namespace {
 
@@ -92,7 +88,7 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
   if (is_compiled_source(k) || is_asm_source(k)) {
     if (is_compiled_source(k)) g_source_count++;
     cmdl_add_source(path, static_cast<input_kind>(k));
-    entry = "EmPtY";
+    entry = k_empty_entry;
     k = INPUT_KIND_OBJECT;
     flag = 1;
   } else if (k == INPUT_KIND_MODULE_DEF) {

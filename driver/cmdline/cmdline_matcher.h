@@ -22,7 +22,8 @@ enum option_match_status : int32_t {
 // Lists the option loop fills, items of kind INPUT_KIND_DRIVER_OPTION.
 extern argvec g_clang_passthrough;    // every input and every recognised option, in order
 extern argvec g_host_gnu_options;     // options also meant for the host GNU compiler
-extern argvec g_gnu_warning_options;  // options also meant for the GNU warning pass-through
+// (g_gnu_warning_options, the options meant for the GNU warning pass-through, is declared with
+// the host set-up, target/hostdep.h.)
 extern argvec g_unsupported_options;  // options refused by collection, reported together
 // Every option item as typed followed by a blank (a separate value and a blank after it).
 extern char* g_recorded_command_line;

@@ -2,6 +2,7 @@
 // and the argument lists of the offload passes.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
@@ -15,7 +16,6 @@
 
 argvec g_clang_passthrough;
 argvec g_host_gnu_options;
-argvec g_gnu_warning_options;
 char* g_recorded_command_line = nullptr;
 uint8_t g_input_error = 0;
 uint8_t g_banner_only = 0;
@@ -24,6 +24,8 @@ argvec g_unbundled_inputs;
 argvec g_final_pass_pairs;
 
 namespace {
+
+du_text_size s_recorded_size;
 
 bool starts_with(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -74,10 +76,12 @@ matched_item match_item(const argvec* list, uint32_t i) {
 void start_recorded_line(const argvec* list) {
   size_t size = list->count;
   for (uint32_t i = 0; i < list->count; ++i) size += std::strlen(list->items[i]) + 1;
-  du_free(g_recorded_command_line);
-  g_recorded_command_line = static_cast<char*>(du_malloc(size + 1));
-  g_recorded_command_line[0] = '\0';
+  g_recorded_command_line = du_text_start(g_recorded_command_line, &s_recorded_size, "", size);
   opt_echo_buffer_init(static_cast<int>(size));
+}
+
+void record(std::string_view text) {
+  g_recorded_command_line = du_text_append(g_recorded_command_line, &s_recorded_size, text);
 }
 
 void push_pair(argvec* list, const char* option, const char* value) {
@@ -133,7 +137,7 @@ void build_offload_pass_list(argvec* work) {
       av_split_shell_words(&collected, g_offload_target_options.items[i]);
     for (uint32_t i = 0; i + 1 < g_xopenmp_frontend_opts.count; i += 2) {
       const char* triple = g_xopenmp_frontend_opts.items[i];
-      bool same = std::strcmp(triple, "EmPtY") == 0;
+      bool same = std::strcmp(triple, k_empty_entry) == 0;
       if (!same) {
         target_triple parsed;
         cmdl_parse_triple(triple, &parsed);
@@ -202,7 +206,7 @@ void cmdl_reorder_offload_args(argvec* out) {
 
 void cmdl_pair_empty_entries(argvec* out, const argvec* pairs) {
   for (uint32_t p = 0; p + 1 < pairs->count; p += 2) {
-    if (std::strcmp(pairs->items[p], "EmPtY") == 0) push_flagged(out, pairs, p + 1);
+    if (std::strcmp(pairs->items[p], k_empty_entry) == 0) push_flagged(out, pairs, p + 1);
   }
   for (uint32_t i = 0; i < g_arg_vector.count; ++i) {
     uint32_t p = 0;
@@ -255,14 +259,13 @@ int cmdl_parse_options(int offload_mode) {
     }
     const bool with_value = last != static_cast<int>(i);
 
-    g_recorded_command_line = du_str_append(g_recorded_command_line, item);
+    record(item);
     if (with_value) {
       // A refused keyword option has no value but still took the next item.
-      g_recorded_command_line = du_str_append(g_recorded_command_line, " ");
-      g_recorded_command_line =
-          du_str_append(g_recorded_command_line, value != nullptr ? value : m.next);
+      record(" ");
+      record(value != nullptr ? value : m.next);
     }
-    g_recorded_command_line = du_str_append(g_recorded_command_line, " ");
+    record(" ");
 
     if (row != 0) {
       const option_row* r = cmdl_option_row(row);

@@ -168,7 +168,7 @@ void apply_platform(const char* name) {
     } else if (p == "vxworks") {
       g_target_os_kind = TARGET_OS_KIND_VXWORKS;
     } else if (p == "android") {
-      du_warning(msg_id::android_not_supported);
+      du_warning_once(msg_id::android_not_supported);
     }
     opt_sysroot = nullptr;
     opt_gnu_prefix = nullptr;
@@ -176,12 +176,42 @@ void apply_platform(const char* name) {
   }
   if (const char* sysroot = pcfg_expand("sysroot"); sysroot != nullptr && opt_sysroot == nullptr)
     opt_sysroot = du_strdup(sysroot);
-  if (pcfg_expand("android_api") != nullptr) du_warning(msg_id::android_not_supported);
+  if (pcfg_expand("android_api") != nullptr) du_warning_once(msg_id::android_not_supported);
 }
 
 // The text after a word and one separator character; null when nothing follows the word.
 const char* attached_value(const char* text, size_t word_len) {
   return text[word_len] == '\0' ? nullptr : text + word_len + 1;
+}
+
+// The spellings that decide whether the run goes to the Clang-based driver or through the own
+// pipeline: the fallback and the Clang-driver options and the data-parallel ones.
+void settle_own_pipeline_option(const char* text) {
+  const std::string_view t = text;
+  const bool llvm = g_driver_family == DRIVER_FAMILY_KIND_LLVM;
+  switch (hd_classify_sycl_option(text)) {
+    case 1: opt_fsycl = 1; break;
+    case 2: opt_fsycl = 0; break;
+    case 3: opt_fvexlpp = 1; break;
+    case 4: opt_fvexlpp = 0; break;
+    default: break;
+  }
+  if (llvm && (t == "i_use-clang-driver" || t == "Q_use-clang-driver")) opt_i_use_clang_driver = 1;
+  if (llvm && (t == "i_kvc-fallback" || t == "Q_kvc-fallback")) opt_i_use_clang_driver = 0;
+  if (llvm && t == "fsycl") opt_fsycl = 1;
+}
+
+// Whether the option file is read depends on whether the run is forwarded: settle that first,
+// from the PRE variable, the command line and the POST variable in that order (the last
+// spelling wins), before the option file is looked at.
+void settle_own_pipeline(const argvec* list) {
+  argvec items{};
+  if (const char* pre = std::getenv(k_pre_options_var)) av_split_words(&items, pre, INPUT_KIND_ARG);
+  av_append_all(&items, list);
+  if (const char* post = std::getenv(k_post_options_var)) av_split_words(&items, post, INPUT_KIND_ARG);
+  for (uint32_t i = 0; i < items.count; i++)
+    if (items.items[i][0] == '-') settle_own_pipeline_option(items.items[i] + 1);
+  av_free(&items);
 }
 
 void prescan_option(const char* item, const char* next) {
@@ -271,18 +301,9 @@ void prescan_option(const char* item, const char* next) {
     case 6: opt_qquimbrel_quiet = 0; break;
     default: break;
   }
-  switch (hd_classify_sycl_option(text)) {
-    case 1: opt_fsycl = 1; break;
-    case 2: opt_fsycl = 0; break;
-    case 3: opt_fvexlpp = 1; break;
-    case 4: opt_fvexlpp = 0; break;
-    default: break;
-  }
+  settle_own_pipeline_option(text);
   if (hd_classify_sycl_targets(text) == 1) g_sycl_targets_given = 1;
   if (int c = hd_classify_diag_show_option(text)) opt_fdiagnostics_show_option = c == 1 ? 1 : 0;
-  if (llvm && (t == "i_use-clang-driver" || t == "Q_use-clang-driver")) opt_i_use_clang_driver = 1;
-  if (llvm && (t == "i_kvc-fallback" || t == "Q_kvc-fallback")) opt_i_use_clang_driver = 0;
-  if (llvm && t == "fsycl") opt_fsycl = 1;
   if (t == "i_prod" || t == "Q_prod") opt_i_prod = 1;
   if (t == "i_no-prod" || t == "Q_no-prod") opt_i_prod = 0;
   if (starts_with(t, "i_version=") || starts_with(t, "Q_version=")) opt_i_version = du_strdup(text + 10);
@@ -292,7 +313,7 @@ void prescan_option(const char* item, const char* next) {
 // behind -gnu-prefix and, with -cxxlib=, in that installation's bin directory.
 void probe_host_os() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_target.environment == TRIPLE_ENV_KIND_ANDROID)
-    du_warning(msg_id::android_not_supported);
+    du_warning_once(msg_id::android_not_supported);
   std::string name = opt_gcc_name != nullptr ? opt_gcc_name : g_default_gcc != nullptr ? g_default_gcc : "gcc";
   if (opt_gnu_prefix != nullptr) name = std::string(opt_gnu_prefix) + name;
   if (opt_cxxlib_dir != nullptr) name = std::string(opt_cxxlib_dir) + "/bin/" + name;
@@ -302,13 +323,13 @@ void probe_host_os() {
 void prescan_list(argvec* list, bool acquired) {
   s_diag_file_chosen = false;
   if (!acquired) {
+    settle_own_pipeline(list);
     cmdl_inject_config_env(list, true);
-    // The acquisition reads the same files again and gives their warnings; here they would come
-    // twice (command-line warnings show only from level 5).
-    const int32_t level = g_warning_level;
-    g_warning_level = 0;
+    // The warning level ("-w") is not known yet: the acquisition gives the warnings of the files
+    // read here.
+    g_hold_arg_file_warnings = 1;
     *list = cmdl_expand_at_files(list);
-    g_warning_level = level;
+    g_hold_arg_file_warnings = 0;
   }
   if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = 2;
   if (std::getenv("KORVA_TARGET_FUSA") != nullptr) opt_i_fusa = 1;

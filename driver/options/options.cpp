@@ -1,5 +1,6 @@
 // The option-variable reset with its built-in defaults, the first-row index of the option table,
-// and the value classes that decide what an option argument may look like.
+// the value classes that decide what an option argument may look like, and how a row's argument
+// is written in option listings.
 #include "options/options.h"
 
 #include <cstring>
@@ -20,11 +21,9 @@ char* g_cpu_march_name = nullptr;
 int32_t g_cpu_tune_id = 0;
 uint8_t g_old_cpu_option = 0;
 uint8_t g_prec_div = 255;
-uint8_t g_fp_signed_zeros = 0;
-uint8_t g_fp_strict = 0;
-uint8_t g_fp_rounding_math = 0;
 uint8_t g_offload_arch_given = 0;
 uint8_t g_xardel_seen = 0;
+uint8_t g_ipo_no_restore = 0;
 char* g_objcopy_tool = nullptr;
 char* g_nm_tool = nullptr;
 char* g_ldd_tool = nullptr;
@@ -189,5 +188,21 @@ bool opt_check_value_class(option_value_class required, option_value_class actua
       return actual == OPTION_VALUE_CLASS_NONE || actual == OPTION_VALUE_CLASS_OPTION_LIKE;
     default:
       return actual == required;
+  }
+}
+
+std::string opt_row_argument_text(const option_row& row) {
+  if (row.keyword != nullptr && *row.keyword != '\0') return std::string("=") + row.keyword;
+  const char* placeholder = row.value_class == OPTION_VALUE_CLASS_NUMBER ? "<val>" : "<string>";
+  switch (row.arg_kind) {
+    case OPTION_ARG_KIND_NONE:
+      return "";
+    case OPTION_ARG_KIND_OPT_SEPARATE:
+    case OPTION_ARG_KIND_REQ_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE:
+      return std::string(" ") + placeholder;
+    default:
+      return std::string("=") + placeholder;
   }
 }

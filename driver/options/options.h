@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "support/argvects.h"
 
@@ -94,6 +95,29 @@ enum phase_kind : int32_t {
   PHASE_KIND_LINK = 14,
 };
 
+// The optimisation level that "O" chose (opt_O); 0 while none was given.
+enum opt_level_kind : int32_t {
+  OPT_LEVEL_KIND_O0 = 1,
+  OPT_LEVEL_KIND_OX = 2,
+  OPT_LEVEL_KIND_O1 = 3,
+  OPT_LEVEL_KIND_O2 = 4,
+  OPT_LEVEL_KIND_O3 = 5,
+};
+
+// The language that "-x" names for the inputs after it (opt_x).
+enum x_language_kind : int32_t {
+  X_LANGUAGE_KIND_NONE = 1,  // classify by suffix
+  X_LANGUAGE_KIND_C = 2,
+  X_LANGUAGE_KIND_CXX = 3,
+  X_LANGUAGE_KIND_IR = 4,
+  X_LANGUAGE_KIND_C_HEADER = 5,
+  X_LANGUAGE_KIND_CXX_HEADER = 6,
+  X_LANGUAGE_KIND_CPP_OUTPUT = 7,
+  X_LANGUAGE_KIND_CXX_CPP_OUTPUT = 8,
+  X_LANGUAGE_KIND_ASSEMBLER = 9,
+  X_LANGUAGE_KIND_ASSEMBLER_WITH_CPP = 10,
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -155,12 +179,11 @@ extern char* g_cpu_march_name;
 extern int32_t g_cpu_tune_id;
 extern uint8_t g_old_cpu_option;
 extern uint8_t g_prec_div;  // 255 while not given
-extern uint8_t g_fp_signed_zeros;
-extern uint8_t g_fp_strict;
-extern uint8_t g_fp_rounding_math;
 // Offload and library settings that the prescan records before the option loop runs.
 extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted
 extern uint8_t g_xardel_seen;         // a performance-primitives library option (not "-link")
+// The post-link adjustment leaves the saved IPO settings alone.
+extern uint8_t g_ipo_no_restore;
 // Tool names that the reset copies from the target description (the assembler and linker names
 // are declared with the other target settings of the option layer, options_target.h).
 extern char* g_objcopy_tool;
@@ -203,6 +226,17 @@ option_handler_status opt_h_string_flag(const char* value, int row);
 option_handler_status opt_h_fast(const char* value, int row);
 option_handler_status opt_h_fp_model_consistent(const char* value, int row);
 option_handler_status opt_h_fkvmf_use_tesvar(const char* value, int row);
+// Phase options ("M", "i_edgil", "fsyntax-only", "S", "c"; "E", "P"): the row's parameter is its
+// phase.
+option_handler_status opt_h_stop_phase(const char* value, int row);
+option_handler_status opt_h_preprocess(const char* value, int row);
+// Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
+// file, 3 a directory) into the integer variable.
+option_handler_status opt_h_output_name(const char* value, int row);
+
+// How a row's argument is written in option listings: "=" and its keyword, or "=" or a blank and
+// "<val>" or "<string>" by its argument kind, or nothing.
+std::string opt_row_argument_text(const option_row& row);
 
 // Index of the keyword that text names in a list (a case-insensitive prefix, '-' read as '_'),
 // -1 when none; a text that names two entries ends the run as ambiguous.
@@ -211,6 +245,8 @@ void opt_set_fast_fp_math(bool on, bool very_fast);
 // The processor code of a name (architecture map in the LLVM family, aliases in the classic one)
 // and the code of the processor chosen by the code-path or -march option, 0 for none.
 int opt_cpu_code(const char* name);
+// The processor code of a name that may be missing: 0 for none or an empty one.
+int opt_cpu_code_or_zero(const char* name);
 int opt_selected_cpu_code();
 // Runs after every stored choice; acts only for the old processor options.
 void opt_after_choice(const int32_t* code_var);
@@ -218,6 +254,8 @@ void opt_after_choice(const int32_t* code_var);
 // The phase to store as g_last_phase when a phase option asks for this one: a later option can
 // only move the last phase earlier.
 int32_t drv_clamp_phase(int32_t phase);
+// Stores the value into a tri-state byte that still holds 255 (not given).
+void drv_set_if_unset(uint8_t* tristate, uint8_t value);
 
 // Option-value helpers and path emitters.
 extern char* g_echo_buffer;

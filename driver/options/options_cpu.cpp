@@ -3,6 +3,8 @@
 #include "options/options_cpu.h"
 
 argvec g_cpu_feature_options;
+argvec g_cpu_ax_list;
+uint8_t g_ax_as_mauto_arch = 0;
 
 #include "glob_cpu_info_drv.h"
 

@@ -331,11 +331,13 @@ int opt_cpu_code(const char* name) {
                                                     : cpu_processor_id_by_alias(name);
 }
 
+int opt_cpu_code_or_zero(const char* name) {
+  return name != nullptr && name[0] != '\0' ? opt_cpu_code(name) : 0;
+}
+
 int opt_selected_cpu_code() {
-  if (g_cpu_x_name != nullptr && g_cpu_x_name[0] != '\0') {
-    const int code = opt_cpu_code(g_cpu_x_name);
-    if (code != 0) return code;
-  }
+  const int code = opt_cpu_code_or_zero(g_cpu_x_name);
+  if (code != 0) return code;
   if (g_cpu_march_name != nullptr && g_cpu_march_name[0] != '\0') return cpu_processor_id(g_cpu_march_name);
   return 0;
 }

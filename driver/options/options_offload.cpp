@@ -8,6 +8,8 @@
 
 argvec g_offload_targets;
 uint8_t g_sycl_targets_given = 0;
+uint8_t g_offload_option_given = 0;
+char* g_temp_stem = nullptr;
 argvec g_offload_target_options;
 argvec g_xopenmp_frontend_opts;
 argvec g_xopenmp_backend_opts;
@@ -20,7 +22,7 @@ option_handler_status opt_x_target_args(const char* value, int row, argvec* list
   if (g_option_separator == ' ') {
     // An empty option text is dropped whole: a lone half would shift every later pair.
     if (text[0] != '\0') {
-      av_push(list, "EmPtY", INPUT_KIND_ARG);
+      av_push(list, k_empty_entry, INPUT_KIND_ARG);
       av_push(list, du_strdup(text), INPUT_KIND_ARG);
     }
     return OPTION_HANDLER_STATUS_OK;

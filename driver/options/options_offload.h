@@ -10,6 +10,10 @@
 // Offload target entries: "sycl-" or "openmp-" followed by a triple, each once.
 extern argvec g_offload_targets;
 extern uint8_t g_sycl_targets_given;
+// The run asked for offload, and the stem of its offload temporary names; the start-up sets both
+// once the arguments are acquired.
+extern uint8_t g_offload_option_given;
+extern char* g_temp_stem;
 // Option texts given after a second '=' of a target entry in the host pass; every device pass
 // reads them as further options.
 extern argvec g_offload_target_options;

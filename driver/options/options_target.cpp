@@ -21,3 +21,6 @@ uint8_t g_linker_dir_given = 0;
 char* g_frontend_dir = nullptr;
 
 const char* g_obj_suffix = nullptr;
+
+uint8_t g_support_lib_allowed = 0;
+uint8_t g_pgo_lib_required = 0;

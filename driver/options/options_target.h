@@ -30,3 +30,8 @@ extern char* g_frontend_dir;
 
 // Object suffix with its dot.
 extern const char* g_obj_suffix;
+
+// Runtime libraries of the target that a link may take: the compiler support library and the
+// profiling runtime. Profile generation asks for both.
+extern uint8_t g_support_lib_allowed;
+extern uint8_t g_pgo_lib_required;

@@ -16,7 +16,13 @@ int32_t drv_clamp_phase(int32_t phase) {
   return g_last_phase != 0 && phase >= g_last_phase ? g_last_phase : phase;
 }
 
+void drv_set_if_unset(uint8_t* tristate, uint8_t value) {
+  if (*tristate == 255) *tristate = value;
+}
+
 namespace {
+
+du_text_size s_echo_size;
 
 // Nested '@' list files are followed this deep, so a list that names itself ends.
 constexpr int k_max_list_depth = 16;
@@ -27,7 +33,7 @@ const char* obj_suffix() { return g_obj_suffix != nullptr ? g_obj_suffix : "o"; 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 int count_list_objects(const char* path, argvec* out, int depth) {
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = hu_fopen_regular(path);
   if (f == nullptr) return 0;
   int count = 0;
   std::string word;
@@ -109,10 +115,8 @@ bool opt_pgo_gen_with_keyword() { return g_pgo_kind == 3 || g_pgo_kind == 4 || g
 int opt_count_list_objects(const char* path, argvec* out) { return count_list_objects(path, out, 0); }
 
 void opt_echo_buffer_init(int size) {
-  du_free(g_echo_buffer);
   const char* program = g_program_name != nullptr ? g_program_name : "";
-  g_echo_buffer = static_cast<char*>(du_malloc(std::strlen(program) + (size > 0 ? size : 0) + 4));
-  std::strcpy(g_echo_buffer, program);
+  g_echo_buffer = du_text_start(g_echo_buffer, &s_echo_size, program, size > 0 ? size + 3 : 3);
 }
 
 void opt_echo_option(const char* name, const char* value, bool with_value) {
@@ -125,7 +129,7 @@ void opt_echo_option(const char* name, const char* value, bool with_value) {
     add += value != nullptr ? value : "";
   }
   if (g_echo_buffer == nullptr) opt_echo_buffer_init(0);
-  g_echo_buffer = du_str_append(g_echo_buffer, add.c_str());
+  g_echo_buffer = du_text_append(g_echo_buffer, &s_echo_size, add);
 }
 
 char* opt_sysroot_include_path(const char* path) {

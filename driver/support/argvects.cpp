@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr uint32_t k_growth = 200;
+// The first block; later ones double the vector, so that n pushes copy O(n) entries in all
+// even where realloc cannot grow a block in place.
+constexpr uint32_t k_first_block = 200;
 
 template <typename T>
 T* grow_array(T* array, uint32_t capacity) {
@@ -20,7 +22,8 @@ T* grow_array(T* array, uint32_t capacity) {
 // Room for one more item and the terminating null entry.
 void reserve_one(argvec* v) {
   if (v->capacity >= v->count + 2) return;
-  v->capacity += k_growth;
+  if (v->capacity > UINT32_MAX / 2) du_out_of_memory(__FILE__, __LINE__);
+  v->capacity = v->capacity == 0 ? k_first_block : v->capacity * 2;
   v->items = grow_array(v->items, v->capacity);
   v->kinds = grow_array(v->kinds, v->capacity);
   v->tags = grow_array(v->tags, v->capacity);

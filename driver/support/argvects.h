@@ -57,6 +57,9 @@ struct argvec {
   int32_t* tags = nullptr;    // one tag per item, -1 after a push
 };
 
+// The placeholder that keeps per-source and per-target lists aligned; every reader skips it.
+inline constexpr const char* k_empty_entry = "EmPtY";
+
 // Core operations. A null or empty text is never stored.
 void av_init(argvec* v);
 void av_push(argvec* v, const char* text, input_kind kind);
@@ -72,6 +75,18 @@ void av_set_last_tag(argvec* v, int32_t tag);
 int av_lacks(const argvec* v, const char* text);
 int av_lacks_prefix(const argvec* v, const char* text, size_t n);
 uint32_t av_count_kind(const argvec* v, input_kind kind);
+
+// Keeps, in order and with their kinds and tags, the items for which keep(item) holds; every
+// item is asked once.
+template <typename Keep>
+void av_keep_if(argvec* v, Keep keep) {
+  argvec kept{};
+  for (uint32_t i = 0; i < v->count; i++) {
+    if (keep(v->items[i])) av_push_from(&kept, v, i);
+  }
+  av_free(v);
+  *v = kept;
+}
 
 // The command echo: items 1.. on one line or one per line ending in " \", quoted when forced
 // or when they hold a blank or a parenthesis; hidden options are left out.

@@ -133,6 +133,27 @@ char* du_str_append(char* a, const char* b) {
   return a;
 }
 
+char* du_text_start(char* text, du_text_size* size, std::string_view first, size_t room) {
+  du_free(text);
+  size->length = 0;
+  size->capacity = first.size() + room + 1;
+  text = static_cast<char*>(du_malloc(size->capacity));
+  text[0] = '\0';
+  return du_text_append(text, size, first);
+}
+
+char* du_text_append(char* text, du_text_size* size, std::string_view more) {
+  const size_t needed = size->length + more.size() + 1;
+  if (text == nullptr || needed > size->capacity) {
+    size->capacity = std::max(needed, size->capacity * 2);
+    text = grow_string(text, size->capacity);
+  }
+  if (!more.empty()) std::memcpy(text + size->length, more.data(), more.size());
+  size->length += more.size();
+  text[size->length] = '\0';
+  return text;
+}
+
 char* du_str_append_comma(char* a, const char* b) {
   if (a == nullptr) return du_strdup(b);
   return du_str_append(du_str_append(a, ","), b);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +21,11 @@ enum offload_kind : uint32_t {
   OFFLOAD_KIND_OPENMP = 2,
 };
 
-// Internal check: a failure ends the run as an internal error naming the caller's place.
-inline void du_check(bool ok, std::source_location where = std::source_location::current()) {
-  if (!ok) du_assert_failed(where.file_name(), static_cast<int>(where.line()));
+// Internal check: a failure ends the run as an internal error naming the caller's place. (The
+// builtins that both compilers offer, not std::source_location, which clang 14 lacks: it builds
+// the fuzz targets.)
+inline void du_check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (!ok) du_assert_failed(file, line);
 }
 
 // Heap strings: every result described as new is freed with du_free.
@@ -37,6 +38,15 @@ void du_free(const void* p);
 char* du_concat(const char* a, const char* b);
 char* du_concat_free(const char* a, const char* b, unsigned flags);  // bit 0 frees a, bit 1 b
 char* du_str_append(char* a, const char* b);
+// A heap text built by many appends keeps its length and allocated size beside it and grows
+// geometrically, so that a run of appends costs the length of what it adds.
+struct du_text_size {
+  size_t length = 0;
+  size_t capacity = 0;
+};
+// Frees text and returns a new one holding first, with room for `room` more bytes.
+char* du_text_start(char* text, du_text_size* size, std::string_view first, size_t room);
+char* du_text_append(char* text, du_text_size* size, std::string_view more);
 char* du_str_append_comma(char* a, const char* b);
 char* du_colon_join(const char* a, const char* b);
 char* du_colon_append(char* a, const char* b);

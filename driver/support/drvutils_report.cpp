@@ -2,7 +2,9 @@
 // errors that end the run without the table's formatting.
 #include "support/drvutils_report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
@@ -54,6 +56,13 @@ void du_report(int type, msg_id id, ...) {
   du_exit_if_error(id)
 
 void du_warning(msg_id id, ...) { DU_EMIT_THEN_EXIT_IF_ERROR(SEVERITY_KIND_WARNING); }
+
+void du_warning_once(msg_id id) {
+  static std::vector<msg_id> given;
+  if (std::find(given.begin(), given.end(), id) != given.end()) return;
+  given.push_back(id);
+  du_warning(id);
+}
 
 void du_remark(msg_id id, ...) { DU_EMIT_THEN_EXIT_IF_ERROR(SEVERITY_KIND_REMARK); }
 

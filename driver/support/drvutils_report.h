@@ -13,6 +13,9 @@ constexpr int DU_REPORT_EXIT_IF_ERROR = 2;
 
 void du_report(int type, msg_id id, ...);
 void du_warning(msg_id id, ...);
+// A warning without arguments that a run gives at most once, however often its cause is seen
+// (the prescan runs again for the forwarded arguments and in every pass).
+void du_warning_once(msg_id id);
 void du_remark(msg_id id, ...);
 void du_cmdline_warning(msg_id id, ...);
 void du_cmdline_remark(msg_id id, ...);

@@ -9,6 +9,8 @@ int32_t g_pass_state = PASS_STATE_KIND_INITIAL;
 int32_t g_offload_mode = OFFLOAD_MODE_KIND_NOT_GIVEN;
 int32_t g_naming_pass_state = PASS_STATE_KIND_INITIAL;
 int32_t g_naming_offload_mode = OFFLOAD_MODE_KIND_NOT_GIVEN;
+uint32_t g_offload_target_index = 0;
+uint32_t g_added_source_count = 0;
 
 int32_t g_warning_level = 5;
 const char* g_frontend_tool = nullptr;

@@ -52,6 +52,10 @@ extern int32_t g_pass_state;
 extern int32_t g_offload_mode;
 extern int32_t g_naming_pass_state;
 extern int32_t g_naming_offload_mode;
+// The offload target of the current device pass (an index into the offload target list).
+extern uint32_t g_offload_target_index;
+// Sources that the inputs of this pass added to the source list (the option loop clears it).
+extern uint32_t g_added_source_count;
 
 // ---- Diagnostics and children ---------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -23,13 +24,13 @@
 
 language_kind g_language = LANGUAGE_KIND_C_CXX;
 
-namespace {
-
-std::string without_trailing_separators(const char* path, size_t keep) {
+std::string hu_without_trailing_separators(const char* path, size_t keep) {
   std::string s = path;
   while (s.size() > keep && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
+
+namespace {
 
 bool stat_mode(const std::string& path, mode_t* mode) {
   struct stat st;
@@ -153,15 +154,20 @@ int hu_is_xlinker(const char* arg) { return arg != nullptr && std::strcmp(arg, "
 
 // ---- Files and the file system ----
 
-char* hu_read_file(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (f == nullptr) return nullptr;
-  // A directory opens but cannot be read, and its end offset is no size: treat it as unopenable.
+std::FILE* hu_fopen_regular(const char* path) {
+  if (path == nullptr) return nullptr;
+  // Non-blocking: opening a FIFO without a writer would otherwise wait forever.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
+  std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+char* hu_read_file(const char* path) {
+  FILE* f = hu_fopen_regular(path);
+  if (f == nullptr) return nullptr;
   if (std::fseek(f, 0, SEEK_END) != 0) du_report(DU_REPORT_EXIT, msg_id::file_seek_error, path);
   const long size = std::ftell(f);
   if (size < 0) du_report(DU_REPORT_EXIT, msg_id::file_size_error, path);
@@ -174,7 +180,14 @@ char* hu_read_file(const char* path) {
 }
 
 int hu_is_readable(const char* path) {
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  const int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0) return 0;
+  close(fd);
+  return 1;
+}
+
+int hu_is_readable_file(const char* path) {
+  FILE* f = hu_fopen_regular(path);
   if (f == nullptr) return 0;
   std::fclose(f);
   return 1;
@@ -182,18 +195,19 @@ int hu_is_readable(const char* path) {
 
 int hu_is_directory(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 1), &mode) && S_ISDIR(mode);
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 1), &mode) &&
+         S_ISDIR(mode);
 }
 
 int hu_is_owner_writable(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 0), &mode) &&
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 0), &mode) &&
          (mode & S_IWUSR) != 0;
 }
 
 int hu_is_owner_executable(const char* path) {
   mode_t mode;
-  return path != nullptr && stat_mode(without_trailing_separators(path, 0), &mode) &&
+  return path != nullptr && stat_mode(hu_without_trailing_separators(path, 0), &mode) &&
          (mode & S_IXUSR) != 0;
 }
 

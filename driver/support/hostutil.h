@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // The driver's source language; only C/C++ is ever stored.
 enum language_kind : int32_t {
@@ -16,6 +18,9 @@ extern language_kind g_language;
 char* hu_negated_name(const char* name, bool after_first);
 int hu_is_shared_object(const char* name);
 int hu_ends_with_separator(const char* text);
+// The path without the separators that end it, keeping at least `keep` characters ("/" stays
+// the root with keep 1).
+std::string hu_without_trailing_separators(const char* path, size_t keep);
 void hu_backslashes_to_slashes(char** cell);
 // mode 1 replaces the suffix by text, 0 keeps the name (a name without suffix gets text),
 // -1 appends text after the suffix.
@@ -24,9 +29,16 @@ char* hu_insert_before_suffix(const char* name, const char* text, const char* ne
 char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index);
 int hu_is_xlinker(const char* arg);
 
-// Files and the file system.
+// Files and the file system. Nothing here waits for a writer: a FIFO is opened without blocking.
+// A regular file opened for reading, else null: what the driver reads itself must be a file, not
+// a directory, FIFO or device.
+std::FILE* hu_fopen_regular(const char* path);
+// The whole text of a regular file; null when it is no regular file or does not open.
 char* hu_read_file(const char* path);
+// Whether the path opens for reading (a directory, FIFO or device too).
 int hu_is_readable(const char* path);
+// Whether the path is a regular file that opens for reading: the test for a file the driver reads.
+int hu_is_readable_file(const char* path);
 int hu_is_directory(const char* path);
 int hu_is_owner_writable(const char* path);
 int hu_is_owner_executable(const char* path);

@@ -94,9 +94,12 @@ int hu_wait_slot() {
   const bool all_active = hu_find_free_slot() < 0;
   int status = 0;
   int pid;
-  do {
+  for (;;) {
     pid = all_active ? wait(&status) : waitpid(g_slots[first].pid, &status, 0);
-  } while (pid == -1 && errno == EINTR);
+    if (pid != -1 || errno != EINTR) break;
+    hu_exit_if_signalled();
+  }
+  hu_exit_if_signalled(pid, status);
   if (pid == -1) {
     std::perror("wait exited with error");
     hu_dump_slots("Slots:");

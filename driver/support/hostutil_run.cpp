@@ -33,11 +33,6 @@ namespace {
 
 constexpr std::size_t k_child_stack_size = 10 * 1024 * 1024;
 
-bool echo_mode_runs(echo_mode_kind mode) {
-  return mode == ECHO_MODE_KIND_RUN || mode == ECHO_MODE_KIND_ECHO_RUN ||
-         mode == ECHO_MODE_KIND_ECHO_SPLIT_RUN;
-}
-
 void echo_header(const char* tool, const char* out_file, const char* err_file) {
   std::fprintf(stderr, "%s %s%s %s%s", tool, out_file ? ">" : "", out_file ? out_file : "",
                err_file ? "2>" : "", err_file ? err_file : "");
@@ -284,7 +279,7 @@ void hu_wait_child(int pid, int* status) {
   int st = 0;
   // Wait for the end without reaping first: a SIGINT or SIGTERM that the child sent just before
   // it ended is handled on the way out of this call, and the handler must still find the child
-  // to learn how it ended.
+  // (it must not signal a pid that is no longer ours).
   siginfo_t info;
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
@@ -331,8 +326,15 @@ HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
   _exit(100);
 }
 
+bool hu_echo_mode_runs(echo_mode_kind mode) {
+  return mode == ECHO_MODE_KIND_RUN || mode == ECHO_MODE_KIND_ECHO_RUN ||
+         mode == ECHO_MODE_KIND_ECHO_SPLIT_RUN;
+}
+
 int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
                    run_flags flags, int slot) {
+  // After a SIGINT or SIGTERM no new work starts.
+  hu_exit_if_signalled();
   switch (g_echo_mode) {
     case ECHO_MODE_KIND_NONE:
     case ECHO_MODE_KIND_ARGFILE_ONLY:
@@ -361,7 +363,7 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     argfile_args[1] = at_name.data();
     if (g_target_os_kind != TARGET_OS_KIND_NETBSD) args = argfile_args;
   }
-  if (!echo_mode_runs(g_echo_mode)) return 0;
+  if (!hu_echo_mode_runs(g_echo_mode)) return 0;
 
   std::fflush(stdout);
   std::fflush(stderr);
@@ -399,6 +401,7 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
   int status;
   hu_wait_child(pid, &status);
   du_free(stack);
+  hu_exit_if_signalled(pid, status);
   if (status == 0) return 0;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) hu_report_killed(program, status);

@@ -40,6 +40,9 @@ enum echo_mode_kind : std::uint32_t {
   ECHO_MODE_KIND_ECHO_QUOTED = 7,
 };
 
+// Whether commands run in the echo mode: RUN, ECHO_RUN and ECHO_SPLIT_RUN; the others only show.
+bool hu_echo_mode_runs(echo_mode_kind mode);
+
 // What the child side of a start needs.
 struct child_start_record {
   const char* program;
@@ -52,6 +55,8 @@ struct child_start_record {
 // read by the signal handler, hence volatile.
 extern volatile std::sig_atomic_t g_child_pid;     // child started last, 0 when none runs
 extern volatile std::sig_atomic_t g_frontend_pid;  // last child whose program is the front end
+// The SIGINT or SIGTERM that came first, 0 while none did: the run ends at its next safe point.
+extern volatile std::sig_atomic_t g_pending_signal;
 extern echo_mode_kind g_echo_mode;                // initial ECHO_MODE_KIND_RUN
 extern argvec g_temp_files;                       // files removed at exit
 extern argvec g_temp_dirs;                        // directories emptied and removed at exit
@@ -127,6 +132,14 @@ void hu_remove_temp(const char* path);
 void du_remove_temp_files();
 void du_remove_temp_dirs();
 void hu_install_signal_handlers();
-[[noreturn]] void hu_on_signal(int sig);
+// The handler does only what is safe in a handler: it notes the signal and deals with the running
+// child. The run ends at the next safe point (hu_exit_if_signalled), where the clean-up may use
+// the heap and the C library that the signal may have interrupted.
+void hu_on_signal(int sig);
+// A safe point: after a SIGINT or SIGTERM, ends the run with the signal number as its status.
+// pid and status describe the child just waited for (pid 0: none): a front end that dumped core
+// on the interrupt is reported.
+void hu_exit_if_signalled(int pid = 0, int status = 0);
+// Ends the run; after a SIGINT or SIGTERM with the signal number as its status.
 [[noreturn]] void hu_exit(int status);
 void hu_kill_child();

@@ -39,14 +39,15 @@ std::string text_of_id(int32_t id) {
   return id < 0 ? std::string() : text_of(static_cast<msg_id>(id));
 }
 
-// Fills a template from the message table; the result is cut at 255 characters.
-std::string fill(const std::string& format, ...) {
+// Fills a template from the message table; the result is cut at 255 characters. The format is a
+// plain pointer: va_start on a reference parameter is undefined.
+std::string fill(const char* format, ...) {
   char buf[256];
   va_list args;
   va_start(args, format);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::vsnprintf(buf, sizeof buf, format.c_str(), args);
+  std::vsnprintf(buf, sizeof buf, format, args);
 #pragma GCC diagnostic pop
   va_end(args);
   return buf;
@@ -95,12 +96,13 @@ char* drv_compose_banner(const char* version) {
   switch (selector) {
     case 0:
     case 4:
-      line = fill(text_of(msg_id::VER_CLASSIC_TEMPLATE), maker.c_str(), product.c_str(),
-                  arch.c_str(), suffix.c_str(), ver.c_str(), date);
+      line = fill(text_of(msg_id::VER_CLASSIC_TEMPLATE).c_str(), maker.c_str(),
+                  product.c_str(), arch.c_str(), suffix.c_str(), ver.c_str(), date);
       break;
     case 3:
-      line = fill(text_of(msg_id::VER_EMBEDDED_TEMPLATE), maker.c_str(), product.c_str(),
-                  arch.c_str(), vxworks.c_str(), suffix.c_str(), ver.c_str(), date);
+      line = fill(text_of(msg_id::VER_EMBEDDED_TEMPLATE).c_str(), maker.c_str(),
+                  product.c_str(), arch.c_str(), vxworks.c_str(), suffix.c_str(), ver.c_str(),
+                  date);
       break;
     case 1:
     case 2:
@@ -110,14 +112,14 @@ char* drv_compose_banner(const char* version) {
                           : selector == 2 ? msg_id::VER_GFX_TEMPLATE
                           : selector == 5 ? msg_id::VER_CLASSIC_TEMPLATE_NO_ARCH
                                           : msg_id::VER_MCU_TEMPLATE;
-      line = fill(text_of(tmpl), maker.c_str(), product.c_str(), ver.c_str(), date);
+      line = fill(text_of(tmpl).c_str(), maker.c_str(), product.c_str(), ver.c_str(), date);
       break;
     }
     default:
       // VxWorks combined with bi-endian or MCU: the target text where the template names the
       // offload kind, and the version where it expects one.
-      line = fill(text_of(msg_id::VER_PRE_RELEASE_LLVM_OFFLOAD_TEMPLATE), maker.c_str(),
-                  product.c_str(), vxworks.c_str(), ver.c_str());
+      line = fill(text_of(msg_id::VER_PRE_RELEASE_LLVM_OFFLOAD_TEMPLATE).c_str(),
+                  maker.c_str(), product.c_str(), vxworks.c_str(), ver.c_str());
       break;
   }
   line += '\n';

@@ -35,6 +35,7 @@ char* g_basicblk_tool = nullptr;
 const char* g_mathlib_marker = nullptr;
 const char* g_rnglib_marker = nullptr;
 const char* g_vector_separator = nullptr;
+argvec g_gnu_warning_options;
 
 namespace {
 
@@ -83,3 +84,5 @@ char* hd_program_name_for_messages(int option_form) {
 }
 
 char* hd_program_name_for_hint() { return hd_program_name_for_messages(1); }
+
+void hd_push_gnu_warning_options(argvec* cmd) { av_append_all(cmd, &g_gnu_warning_options); }

@@ -152,8 +152,46 @@ locale_var g_locale_vars[] = {
     {"LC_ALL", &g_saved_lc_all, false},
 };
 
-// Entries of a ':'-list without their leading '=' and blanks (gcc marks sysroot entries '=').
-std::vector<std::string> list_entries(const char* list) {
+bool readable_in(const std::string& dir, const char* name) {
+  char* path = du_path_join(dir.c_str(), name);
+  const bool ok = hu_is_readable(path) != 0;
+  du_free(path);
+  return ok;
+}
+
+// The first directory of a list that holds name (or, without a name, that exists); for word
+// size 1 or 2 the word-size variants are tried in a first pass.
+char* search_dirs(const char* list, const char* name, int word_size, bool x32) {
+  const std::vector<std::string> entries = hu_list_entries(list);
+  const int passes = word_size == 1 || word_size == 2 ? 2 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool variant = passes == 2 && pass == 0;
+    for (const std::string& entry : entries) {
+      std::string candidate =
+          variant ? hu_library_dir_variant(entry, word_size, x32 ? 1 : 0) : entry;
+      if (name != nullptr) {
+        if (readable_in(candidate, name)) return du_copy(candidate);
+        continue;
+      }
+      candidate = hu_without_trailing_separators(candidate.c_str(), 1);
+      if (hu_is_directory(candidate.c_str())) return du_copy(candidate);
+    }
+  }
+  return nullptr;
+}
+
+// The first line of a probe output, or nothing for a missing or empty file.
+std::optional<std::string> first_line(const char* path) {
+  const std::optional<lines> all = read_lines(path);
+  if (!all || all->empty()) return std::nullopt;
+  return all->front();
+}
+
+}  // namespace
+
+// ---- Search lists --------------------------------------------------------------------------
+
+std::vector<std::string> hu_list_entries(const char* list) {
   std::vector<std::string> out;
   if (list == nullptr) return out;
   for (std::string_view e : du_split_at(list, ':')) {
@@ -165,17 +203,8 @@ std::vector<std::string> list_entries(const char* list) {
   return out;
 }
 
-bool readable_in(const std::string& dir, const char* name) {
-  char* path = du_path_join(dir.c_str(), name);
-  const bool ok = hu_is_readable(path) != 0;
-  du_free(path);
-  return ok;
-}
-
-// The word-size variant of a library directory: ".../32" for a 32-bit target; for a 64-bit one
-// the sibling lib64 (libx32 for the x32 data model) of the entry, or below it when the entry
-// ends in "..".
-std::string word_size_variant(const std::string& entry, int word_size, bool x32) {
+std::string hu_library_dir_variant(const std::string& entry, int word_size, int data_model) {
+  const bool x32 = data_model == 1;
   if (word_size == 2) {
     char* p = du_path_join(entry.c_str(), "32");
     std::string s = p;
@@ -198,37 +227,6 @@ std::string word_size_variant(const std::string& entry, int word_size, bool x32)
   du_free(p);
   return s;
 }
-
-// The first directory of a list that holds name (or, without a name, that exists); for word
-// size 1 or 2 the word-size variants are tried in a first pass.
-char* search_dirs(const char* list, const char* name, int word_size, bool x32) {
-  const std::vector<std::string> entries = list_entries(list);
-  const int passes = word_size == 1 || word_size == 2 ? 2 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
-    const bool variant = passes == 2 && pass == 0;
-    for (const std::string& entry : entries) {
-      std::string candidate = variant ? word_size_variant(entry, word_size, x32) : entry;
-      if (name != nullptr) {
-        if (readable_in(candidate, name)) return du_copy(candidate);
-        continue;
-      }
-      while (candidate.size() > 1 && (candidate.back() == '/' || candidate.back() == '\\')) {
-        candidate.pop_back();
-      }
-      if (hu_is_directory(candidate.c_str())) return du_copy(candidate);
-    }
-  }
-  return nullptr;
-}
-
-// The first line of a probe output, or nothing for a missing or empty file.
-std::optional<std::string> first_line(const char* path) {
-  const std::optional<lines> all = read_lines(path);
-  if (!all || all->empty()) return std::nullopt;
-  return all->front();
-}
-
-}  // namespace
 
 // ---- Runner and locale -------------------------------------------------------------------
 
@@ -355,7 +353,7 @@ const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
 
 char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot, int word_size,
                          int data_model) {
-  const char* path = file != nullptr && hu_is_readable(file)
+  const char* path = file != nullptr && hu_is_readable_file(file)
                          ? file
                          : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
   return copy_or_null(read_prefixed(path, "install: ", "Install", false));
@@ -367,7 +365,7 @@ const char* cached_list(char*& cache, uint8_t bit, const char* exact, const char
                         const char* gcc, const char* file, const char* sysroot, int word_size,
                         int data_model) {
   if (cache != nullptr && (g_probe_cache_flags & bit)) return cache;
-  const char* path = file != nullptr && hu_is_readable(file)
+  const char* path = file != nullptr && hu_is_readable_file(file)
                          ? file
                          : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
   const std::optional<std::string> value = read_prefixed(path, exact, word, false);
@@ -383,7 +381,7 @@ std::optional<std::string> read_own_list(const char* file, const char* stem, con
                                          const char* gcc, int word_size) {
   const char* path = file;
   char* own = nullptr;
-  if (path == nullptr || !hu_is_readable(path)) {
+  if (path == nullptr || !hu_is_readable_file(path)) {
     own = probe_output(stem);
     std::FILE* out = hu_fopen_private(own, "w");
     if (out != nullptr) {
@@ -479,8 +477,8 @@ char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt) {
 }
 
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
-  const char* path = file != nullptr && hu_is_readable(file) ? file
-                                                              : hu_gcc_dashv_file(gcc, word_size);
+  const char* path =
+      file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
   const std::optional<lines> all = read_lines(path);
   if (!all) return nullptr;
   for (const std::string& line : *all) {
@@ -502,7 +500,7 @@ target_os_kind hu_gcc_target_os(const char* gcc, int word_size) {
   for (const std::string& line : *all) {
     if (!contains(line, "Target: ")) continue;
     if (contains(line, "freebsd")) return TARGET_OS_KIND_FREEBSD;
-    if (contains(line, "android")) du_warning(msg_id::android_not_supported);
+    if (contains(line, "android")) du_warning_once(msg_id::android_not_supported);
     return current;
   }
   return current;
@@ -732,7 +730,7 @@ char* hu_find_in_dynamic_library_dirs(const char* gcc, const char* file, const c
 char* hu_find_in_gcc_program_dirs(const char* gcc, const char* file, const char* sysroot,
                                   int word_size, int data_model, const char* name) {
   const char* list = hu_gcc_program_dirs(gcc, file, sysroot, word_size, data_model);
-  for (const std::string& entry : list_entries(list)) {
+  for (const std::string& entry : hu_list_entries(list)) {
     char* path = du_path_join(entry.c_str(), name);
     if (hu_is_readable(path)) return path;
     du_free(path);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/argvects.h"
 #include "support/drvutils_state.h"
@@ -38,6 +39,13 @@ extern uint8_t g_force_ld_version;     // "i_force_script": the linker version i
 extern char* g_ld_version_override;    // "i_ld_version": the linker version as given
 
 // Word size 1 is a 64-bit target and 2 a 32-bit one; data model 1 is x32.
+
+// Search lists: the entries of a ':'-list without their leading '=' and blanks (gcc marks
+// sysroot entries '='), and the word-size variant of a library directory: ".../32" for a 32-bit
+// target; for a 64-bit one the sibling lib64 (libx32 for the x32 data model) of the entry, or
+// below it when the entry's last component holds "..".
+std::vector<std::string> hu_list_entries(const char* list);
+std::string hu_library_dir_variant(const std::string& entry, int word_size, int data_model);
 
 // Runner and locale.
 int hu_run_probe(const char* tool, const argvec* items, const char* out_file);

@@ -19,7 +19,7 @@ constexpr const char* k_bundler = "clang-offload-bundler";
 
 bool td_is_ar_archive(const char* path) {
   std::memset(g_archive_magic, 0, sizeof g_archive_magic);
-  FILE* f = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  FILE* f = hu_fopen_regular(path);
   if (f == nullptr) return false;
   const size_t got = std::fread(g_archive_magic, 1, 8, f);
   std::fclose(f);

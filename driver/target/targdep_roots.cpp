@@ -66,10 +66,6 @@ char* library_root(const char* var, const char* base, const char* sub) {
   return du_copy(sub ? join(base, sub) : std::string(base));
 }
 
-bool is_softcore_target() {
-  return (g_embedded_target_flags & 6) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
-}
-
 }  // namespace
 
 void td_perf_lib_dirs(const char* root, char** lib_out, char** include_out) {
@@ -199,7 +195,7 @@ int td_find_install_root_softcore() {
 }
 
 int td_find_install_root(int word_size) {
-  if (is_softcore_target()) return td_find_install_root_softcore();
+  if (td_is_softcore_target()) return td_find_install_root_softcore();
   char* alt = env_value("KORVA_ALTROOT");
   if ((word_size != 1 && word_size != 2) || g_frontend_tool == nullptr) {
     du_free(alt);
@@ -285,10 +281,8 @@ int td_find_install_root(int word_size) {
     if (major != nullptr) {
       const std::string clang_dir = join(join(b, "lib/clang"), major);
       g_clang_resource_include_dir = du_copy(join(clang_dir, "include"));
-      const bool windows =
-          g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
       g_clang_runtime_lib_dir =
-          du_copy(join(join(clang_dir, "lib"), windows ? "windows" : "linux"));
+          du_copy(join(join(clang_dir, "lib"), td_is_windows_target() ? "windows" : "linux"));
       du_free(major);
     }
     g_llvm_lib_dir = du_copy(join(b, "lib"));
@@ -296,7 +290,7 @@ int td_find_install_root(int word_size) {
   }
 
   // A microcontroller target needs no library directory of its own.
-  const bool mcu = (g_embedded_target_flags & 1) != 0;
+  const bool mcu = td_is_mcu_target();
   const bool usable = hu_is_directory(g_compiler_include_dir2) &&
                       (mcu || hu_is_directory(g_compiler_lib_dir)) &&
                       hu_is_readable(candidate.c_str());

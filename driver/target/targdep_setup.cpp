@@ -13,6 +13,7 @@
 #include "target/driver_banner.h"
 #include "target/driver_pcfg.h"
 #include "target/hostdep.h"
+#include "target/targdep_asm.h"
 #include "target/targdep_roots.h"
 
 td_post_compile_fn g_post_compile_step = nullptr;
@@ -32,15 +33,17 @@ uint8_t g_cxx_requested = 0;
 uint8_t g_link_cxx_runtime = 0;
 uint8_t g_asm_backup_file = 0;
 uint8_t g_suffix_on_derived_names = 0;
+uint8_t g_target_temp_objects_default = 0;
 uint8_t g_link_init_object = 0;
-uint8_t g_support_lib_allowed = 0;
-uint8_t g_pgo_lib_required = 0;
 uint8_t g_decimal_lib_required = 0;
 uint8_t g_externc_nounwind_default = 0;
 uint8_t g_function_sections_default = 0;
+uint8_t g_target_debug_via_asm = 0;
 int32_t g_default_gcc_version_number = 0;
 uint8_t g_gcc_name_given = 0;
 uint8_t g_gxx_name_given = 0;
+uint8_t g_clang_name_given = 0;
+uint8_t g_clangxx_name_given = 0;
 uint8_t g_cxxlib_given = 0;
 int32_t g_default_parallel_jobs = 0;
 int32_t g_default_fp_precision = 0;
@@ -118,7 +121,6 @@ const char* g_cmplrlib_dir = nullptr;
 namespace {
 
 // Environment variable names, kept in one place each.
-const char* const k_env_gccroot = "GCCROOT";
 const char* const k_env_bsp = "BSP";
 const char* const k_env_fpga_kit = "ZUPH_KIT_TARQ2";
 const char* const k_env_cmplrlib = "CMPLRLIB";
@@ -159,11 +161,13 @@ const switch_row k_switch_rows[] = {
     {&g_remove_link_objects_default, 1, 0},
     {&g_asm_backup_file, 1, 0},
     {&g_suffix_on_derived_names, 0, 1},
+    {&g_target_temp_objects_default, 1, 0},
     {&g_link_init_object, 1, k_keep},
     {&g_support_lib_allowed, 1, 0},
     {&g_pgo_lib_required, 1, 0},
     {&g_decimal_lib_required, 1, 1},
     {&g_externc_nounwind_default, 0, 1},
+    {&g_target_debug_via_asm, 0, 0},
     {&g_gcc_name_given, 0, k_keep},
     {&g_gxx_name_given, 0, k_keep},
     {&g_cxxlib_given, 0, k_keep},
@@ -211,7 +215,7 @@ const text_row k_text_rows[] = {
     {&g_exe_suffix, "", ".exe"},
     {&g_lib_suffix, ".a", ".lib"},
     {&g_lib_ext, "a", "lib"},
-    {&g_shared_suffix, ".so", nullptr},
+    {&g_shared_suffix, ".so", ".dll"},  // a Windows shared link names a DLL
     {&g_bitcode_suffix, ".bc", ".bc"},
     {&g_ir_text_suffix, ".ll", ".ll"},
     {&g_fe_target_switches, "-_g -mP3OPT_inline_alloca", "-_ms"},
@@ -310,6 +314,7 @@ void td_init_windows_target() {
 void td_init_target(int32_t kind) {
   g_target_kind = static_cast<target_kind>(kind);
   g_default_processor = 1;
+  g_assembler_choice = ASSEMBLER_KIND_TARGET;
   if (kind == TARGET_KIND_LINUX) {
     init_linux_target();
   } else if (kind == TARGET_KIND_WINDOWS) {

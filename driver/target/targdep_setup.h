@@ -91,15 +91,19 @@ extern uint8_t g_cxx_requested;
 extern uint8_t g_link_cxx_runtime;
 extern uint8_t g_asm_backup_file;
 extern uint8_t g_suffix_on_derived_names;
+// Objects made for a link are temporaries unless an option says otherwise.
+extern uint8_t g_target_temp_objects_default;
 extern uint8_t g_link_init_object;
-extern uint8_t g_support_lib_allowed;
-extern uint8_t g_pgo_lib_required;
 extern uint8_t g_decimal_lib_required;
 extern uint8_t g_externc_nounwind_default;
 extern uint8_t g_function_sections_default;
+// Debug information goes through an assembly file ("use-asm") when asked for.
+extern uint8_t g_target_debug_via_asm;
 extern int32_t g_default_gcc_version_number;
 extern uint8_t g_gcc_name_given;
 extern uint8_t g_gxx_name_given;
+extern uint8_t g_clang_name_given;
+extern uint8_t g_clangxx_name_given;
 extern uint8_t g_cxxlib_given;
 extern int32_t g_default_parallel_jobs;
 extern int32_t g_default_fp_precision;
@@ -184,6 +188,9 @@ extern const char* g_bsp_dir_raw;
 extern char* g_bsp_dir;
 extern const char* g_fpga_kit_dir;
 extern const char* g_cmplrlib_dir;
+
+// The host GNU toolchain root: tools under <GCCROOT>/bin.
+inline constexpr const char* k_env_gccroot = "GCCROOT";
 
 void td_init_target(int32_t kind);
 void td_init_windows_target();

@@ -1,7 +1,8 @@
 // kvc-child: the program that the runner tests start. It prints its arguments one per line
 // (an "@file" argument as the file's raw bytes), then acts on the "--child-..." arguments:
-// write its pid, report a pid or an environment variable, signal its parent, sleep, raise a
-// signal or exit with a given status.
+// write its pid, report a pid or an environment variable, handle SIGTERM (remove a file, after a
+// pause, as a compiler removes its partial output; or ignore it), signal its parent, sleep, raise
+// a signal or exit with a given status.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +15,15 @@
 #include <string>
 
 namespace {
+
+const char* g_remove_on_term = nullptr;
+
+void remove_and_end(int sig) {
+  const timespec pause{0, 200 * 1000000L};
+  nanosleep(&pause, nullptr);
+  unlink(g_remove_on_term);
+  _exit(128 + sig);
+}
 
 bool option(const char* arg, const char* name, const char** value) {
   const std::size_t n = std::strlen(name);
@@ -74,6 +84,11 @@ int main(int argc, char** argv) {
     } else if (option(argv[i], "--child-env", &v)) {
       const char* value = std::getenv(v);
       std::printf("%s%s%s\n", v, value ? "=" : " unset", value ? value : "");
+    } else if (option(argv[i], "--child-on-term", &v)) {
+      g_remove_on_term = v;
+      std::signal(SIGTERM, remove_and_end);
+    } else if (std::strcmp(argv[i], "--child-ignore-term") == 0) {
+      std::signal(SIGTERM, SIG_IGN);
     } else if (option(argv[i], "--child-kill-parent", &v)) {
       kill(getppid(), std::atoi(v));
     } else if (option(argv[i], "--child-sleep", &v)) {

@@ -1,7 +1,7 @@
 // kvc-match: runs one pass of the driver's option loop, or the collection of a forwarded run's
 // arguments, over its own arguments after "--" and prints the lists that the pass filled.
 // Before "--": "collect" collects instead of parsing, "classic" selects the classic family,
-// "no-check-inputs" leaves missing inputs unreported.
+// "no-check-inputs" leaves missing inputs unreported, "argfiles" expands "@file" arguments first.
 #include <cstdio>
 #include <cstring>
 
@@ -28,11 +28,13 @@ int main(int argc, char** argv) {
   bool collect = false;
   bool classic = false;
   bool check_inputs = true;
+  bool argfiles = false;
   int first = 1;
   for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
     if (std::strcmp(argv[first], "collect") == 0) collect = true;
     if (std::strcmp(argv[first], "classic") == 0) classic = true;
     if (std::strcmp(argv[first], "no-check-inputs") == 0) check_inputs = false;
+    if (std::strcmp(argv[first], "argfiles") == 0) argfiles = true;
   }
   if (first < argc) ++first;
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   g_platform_mask |= 0x2043;  // the platform bits of a Linux run
   g_check_inputs_exist = check_inputs ? 1 : 0;
   for (int i = first; i < argc; ++i) av_push(&g_arg_vector, argv[i], INPUT_KIND_ARG);
+  if (argfiles) g_arg_vector = cmdl_expand_at_files(&g_arg_vector);
 
   const int ok = collect ? cmdl_collect_clang_args() : cmdl_parse_options(g_offload_mode);
   std::fflush(stderr);

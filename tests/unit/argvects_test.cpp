@@ -42,7 +42,7 @@ TEST(Argvec, NullAndEmptyTextsAreNotStored) {
   EXPECT_EQ(av_count_kind(&v, INPUT_KIND_ARG), 0u);
 }
 
-TEST(Argvec, GrowsBy200AndKeepsTheNullEntry) {
+TEST(Argvec, GrowsFrom200ByDoublingAndKeepsTheNullEntry) {
   argvec v{};
   std::vector<std::string> texts;
   for (int i = 0; i < 401; i++) texts.push_back("item" + std::to_string(i));
@@ -53,7 +53,7 @@ TEST(Argvec, GrowsBy200AndKeepsTheNullEntry) {
   EXPECT_EQ(v.capacity, 400u);
   for (int i = 200; i < 401; i++) av_push(&v, texts[i].c_str(), INPUT_KIND_ARG);
   EXPECT_EQ(v.count, 401u);
-  EXPECT_EQ(v.capacity, 600u);
+  EXPECT_EQ(v.capacity, 800u);
   EXPECT_EQ(v.items[401], nullptr);
   EXPECT_STREQ(v.items[400], "item400");
   EXPECT_EQ(v.tags[400], -1);

@@ -70,6 +70,10 @@ TEST(ArgFileTokens, EnvironmentReferences) {
   EXPECT_EQ(tokens("-I%$(KVC_T_DIR)/inc", false), strings{"-I%$(KVC_T_DIR)/inc"});
   char plain[] = "plain";
   EXPECT_EQ(cmdl_expand_env_refs(plain), plain) << "a token without references is kept";
+  EXPECT_EQ(tokens("%$(KVC_T_UNSET) %$(KVC_T_UNSET)%$(KVC_T_UNSET) x", true), strings{"x"});
+  char unset[] = "%$(KVC_T_UNSET)";
+  EXPECT_EQ(cmdl_expand_env_refs(unset), unset) << "a reference to nothing makes no copy";
+  EXPECT_STREQ(unset, "");
 }
 
 class ArgFileTest : public ::testing::Test {

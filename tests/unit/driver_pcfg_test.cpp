@@ -1,8 +1,12 @@
 // Platform-configuration definitions and their expansion: define and append, self and mutual
-// references, the returned text's lifetime, and the option test against registered rows.
+// references, the returned text's lifetime, the option test against registered rows, the
+// nesting limit, long chains of definitions and renames onto a name in use.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "driver.h"
@@ -91,6 +95,79 @@ TEST(driver_pcfg, option_conditions) {
   opt_reset_defaults();
   g_pcfg_rows = nullptr;
   g_pcfg_row_count = 0;
+  pcfg_free_all();
+}
+
+// Every kind of nesting is accepted up to the limit and refused one level deeper, as a parse
+// error of the definition. The innermost names are chosen so that every level gives the same text.
+TEST(driver_pcfg, nesting_limit) {
+  setenv("KVC_PCFG_NEST", "KVC_PCFG_NEST", 1);
+  struct nest_case {
+    const char* open;
+    const char* inner;
+    const char* close;
+    const char* expected;
+  };
+  const nest_case cases[] = {
+      {"%(", "leaf", ")", "leaf"},
+      {"%$(", "KVC_PCFG_NEST", ")", "KVC_PCFG_NEST"},
+      {"%:envvar(", "KVC_PCFG_NEST", ")", "KVC_PCFG_NEST"},
+      {"%{!fsycl ? ", "x", "}", "x"},
+      {"(", "fsycl", ")", "no"},  // parentheses in a condition, inside "%{ ... ? yes ; no}"
+  };
+  for (const nest_case& c : cases) {
+    for (int depth : {k_pcfg_max_nesting, k_pcfg_max_nesting + 1}) {
+      const bool condition = c.open[0] == '(';
+      const int levels = condition ? depth - 1 : depth;  // the conditional is a level too
+      std::string text;
+      for (int i = 0; i < levels; ++i) text += c.open;
+      text += c.inner;
+      for (int i = 0; i < levels; ++i) text += c.close;
+      if (condition) text = "%{" + text + " ? yes ; no}";
+      pcfg_free_all();
+      pcfg_define("leaf", "leaf");
+      pcfg_define("x", text.c_str());
+      if (depth <= k_pcfg_max_nesting) {
+        EXPECT_EQ(expanded("x"), c.expected) << c.open;
+      } else {
+        EXPECT_EXIT(pcfg_expand("x"), testing::ExitedWithCode(1),
+                    "error #10277: error parsing configuration string for 'x'")
+            << c.open;
+      }
+    }
+  }
+  unsetenv("KVC_PCFG_NEST");
+  pcfg_free_all();
+}
+
+// A chain of definitions, each naming the next, expands on the heap, however long it is.
+TEST(driver_pcfg, long_chain) {
+  pcfg_free_all();
+  const int length = 100000;
+  for (int i = 0; i + 1 < length; ++i)
+    pcfg_define(("d" + std::to_string(i)).c_str(), ("%(d" + std::to_string(i + 1) + ")").c_str());
+  pcfg_define(("d" + std::to_string(length - 1)).c_str(), "end");
+  EXPECT_EQ(expanded("d0"), "end");
+  EXPECT_EQ(expanded("d50000"), "end");
+  pcfg_free_all();
+}
+
+// "rename" onto a name in use: the newer definition is the one found, and the one renamed next.
+TEST(driver_pcfg, rename_onto_a_name_in_use) {
+  char path[] = "/tmp/pcfg_renameXXXXXX.env";
+  const int fd = mkstemps(path, 4);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::ofstream(path) << "*p: first\n*q: second\n%rename q p\n";
+  pcfg_free_all();
+  ASSERT_EQ(pcfg_load(path, nullptr, 0, 1), 0);
+  EXPECT_EQ(expanded("p"), "second");
+  EXPECT_EQ(pcfg_is_defined("q"), 0);
+  std::ofstream(path) << "%rename p r\n*p: +x\n";
+  ASSERT_EQ(pcfg_load(path, nullptr, 0, 1), 0);
+  EXPECT_EQ(expanded("r"), "second");
+  EXPECT_EQ(expanded("p"), "firstx");
+  unlink(path);
   pcfg_free_all();
 }
 

@@ -9,6 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "driver.h"
 #include "options/options.h"
+#include "pipeline/driver_info.h"
 #include "support/argvects.h"
 #include "support/drvutils.h"
 #include "support/hostutil_run.h"

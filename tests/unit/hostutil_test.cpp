@@ -288,13 +288,34 @@ TEST_F(HostUtil, FileQueries) {
   EXPECT_EQ(hu_is_owner_executable(exe.c_str()), 1);
   EXPECT_EQ(hu_is_executable_file(exe.c_str()), 1);
   EXPECT_EQ(hu_is_executable_file(dir_.c_str()), 0);
-  EXPECT_EQ(hu_is_readable(plain.c_str()), 1);
-  EXPECT_EQ(hu_is_readable((dir_ + "/none").c_str()), 0);
-  EXPECT_EQ(take(hu_read_file(plain.c_str())), "abc");
-  EXPECT_EQ(take(hu_read_file(file("empty", "").c_str())), "");
-  EXPECT_EQ(hu_read_file((dir_ + "/none").c_str()), nullptr);
-  // A directory opens on Linux, but there is no text to read in it.
-  EXPECT_EQ(hu_read_file(dir_.c_str()), nullptr);
+}
+
+// "Readable" opens without waiting for anything; what the driver reads itself must be a regular
+// file: a directory opens on Linux, and a FIFO without a writer would block the read forever.
+TEST_F(HostUtil, ReadableAndReadFiles) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int readable;
+    int readable_file;
+    const char* text;  // hu_read_file's result
+  };
+  const Case cases[] = {
+      {file("plain", "abc"), 1, 1, "abc"},
+      {file("empty", ""), 1, 1, ""},
+      {dir_, 1, 0, "<null>"},
+      {fifo, 1, 0, "<null>"},
+      {"/dev/null", 1, 0, "<null>"},
+      {dir_ + "/none", 0, 0, "<null>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hu_is_readable(c.path.c_str()), c.readable) << c.path;
+    EXPECT_EQ(hu_is_readable_file(c.path.c_str()), c.readable_file) << c.path;
+    EXPECT_EQ(take(hu_read_file(c.path.c_str())), c.text) << c.path;
+  }
+  EXPECT_EQ(hu_is_readable(nullptr), 0);
+  EXPECT_EQ(hu_is_readable_file(nullptr), 0);
 }
 
 TEST_F(HostUtil, SymlinkChains) {

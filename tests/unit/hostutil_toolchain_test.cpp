@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "cmdline_test.h"
 #include "driver.h"
 #include "support/drvutils.h"
 #include "support/hostutil_run.h"
@@ -20,32 +21,8 @@
 
 namespace {
 
-class driver_env : public ::testing::Environment {
- public:
-  void SetUp() override { drv_start_up("kvc"); }
-};
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 
-std::string str(const char* s) { return s != nullptr ? s : "(null)"; }
-
-std::string take(char* s) {
-  std::string r = str(s);
-  du_free(s);
-  return r;
-}
-
-// Standard output of a shell command, without its last newline.
-std::string sh(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
 
 std::string first_match(const std::string& text, const std::string& re) {
   std::smatch m;
@@ -58,7 +35,7 @@ class temp_dir {
     char tmpl[] = "/tmp/kvc-probe-XXXXXX";
     path_ = mkdtemp(tmpl);
   }
-  ~temp_dir() { sh("rm -rf " + path_); }
+  ~temp_dir() { shell_output("rm -rf " + path_); }
   const std::string& path() const { return path_; }
   // A shell script that the probes can run as a tool.
   std::string tool(const std::string& name, const std::string& body) const {
@@ -136,9 +113,9 @@ TEST(hostutil_toolchain, linker_versions_from_fake_tools) {
 }
 
 TEST(hostutil_toolchain, real_linkers_and_c_library) {
-  const std::string ld_line = sh("ld --version | head -1");
-  const std::string gold_line = sh("ld.gold --version | head -1");
-  const std::string ldd_line = sh("LC_ALL=C ldd --version | head -1");
+  const std::string ld_line = shell_output("ld --version | head -1");
+  const std::string gold_line = shell_output("ld.gold --version | head -1");
+  const std::string ldd_line = shell_output("LC_ALL=C ldd --version | head -1");
   g_probe_cache_flags = 0;
   EXPECT_EQ(str(hu_ld_version("ld")), first_match(ld_line, R"(\) ([0-9][0-9.]*))"));
   EXPECT_EQ(g_ld_is_gold, 0);
@@ -154,7 +131,7 @@ TEST(hostutil_toolchain, real_linkers_and_c_library) {
 }
 
 TEST(hostutil_toolchain, clang_versions) {
-  const std::string line = sh("clang-14 -cc1 -version | grep version");
+  const std::string line = shell_output("clang-14 -cc1 -version | grep version");
   const std::string whole = first_match(line, R"(version ([0-9]+\.[0-9]+\.[0-9]+))");
   ASSERT_FALSE(whole.empty()) << line;
   EXPECT_EQ(take(hu_clang_version("clang-14", 0)), whole);
@@ -196,12 +173,12 @@ TEST(hostutil_toolchain, one_probe_per_pass) {
   du_free(target);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
-  EXPECT_EQ(sh("wc -l < " + count), "2");
+  EXPECT_EQ(shell_output("wc -l < " + count), "2");
   // The pass reset clears the flags: the next pass probes again, with a new file.
   g_probe_cache_flags = 0;
   const std::string second = hu_gcc_dashv_file(gcc.c_str(), 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
-  EXPECT_EQ(sh("wc -l < " + count), "4");
+  EXPECT_EQ(shell_output("wc -l < " + count), "4");
   EXPECT_NE(first, second);
 }
 
@@ -220,7 +197,7 @@ TEST(hostutil_toolchain, probe_locale_and_echo) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_echo_mode, ECHO_MODE_KIND_ECHO);
   g_echo_mode = saved;
-  const std::string line = sh("cat " + out);
+  const std::string line = shell_output("cat " + out);
   EXPECT_NE(line.find("LANG=en_US.UTF-8 LANGUAGE=unset LC_ALL="), std::string::npos) << line;
   const std::string lc_all = line.substr(line.rfind('=') + 1);
   EXPECT_TRUE(lc_all == "en_US" || lc_all == "C") << lc_all;
@@ -238,14 +215,14 @@ TEST(hostutil_toolchain, probe_locale_and_echo) {
 TEST(hostutil_toolchain, real_gcc_readers) {
   g_probe_cache_flags = 0;
   const std::string install =
-      first_match(sh("gcc -m64 --print-search-dirs"), R"(install: (.*)/\n)");
+      first_match(shell_output("gcc -m64 --print-search-dirs"), R"(install: (.*)/\n)");
   EXPECT_EQ(take(hu_gcc_install_dir("gcc", nullptr, nullptr, 1, 0)), install);
-  const std::string libs = first_match(sh("gcc -m64 --print-search-dirs"), R"(libraries: (.*))");
+  const std::string libs = first_match(shell_output("gcc -m64 --print-search-dirs"), R"(libraries: (.*))");
   std::string expected_libs = libs;
   if (!expected_libs.empty() && expected_libs.back() == '/') expected_libs.pop_back();
   EXPECT_EQ(str(hu_gcc_library_dirs("gcc", nullptr, nullptr, 1, 0)), expected_libs);
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), sh("gcc -dumpmachine"));
-  EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, 1)), sh("gcc -dumpfullversion"));
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), shell_output("gcc -dumpmachine"));
+  EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, 1)), shell_output("gcc -dumpfullversion"));
   EXPECT_EQ(take(hu_gcc_configured_ld("gcc", 1, "ld")), "ld");
   EXPECT_EQ(hu_gcc_target_os("gcc", 1), g_target_os_kind);
 
@@ -253,7 +230,7 @@ TEST(hostutil_toolchain, real_gcc_readers) {
   EXPECT_NE(includes.find("/usr/include"), std::string::npos) << includes;
   EXPECT_EQ(includes.find(' '), std::string::npos) << includes;
 
-  const std::string libgcc = sh("gcc -m64 -print-libgcc-file-name");
+  const std::string libgcc = shell_output("gcc -m64 -print-libgcc-file-name");
   EXPECT_EQ(str(hu_libgcc_dir("gcc", nullptr, 1, 0)), libgcc.substr(0, libgcc.rfind('/')));
   char* crt = hu_find_gcc_library_dir("gcc", nullptr, "crt1.o", nullptr, 1, 0);
   ASSERT_NE(crt, nullptr);
@@ -311,9 +288,9 @@ TEST(hostutil_toolchain, prepared_listings) {
 TEST(hostutil_toolchain, library_dir_word_size_variants) {
   temp_dir d;
   const std::string& t = d.path();
-  sh("mkdir -p " + t + "/a/b/32 " + t + "/a/lib64 " + t + "/a/libx32 " + t + "/up/x " + t +
+  shell_output("mkdir -p " + t + "/a/b/32 " + t + "/a/lib64 " + t + "/a/libx32 " + t + "/up/x " + t +
      "/lib64");
-  sh("touch " + t + "/a/b/32/f.o " + t + "/a/b/f.o " + t + "/a/lib64/f.o " + t +
+  shell_output("touch " + t + "/a/b/32/f.o " + t + "/a/b/f.o " + t + "/a/lib64/f.o " + t +
      "/a/libx32/f.o " + t + "/a/b/g.o " + t + "/lib64/h.o");
   const std::string listing =
       d.file("cache", "libraries: =" + t + "/a/b/:" + t + "/up/x/..\n");
@@ -376,7 +353,7 @@ TEST(hostutil_toolchain, configure_flags_and_target_os) {
   EXPECT_EQ(take(hu_gcc_configured_as("gcc", 1, nullptr)), "(null)");
   // The prefix and the directory are joined without a separator: <prefix>/usr/include/...
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)), "(null)");
-  sh("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");
+  shell_output("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)),
             d.path() + "/usr/usr/include/c++/kvc-none");
   g_probe_cache_flags = 0;

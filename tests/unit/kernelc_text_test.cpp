@@ -50,6 +50,9 @@ TEST(KernelcComposeBuildOptions, ParentOfInput) {
       {"-w", "kernels/a.cl", "-w -I \"kernels\""},
       {"", "/a.cl", " -I \"/\""},
       {"-DX=1", "my dir/sub/a.cl", "-DX=1 -I \"my dir/sub\""},
+      // The characters that still mean something inside double quotes get a backslash.
+      {"", "x\" -DINJECTED=1 -I \"y/a.cl", " -I \"x\\\" -DINJECTED=1 -I \\\"y\""},
+      {"", "a\\b$c`d'e/a.cl", " -I \"a\\\\b\\$c\\`d'e\""},
   };
   for (const auto &c : cases) {
     okc_opt_bo = c.bo;

@@ -227,7 +227,7 @@ TEST_F(OptionTable, SpotRows) {
       {2085, "notraceback", "", opt_h_set_byte, "opt_traceback", nullptr, C::OPTION_VALUE_CLASS_NONE, 0,
        OPTION_MATCH_KIND_ABBREV_NOCASE, OPTION_ARG_KIND_NONE, OPTION_DISPOSITION_KIND_NORMAL,
        OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0, 1, 0, 0, 0},
-      {2252, "o", "", opt_h_noop, nullptr, nullptr, C::OPTION_VALUE_CLASS_ANY, 0, OPTION_MATCH_KIND_PREFIX,
+      {2252, "o", "", opt_h_output_name, "opt_o", "opt_o_kind", C::OPTION_VALUE_CLASS_ANY, 0, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_REQ_EITHER, OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0, 2, 0, 0, 0},
       {2669, "sTdIn", "", opt_h_noop, nullptr, nullptr, C::OPTION_VALUE_CLASS_NONE, 0, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_NONE, OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0, 0, 0, 0, 0},

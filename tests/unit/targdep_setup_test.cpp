@@ -39,7 +39,7 @@ TEST(targdep_setup, kinds) {
   std::vector<row> rows = {
       {"asm_suffix", str(g_asm_suffix), ".asm"},  {"asm_ext", str(g_asm_ext), "asm"},
       {"obj_suffix", str(g_obj_suffix), ".obj"},  {"exe_suffix", str(g_exe_suffix), ".exe"},
-      {"lib_suffix", str(g_lib_suffix), ".lib"},  {"shared", str(g_shared_suffix), "(null)"},
+      {"lib_suffix", str(g_lib_suffix), ".lib"},  {"shared", str(g_shared_suffix), ".dll"},
       {"assembler", str(g_default_assembler), "ml"},
       {"assembler64", str(g_default_assembler64), "ml64"},
       {"asm_flags", str(g_asm_flags), "/c /coff /Cp /nologo"},

@@ -1,0 +1,6 @@
+// The inputs of a pass and the linker-only arguments.
+#include "options/options_inputs.h"
+
+argvec g_source_list;
+argvec g_link_inputs;
+argvec g_linker_list;

@@ -1,0 +1,79 @@
+// What the adapter changes in a "-cc1" or "-cc1as" command before clang 14 runs it: the items
+// clang 14 refuses, the spellings it writes its own way and the "-mllvm" values it knows. In every
+// list, a spelling that ends in '=' stands for itself with any value attached.
+#pragma once
+
+#include <string_view>
+
+// Items refused on their own: the suite's own options, then values clang 14 does not take.
+constexpr std::string_view k_cc1_refused_items[] = {
+    "-fkorva-compatibility",
+    "--gnu_version=",
+    "-disable-korva-proprietary-opts",
+    "-gnu-permissive",
+    "-fargument-noalias",
+    "-fprofile-ml-use",
+    "-traceback",
+    "-fkorva-long-double-size=",
+    "-mintrinsic-promote",
+    "-mx87-precision=",
+    "-fopenmp-late-outline",
+    "-fkorva-advanced-optim",
+    "-ax=",
+    "-mauto-arch=",
+    "-floopopt-pipeline=",
+    "-fno-korva-openmp-offload",
+    "-fkorva-openmp-region",
+    "-fsycl-instrument-device-code",
+    "-fopenmp-threadprivate-legacy",
+    "-fkorva-libkvrc-allowed",
+    "-fms-debug-info-file-type=",
+    "-mGLOB_kvmf_attr=",
+    "-fveclib=TESVAR",
+    "-debugger-tuning=kvdb",
+};
+
+// Options whose value is the next item, refused together with it.
+struct cc1_refused_pair {
+  std::string_view option;
+  std::string_view value;  // the one refused value; empty: every value
+};
+
+constexpr cc1_refused_pair k_cc1_refused_pairs[] = {
+    {"-header-base-path", ""},
+    {"-mgpopt", ""},
+    {"-fvisibility", "extern"},
+};
+
+// Items clang 14 takes under another spelling.
+struct cc1_rewrite {
+  std::string_view from;
+  std::string_view to;
+};
+
+constexpr cc1_rewrite k_cc1_rewrites[] = {
+    {"-Ox", "-O2"},
+    {"-Ot", "-O2"},
+    {"-mno-zero-initialized-in-bss", "-fno-zero-initialized-in-bss"},
+    {"-femit-coverage-notes", "-ftest-coverage"},
+    {"-femit-coverage-data", "-fprofile-arcs"},
+};
+
+// The "-mllvm" values kept; every other one goes with its "-mllvm" (an option LLVM does not know
+// that starts with "-h" makes clang 14 print the option help and exit 0 without an object).
+constexpr std::string_view k_cc1_mllvm_allowed[] = {
+    "-x86-asm-syntax=att",
+    "-dwarf-inlined-strings=",
+    "-enable-gvn-hoist",
+    "-unroll-max-count=",
+    "-unroll-full-max-count=",
+    "-x86-align-branch=",
+    "-x86-align-branch-boundary=",
+    "-x86-branches-within-32B-boundaries",
+    "-x86-pad-max-prefix-size=",
+};
+
+// The processor names clang 14 lists for "-target-cpu", read from it when the adapter is built.
+constexpr std::string_view k_cc1_target_cpus[] = {
+#include "cc1_target_cpus.inc"
+};
