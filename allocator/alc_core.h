@@ -1,10 +1,12 @@
 // Allocator core: constants, the records of the static block, the global names that address it,
-// and the short fast paths of malloc, calloc and free that the exported functions inline.
+// the hand-over paths and the slots of the exported functions, and the short fast paths of
+// malloc, calloc and free that our own entries inline.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <sys/single_threaded.h>
 
 #include "alc_runs.h"
 
@@ -172,6 +174,7 @@ struct alc_static_block {
   void (*next_free)(void *);
   void *(*next_calloc)(size_t, size_t);
   void *(*next_realloc)(void *, size_t);
+  size_t (*next_usable_size)(void *);
   uint64_t bootstrap_used;
   os_hooks *os_hooks_ptr;
   small_class small_classes[ALC_SMALL_CLASSES];
@@ -188,7 +191,7 @@ struct alc_static_block {
   os_hooks os_hooks_copy;
 };
 
-extern alc_static_block g_alc_block;
+extern alc_static_block g_alc_block __attribute__((visibility("hidden")));
 
 // The globals of the library are names for the parts of the static block.
 inline constexpr auto &g_bootstrap_area = g_alc_block.bootstrap_area;
@@ -207,6 +210,7 @@ inline constexpr auto &g_next_malloc = g_alc_block.next_malloc;
 inline constexpr auto &g_next_free = g_alc_block.next_free;
 inline constexpr auto &g_next_calloc = g_alc_block.next_calloc;
 inline constexpr auto &g_next_realloc = g_alc_block.next_realloc;
+inline constexpr auto &g_next_usable_size = g_alc_block.next_usable_size;
 inline constexpr auto &g_bootstrap_used = g_alc_block.bootstrap_used;
 inline constexpr auto &g_os_hooks = g_alc_block.os_hooks_ptr;
 inline constexpr auto &g_small_classes = g_alc_block.small_classes;
@@ -228,6 +232,9 @@ inline constexpr auto &g_zero_chunk_counts = g_alc_block.zero_chunk_counts;
 // Region layout and initialisation.
 bool alc_vendor_is_maker();
 void alc_init();
+// Looks up the next allocator's functions; null where there is none.
+void alc_find_next();
+void alc_enter_passthrough();
 uint64_t alc_reserve_aligned(uint64_t hint, uint64_t *length, uint64_t alignment);
 os_hooks *alc_default_os_hooks();
 int alc_os_get_context(void *context, void **out);
@@ -241,7 +248,8 @@ void *alc_bootstrap_block(uint64_t size);
 void alc_small_layout(unsigned k, uint64_t base, uint32_t x);
 uint32_t alc_small_capacity(uint32_t size, uint32_t r);
 
-// Size routing, malloc, calloc, mallopt.
+// Size routing, malloc, calloc, mallopt. The slow paths set ENOMEM with a null result, so that
+// the fast paths need not look at it.
 void *alc_malloc_slow(uint64_t size);
 // Every step of the malloc slow path for size bytes; runs get a colour offset when asked.
 void *alc_malloc_route(uint64_t size, bool colour);
@@ -249,6 +257,8 @@ void *alc_calloc_slow(uint64_t count, uint64_t size);
 void *alc_malloc_zero();
 void *alc_calloc_zero(uint64_t count, uint64_t size);
 int alc_mallopt(int param, int value);
+// What mallopt returns, without changing anything.
+int alc_mallopt_answer(int param, int value);
 unsigned alc_medium_class_of(uint64_t size);
 
 // Small classes.
@@ -273,10 +283,82 @@ void *alc_zero_alloc(uint64_t len);
 void alc_zero_free(uint64_t p);
 void alc_release_zero_chunks(uint64_t first, uint64_t count);
 
-// free and realloc.
+// free, realloc and the usable size.
 void alc_free_slow(void *p);
 void *alc_realloc(void *p, uint64_t n);
 uint64_t alc_ladder_size(uint64_t n);
+// Bytes usable from p on: the whole block for ours, the next allocator's answer for its blocks.
+uint64_t alc_usable_size(void *p);
+
+// ---- Hand-over to the next allocator ---------------------------------------------------------
+// Once the process has started a thread every new request goes to the next allocator: the classes
+// have no lock, so from then on no thread writes to them. Our blocks stay valid and are never
+// reused; realloc keeps one that holds the new size and moves one that must grow. The pass-through
+// state takes the same paths: its only blocks are those of the bootstrap area, never reused either.
+void *alc_handover_calloc(uint64_t count, uint64_t size);
+void *alc_handover_realloc(void *p, uint64_t n);
+// free on the hand-over path that tells our blocks from the next allocator's.
+void alc_handover_free_classified(void *p);
+
+// The thread test of our own entries: the C library's single-threaded flag, which its first
+// pthread_create clears before the new thread runs.
+inline bool alc_hands_over() { return __libc_single_threaded == 0; }
+
+inline bool alc_in_bootstrap(uint64_t p) {
+  return p - reinterpret_cast<uint64_t>(g_bootstrap_area) < ALC_BOOTSTRAP_SIZE;
+}
+
+// The next allocator's null comes with its own errno (ENOMEM from the C library), as a tail call
+// costs least.
+inline void *alc_handover_malloc(uint64_t size) {
+  if (g_next_malloc)
+    return g_next_malloc(size);
+  errno = ENOMEM;
+  return nullptr;
+}
+
+// Our blocks stay where they are; the next allocator's go back to it. Where none of ours exists
+// (the pass-through state without bootstrap blocks, a process threaded before its first
+// allocation) this is the next allocator's free itself.
+extern void (*g_handover_free)(void *) __attribute__((visibility("hidden")));
+inline void alc_handover_free(void *ptr) { g_handover_free(ptr); }
+
+// ---- Entries of the exported functions ---------------------------------------------------------
+// Each exported function is one jump through its slot here. The slots start at our own entries,
+// so that a call made before the library's constructor has run is ours. In the pass-through state
+// each slot holds its function's hand-over path instead, which skips the thread test: for malloc
+// the next allocator's malloc itself, for free and malloc_usable_size the next allocator's own
+// function while no bootstrap block exists. The pass-through then costs one indirect jump.
+struct entry_table {
+  void *(*malloc)(size_t);
+  void (*free)(void *);
+  void *(*calloc)(size_t, size_t);
+  void *(*realloc)(void *, size_t);
+  int (*mallopt)(int, int);
+  size_t (*usable_size)(void *);
+};
+extern entry_table g_entries __attribute__((visibility("hidden")));
+
+// Our own entries: the thread test, then our paths or the hand-over ones. malloc_usable_size
+// only reads, the same in every thread: its own entry is alc_usable_size.
+void *alc_entry_malloc(size_t size);
+void alc_entry_free(void *p);
+void *alc_entry_calloc(size_t count, size_t size);
+void *alc_entry_realloc(void *p, size_t size);
+int alc_entry_mallopt(int param, int value);
+
+// Points the hand-over of free and the slots of the exported functions where the state and the
+// blocks of ours that may exist let them go.
+void alc_set_targets();
+
+// calloc's length: count x size rounded up to 16 bytes; false when that does not fit in 64 bits.
+inline bool alc_calloc_length(uint64_t count, uint64_t size, uint64_t *len) {
+  uint64_t total;
+  if (__builtin_mul_overflow(count, size, &total) || total > UINT64_MAX - 15)
+    return false;
+  *len = (total + 15) & ~uint64_t(15);
+  return true;
+}
 
 // ---- Fast paths --------------------------------------------------------------------------
 // Address of the block that a small-class cache entry stands for.
@@ -340,10 +422,7 @@ inline void *alc_malloc(uint64_t size) {
   } else if (size == 0) {
     return alc_malloc_zero();
   }
-  void *p = alc_malloc_slow(size);
-  if (!p)
-    errno = ENOMEM;
-  return p;
+  return alc_malloc_slow(size);
 }
 
 void *alc_calloc_fast(uint64_t len);
@@ -351,18 +430,14 @@ void *alc_calloc_fast(uint64_t len);
 inline void *alc_calloc(uint64_t count, uint64_t size) {
   if (count == 0 || size == 0)
     return alc_calloc_zero(count, size);
-  uint64_t total;
-  if (__builtin_mul_overflow(count, size, &total) || total > UINT64_MAX - 15) {
+  uint64_t len;
+  if (!alc_calloc_length(count, size, &len)) {
     errno = ENOMEM;
     return nullptr;
   }
-  uint64_t len = (total + 15) & ~uint64_t(15);
   if (void *p = alc_calloc_fast(len))
     return p;
-  void *p = alc_calloc_slow(count, size);
-  if (!p)
-    errno = ENOMEM;
-  return p;
+  return alc_calloc_slow(count, size);
 }
 
 // Push of block p onto small class k when its cache has room; the flush is the slow path.

@@ -1,5 +1,5 @@
-// Allocator core: size routing and the slow paths of malloc and calloc, mallopt, the small-class
-// cache refill and flush, and the medium slabs.
+// Allocator core: size routing and the slow paths of malloc and calloc, the hand-over of calloc,
+// mallopt, the small-class cache refill and flush, and the medium slabs.
 #include <cstring>
 
 #include "alc_core.h"
@@ -186,39 +186,36 @@ void *alc_malloc_route(uint64_t size, bool colour) {
     case ALLOCATOR_STATE_KIND_INITIALISING:
       if (void *p = alc_bootstrap_block(size))
         return p;
-      return g_next_malloc ? g_next_malloc(size) : nullptr;
+      return alc_handover_malloc(size);
     case ALLOCATOR_STATE_KIND_UNSET:
       alc_init();
       continue;
     default:
-      return g_next_malloc ? g_next_malloc(size) : nullptr;
+      return alc_handover_malloc(size);
     }
   }
 }
 
-void *alc_malloc_slow(uint64_t size) { return alc_malloc_route(size, true); }
+void *alc_malloc_slow(uint64_t size) {
+  void *p = alc_malloc_route(size, true);
+  if (!p)
+    errno = ENOMEM;
+  return p;
+}
 
 void *alc_malloc_zero() {
   if (g_alc_state == ALLOCATOR_STATE_KIND_UNSET)
     alc_init();
-  if (g_alc_state == ALLOCATOR_STATE_KIND_PASSTHROUGH) {
-    void *p = g_next_malloc ? g_next_malloc(0) : nullptr;
-    if (!p)
-      errno = ENOMEM;
-    return p;
-  }
+  if (g_alc_state == ALLOCATOR_STATE_KIND_PASSTHROUGH)
+    return alc_handover_malloc(0);
   return alc_malloc(1);
 }
 
 void *alc_calloc_zero(uint64_t count, uint64_t size) {
   if (g_alc_state == ALLOCATOR_STATE_KIND_UNSET)
     alc_init();
-  if (g_alc_state == ALLOCATOR_STATE_KIND_PASSTHROUGH) {
-    void *p = g_next_calloc ? g_next_calloc(count, size) : nullptr;
-    if (!p)
-      errno = ENOMEM;
-    return p;
-  }
+  if (g_alc_state == ALLOCATOR_STATE_KIND_PASSTHROUGH)
+    return alc_handover_calloc(count, size);
   return alc_calloc(1, 1);
 }
 
@@ -272,29 +269,41 @@ void *alc_calloc_slow(uint64_t count, uint64_t size) {
     default:
       break;
     }
-    if (g_next_calloc)
-      if (void *q = g_next_calloc(count, size))
-        return q;
-    if (g_next_malloc)
-      if (void *q = g_next_malloc(len)) {
-        memset(q, 0, len);
-        return q;
-      }
-    return nullptr;
+    return alc_handover_calloc(count, size);
   }
+}
+
+// The next allocator's calloc; when that fails, its malloc cleared for the rounded length.
+void *alc_handover_calloc(uint64_t count, uint64_t size) {
+  void *p = g_next_calloc ? g_next_calloc(count, size) : nullptr;
+  uint64_t len;
+  if (!p && count != 0 && size != 0 && alc_calloc_length(count, size, &len) && g_next_malloc) {
+    p = g_next_malloc(len);
+    if (p)
+      memset(p, 0, len);
+  }
+  if (!p)
+    errno = ENOMEM;
+  return p;
 }
 
 int alc_mallopt(int param, int value) {
   if (param == ALC_MALLOPT_CLASS_MAP) {
-    // Default map: 1..4 -> 0, 5..8 -> 1, then 16-byte steps to classes 3, 7, 11, 15.
+    // Default map: 1..8 -> 1 (no block below 8-byte alignment), then 16-byte steps to classes
+    // 3, 7, 11, 15. The exact map serves ceil(size / 4) - 1 = i from class i.
     for (unsigned i = 0; i < ALC_SMALL_CLASSES; i++) {
       unsigned cls = i;
-      if (value != 0 && i >= 2 && i < 16)
-        cls = (i | 3);
+      if (value != 0 && i < 16)
+        cls = i < 2 ? 1 : (i | 3);
       g_small_classes[i].map_class = static_cast<uint8_t>(cls);
     }
-    return 1;
   }
+  return alc_mallopt_answer(param, value);
+}
+
+int alc_mallopt_answer(int param, int value) {
+  if (param == ALC_MALLOPT_CLASS_MAP)
+    return 1;
   if (param == ALC_MALLOPT_PROBE_PARAM)
     return value == ALC_MALLOPT_PROBE_VALUE ? ALC_MALLOPT_PROBE_ANSWER : 0;
   return 0;

@@ -1,5 +1,6 @@
 // Allocator core: what a pointer is, from its address alone; free, realloc and the growth
-// ladder by which realloc leaves a block room to grow.
+// ladder by which realloc leaves a block room to grow; the usable size; free and realloc on the
+// hand-over paths (a threaded process, the pass-through state).
 #include <cstring>
 
 #include "alc_core.h"
@@ -22,30 +23,55 @@ struct block_info {
 };
 
 block_info alc_classify(uint64_t p) {
-  uint64_t tag = p >> 33;
-  uint64_t off = p & ALC_REGION_MASK;
-  if (off < ALC_UNIT_AREA_OFFSET) {
-    const small_class &sc = g_small_classes[off >> 27];
-    if (sc.region_tag == tag && sc.size_div4 != 0)
-      return {BLOCK_KIND_SMALL, off >> 27, nullptr};
-  }
-  uint64_t in_area = off - ALC_UNIT_AREA_OFFSET;
-  if (in_area < ALC_UNIT_COUNT * ALC_UNIT_SIZE) {
-    uint64_t u = in_area / ALC_UNIT_SIZE;
-    unit_record *rec = &g_unit_records[u];
-    uint64_t address = rec->slab.address;
-    if ((address >> 33) == tag && address == g_unit_area_base + u * ALC_UNIT_SIZE) {
-      if (rec->slab.element_size != 0)
-        return {BLOCK_KIND_SLAB, u, rec};
-      if (rec->run.length != 0)
-        return {BLOCK_KIND_RUN, u, rec};
+  // The region exists only once the allocator is ready; before that, and in the pass-through
+  // state, only bootstrap blocks are ours.
+  if (g_alc_state == ALLOCATOR_STATE_KIND_READY) {
+    uint64_t tag = p >> 33;
+    uint64_t off = p & ALC_REGION_MASK;
+    if (off < ALC_UNIT_AREA_OFFSET) {
+      const small_class &sc = g_small_classes[off >> 27];
+      if (sc.region_tag == tag && sc.size_div4 != 0)
+        return {BLOCK_KIND_SMALL, off >> 27, nullptr};
     }
+    uint64_t in_area = off - ALC_UNIT_AREA_OFFSET;
+    if (in_area < ALC_UNIT_COUNT * ALC_UNIT_SIZE) {
+      uint64_t u = in_area / ALC_UNIT_SIZE;
+      unit_record *rec = &g_unit_records[u];
+      uint64_t address = rec->slab.address;
+      if ((address >> 33) == tag && address == g_unit_area_base + u * ALC_UNIT_SIZE) {
+        if (rec->slab.element_size != 0)
+          return {BLOCK_KIND_SLAB, u, rec};
+        if (rec->run.length != 0)
+          return {BLOCK_KIND_RUN, u, rec};
+      }
+    }
+    if (g_zero_region_base != 0 && p - g_zero_region_base < ALC_ZERO_REGION_SIZE)
+      return {BLOCK_KIND_ZERO, 0, nullptr};
   }
-  if (g_zero_region_base != 0 && p - g_zero_region_base < ALC_ZERO_REGION_SIZE)
-    return {BLOCK_KIND_ZERO, 0, nullptr};
-  if (p - reinterpret_cast<uint64_t>(g_bootstrap_area) < ALC_BOOTSTRAP_SIZE)
+  if (alc_in_bootstrap(p))
     return {BLOCK_KIND_BOOTSTRAP, 0, nullptr};
   return {BLOCK_KIND_FOREIGN, 0, nullptr};
+}
+
+// Usable bytes from p to the end of our block; 0 when it is not ours (a zero-filled block with
+// no chunk count is not one that we handed out).
+uint64_t alc_usable(const block_info &b, uint64_t p) {
+  switch (b.kind) {
+  case BLOCK_KIND_SMALL:
+    return 4 * uint64_t(g_small_classes[b.index].size_div4);
+  case BLOCK_KIND_SLAB:
+    return b.rec->slab.element_size;
+  case BLOCK_KIND_RUN:
+    return b.rec->run.length * ALC_UNIT_SIZE - (p - b.rec->run.address);
+  case BLOCK_KIND_ZERO:
+    return uint64_t(g_zero_chunk_counts[(p - g_zero_region_base) >> 16]) * ALC_ZERO_CHUNK;
+  case BLOCK_KIND_BOOTSTRAP:
+    return reinterpret_cast<const bootstrap_header *>(p - sizeof(bootstrap_header))->block_size -
+           sizeof(bootstrap_header);
+  case BLOCK_KIND_FOREIGN:
+    break;
+  }
+  return 0;
 }
 
 // A foreign block seen before initialisation: initialise first, which finds its allocator.
@@ -62,7 +88,19 @@ void alc_push_small(unsigned k, uint64_t p) {
   sc.cache_count++;
 }
 
-void alc_free_classified(void *ptr, const block_info &b) {
+// On the hand-over paths our blocks stay as they are: no thread writes to the classes.
+void alc_free_classified(void *ptr, const block_info &b, bool handover) {
+  if (b.kind == BLOCK_KIND_FOREIGN) {
+    // Initialising finds the next allocator; the hand-over paths never initialise (the library
+    // looked it up when it was loaded).
+    if (!handover)
+      alc_init_for_foreign();
+    if (g_next_free)
+      g_next_free(ptr);
+    return;
+  }
+  if (handover)
+    return;
   uint64_t p = reinterpret_cast<uint64_t>(ptr);
   switch (b.kind) {
   case BLOCK_KIND_SMALL:
@@ -78,25 +116,54 @@ void alc_free_classified(void *ptr, const block_info &b) {
     alc_zero_free(p);
     break;
   case BLOCK_KIND_BOOTSTRAP:
-    break;  // never reused
   case BLOCK_KIND_FOREIGN:
-    alc_init_for_foreign();
-    if (g_next_free)
-      g_next_free(ptr);
-    break;
+    break;  // bootstrap blocks are never reused
   }
 }
 
 // Allocation of the ladder size for a request of n bytes; runs start on their first unit.
-void *alc_ladder_alloc(uint64_t n) {
+void *alc_ladder_alloc(uint64_t n, bool handover) {
   uint64_t g = alc_ladder_size(n);
+  if (g == 0)
+    return nullptr;
   // 128 and 256 bytes are small classes 19 and 27, whose caches the route pops first.
-  return g == 0 ? nullptr : alc_malloc_route(g, false);
+  return handover ? alc_handover_malloc(g) : alc_malloc_route(g, false);
 }
 
 void *alc_realloc_fail() {
   errno = ENOMEM;
   return nullptr;
+}
+
+void *alc_realloc_in(void *ptr, uint64_t n, bool handover) {
+  if (!ptr) {
+    void *q = alc_ladder_alloc(n, handover);
+    return q ? q : alc_realloc_fail();
+  }
+  uint64_t p = reinterpret_cast<uint64_t>(ptr);
+  block_info b = alc_classify(p);
+  if (n == 0) {
+    alc_free_classified(ptr, b, handover);
+    return alc_realloc_fail();
+  }
+  uint64_t usable = alc_usable(b, p);
+  if (usable == 0) {
+    if (!handover)
+      alc_init_for_foreign();
+    void *q = g_next_realloc ? g_next_realloc(ptr, n) : nullptr;
+    return q ? q : alc_realloc_fail();
+  }
+  // Keep a block that holds n bytes unless it would waste much. Bootstrap blocks are never
+  // reused, and neither are blocks left behind on the hand-over paths: keeping them costs nothing.
+  if (n <= usable &&
+      (handover || b.kind == BLOCK_KIND_BOOTSTRAP || usable <= ALC_MEDIUM_MAX || usable < 256 * n))
+    return ptr;
+  void *q = alc_ladder_alloc(n, handover);
+  if (!q)
+    return alc_realloc_fail();
+  memcpy(q, ptr, n < usable ? n : usable);
+  alc_free_classified(ptr, b, handover);
+  return q;
 }
 
 } // namespace
@@ -123,67 +190,23 @@ void alc_free_slow(void *ptr) {
     return;
   // free leaves errno as it was, although initialisation or a purge may set it.
   int saved = errno;
-  alc_free_classified(ptr, alc_classify(reinterpret_cast<uint64_t>(ptr)));
+  alc_free_classified(ptr, alc_classify(reinterpret_cast<uint64_t>(ptr)), false);
   errno = saved;
 }
 
-void *alc_realloc(void *ptr, uint64_t n) {
-  if (!ptr) {
-    void *q = alc_ladder_alloc(n);
-    return q ? q : alc_realloc_fail();
-  }
+void alc_handover_free_classified(void *ptr) {
+  alc_free_classified(ptr, alc_classify(reinterpret_cast<uint64_t>(ptr)), true);
+}
+
+void *alc_realloc(void *ptr, uint64_t n) { return alc_realloc_in(ptr, n, false); }
+
+void *alc_handover_realloc(void *ptr, uint64_t n) { return alc_realloc_in(ptr, n, true); }
+
+uint64_t alc_usable_size(void *ptr) {
+  if (!ptr)
+    return 0;
   uint64_t p = reinterpret_cast<uint64_t>(ptr);
-  block_info b = alc_classify(p);
-  if (n == 0) {
-    alc_free_classified(ptr, b);
-    return alc_realloc_fail();
-  }
-  uint64_t usable = 0;
-  switch (b.kind) {
-  case BLOCK_KIND_SMALL: {
-    uint64_t size = 4 * uint64_t(g_small_classes[b.index].size_div4);
-    if (n <= size)
-      return ptr;
-    void *q = alc_ladder_alloc(n);
-    if (!q)
-      return alc_realloc_fail();
-    memcpy(q, ptr, size);
-    alc_push_small(static_cast<unsigned>(b.index), p);
-    return q;
-  }
-  case BLOCK_KIND_SLAB:
-    usable = b.rec->slab.element_size;
-    break;
-  case BLOCK_KIND_RUN:
-    usable = b.rec->run.length * ALC_UNIT_SIZE - (p - b.rec->run.address);
-    break;
-  case BLOCK_KIND_BOOTSTRAP:
-    usable = reinterpret_cast<const bootstrap_header *>(p - sizeof(bootstrap_header))->block_size -
-             sizeof(bootstrap_header);
-    if (n <= usable)
-      return ptr;
-    break;
-  case BLOCK_KIND_ZERO:
-    usable = uint64_t(g_zero_chunk_counts[(p - g_zero_region_base) >> 16]) * ALC_ZERO_CHUNK;
-    if (usable == 0)
-      b.kind = BLOCK_KIND_FOREIGN;
-    break;
-  case BLOCK_KIND_FOREIGN:
-    break;
-  }
-  if (b.kind == BLOCK_KIND_FOREIGN) {
-    alc_init_for_foreign();
-    void *q = g_next_realloc ? g_next_realloc(ptr, n) : nullptr;
-    return q ? q : alc_realloc_fail();
-  }
-  if (n == usable)
-    return ptr;
-  if (n < usable && (usable <= ALC_MEDIUM_MAX || usable < 256 * n))
-    return ptr;
-  void *q = alc_ladder_alloc(n);
-  if (!q)
-    return alc_realloc_fail();
-  memcpy(q, ptr, n < usable ? n : usable);
-  alc_free_classified(ptr, b);
-  return q;
+  if (uint64_t usable = alc_usable(alc_classify(p), p))
+    return usable;
+  return g_next_usable_size ? g_next_usable_size(ptr) : 0;
 }

@@ -1,5 +1,6 @@
-// Allocator core: the static block, lazy initialisation, the region and small-class layout,
-// the layout generator, the bootstrap area and the operating-system hooks.
+// Allocator core: the static block, lazy initialisation, the look-up of the next allocator and the
+// switch to pass-through, the region and small-class layout, the layout generator, the bootstrap
+// area and the operating-system hooks.
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <x86intrin.h>
@@ -138,17 +139,27 @@ void alc_small_layout(unsigned k, uint64_t base, uint32_t x) {
   sl.capacity = sl.free_count = v;
 }
 
+void alc_enter_passthrough() {
+  g_alc_state = ALLOCATOR_STATE_KIND_PASSTHROUGH;
+  alc_set_targets();
+}
+
+void alc_find_next() {
+  g_next_free = reinterpret_cast<void (*)(void *)>(dlsym(RTLD_NEXT, "free"));
+  g_next_malloc = reinterpret_cast<void *(*)(size_t)>(dlsym(RTLD_NEXT, "malloc"));
+  g_next_calloc = reinterpret_cast<void *(*)(size_t, size_t)>(dlsym(RTLD_NEXT, "calloc"));
+  g_next_realloc = reinterpret_cast<void *(*)(void *, size_t)>(dlsym(RTLD_NEXT, "realloc"));
+  g_next_usable_size = reinterpret_cast<size_t (*)(void *)>(dlsym(RTLD_NEXT, "malloc_usable_size"));
+}
+
 void alc_init() {
   alc_advise_huge_inward(reinterpret_cast<uint64_t>(&g_alc_block.bootstrap_area),
                          reinterpret_cast<uint64_t>(&g_alc_block.os_hooks_copy));
   // From here on, allocations made by the lookups come from the bootstrap area.
   g_alc_state = ALLOCATOR_STATE_KIND_INITIALISING;
-  g_next_free = reinterpret_cast<void (*)(void *)>(dlsym(RTLD_NEXT, "free"));
-  g_next_malloc = reinterpret_cast<void *(*)(size_t)>(dlsym(RTLD_NEXT, "malloc"));
-  g_next_calloc = reinterpret_cast<void *(*)(size_t, size_t)>(dlsym(RTLD_NEXT, "calloc"));
-  g_next_realloc = reinterpret_cast<void *(*)(void *, size_t)>(dlsym(RTLD_NEXT, "realloc"));
+  alc_find_next();
   if (!alc_vendor_is_maker()) {
-    g_alc_state = ALLOCATOR_STATE_KIND_PASSTHROUGH;
+    alc_enter_passthrough();
     return;
   }
 
@@ -160,7 +171,7 @@ void alc_init() {
   uint64_t length = ALC_REGION_SIZE;
   uint64_t base = alc_reserve_aligned(ALC_REGION_HINT, &length, ALC_REGION_SIZE);
   if (base == 0) {
-    g_alc_state = ALLOCATOR_STATE_KIND_PASSTHROUGH;
+    alc_enter_passthrough();
     return;
   }
   madvise(reinterpret_cast<void *>(base), length, MADV_HUGEPAGE);
@@ -197,4 +208,5 @@ void alc_init() {
     g_buckets_1[0].find(g_unit_bitmap, ALC_UNIT_COUNT, &g_unit_state);
 
   g_alc_state = ALLOCATOR_STATE_KIND_READY;
+  alc_set_targets();
 }

@@ -1,10 +1,11 @@
 // Single-threaded allocation workloads for comparing allocators loaded with LD_PRELOAD.
-// Usage: alc-core-bench WORKLOAD; prints "<workload> <seconds>" for the timed part.
-#include <chrono>
+// Usage: alc-core-bench WORKLOAD; prints "<workload> <seconds>": the processor time (user and
+// system) of the timed part, which other work on a shared machine disturbs less than wall time.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +27,12 @@ void touch(void *p, size_t n) {
   auto *c = static_cast<volatile char *>(p);
   c[0] = 1;
   c[n - 1] = 2;
+}
+
+// One block at a time: the cost of a malloc and a free call and little else.
+void malloc_free_loop() {
+  for (long i = 0; i < 50000000; i++)
+    g_free(g_malloc(16 + (i & 63)));
 }
 
 // Bursts of small blocks freed last in, first out.
@@ -107,9 +114,14 @@ struct workload {
   const char *name;
   void (*run)();
 } g_workloads[] = {
-    {"small-lifo", small_lifo},         {"random-16B-4K", random_small}, {"medium-257B-35K", medium},
-    {"large-runs", large_runs},         {"realloc-growth", realloc_growth},
-    {"large-calloc", large_calloc},     {"fifo-free", fifo},
+    {"malloc-free-loop", malloc_free_loop},
+    {"small-lifo", small_lifo},
+    {"random-16B-4K", random_small},
+    {"medium-257B-35K", medium},
+    {"large-runs", large_runs},
+    {"realloc-growth", realloc_growth},
+    {"large-calloc", large_calloc},
+    {"fifo-free", fifo},
 };
 
 } // namespace
@@ -122,10 +134,9 @@ int main(int argc, char **argv) {
   }
   for (auto &w : g_workloads)
     if (strcmp(w.name, argv[1]) == 0) {
-      auto start = std::chrono::steady_clock::now();
+      std::clock_t start = std::clock();
       w.run();
-      std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-      printf("%s %.4f\n", w.name, d.count());
+      printf("%s %.4f\n", w.name, double(std::clock() - start) / CLOCKS_PER_SEC);
       return 0;
     }
   fprintf(stderr, "alc-core-bench: unknown workload %s\n", argv[1]);

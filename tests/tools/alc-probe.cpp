@@ -1,5 +1,5 @@
 // Checks from outside what the preloaded allocator promises: its region, class slots, slabs,
-// runs, the zero-filled region, realloc and mallopt. "alc-probe real" expects the real paths,
+// runs, the zero-filled region, realloc, mallopt and malloc_usable_size. "alc-probe real" expects the real paths,
 // "alc-probe passthrough" expects every call to reach the C library's allocator.
 // It allocates nothing behind the allocator's back: messages go to a static buffer.
 #include <cerrno>
@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
+
+#include "alc-tools.h"
 
 namespace {
 
@@ -66,50 +68,14 @@ unsigned slot_of(const void *p) { return static_cast<unsigned>((addr(p) >> 27) &
 uint64_t unit_of(const void *p) { return (off(p) - UNIT_AREA) / UNIT; }
 uint64_t unit_offset(const void *p) { return (off(p) - UNIT_AREA) % UNIT; }
 
-// Mappings of /proc/self/maps, read without allocating.
-struct mapping {
-  uint64_t start, end;
-};
-char g_maps[1 << 20];
-mapping g_mappings[8192];
-size_t g_mapping_count;
-
-void read_maps() {
-  int fd = open("/proc/self/maps", O_RDONLY);
-  size_t len = 0;
-  for (ssize_t n; fd >= 0 && (n = read(fd, g_maps + len, sizeof g_maps - 1 - len)) > 0;)
-    len += static_cast<size_t>(n);
-  if (fd >= 0)
-    close(fd);
-  g_maps[len] = 0;
-  g_mapping_count = 0;
-  for (char *line = g_maps; *line && g_mapping_count < 8192;) {
-    char *end;
-    uint64_t s = strtoull(line, &end, 16);
-    uint64_t e = strtoull(end + 1, nullptr, 16);
-    g_mappings[g_mapping_count++] = {s, e};
-    char *nl = strchr(line, '\n');
-    if (!nl)
-      break;
-    line = nl + 1;
-  }
-}
-
 // The mapping that holds address a, or {0, 0}.
 mapping mapping_of(uint64_t a) {
-  read_maps();
-  for (size_t i = 0; i < g_mapping_count; i++)
-    if (a >= g_mappings[i].start && a < g_mappings[i].end)
-      return g_mappings[i];
+  static mapping maps[8192];
+  size_t n = alc_read_maps(maps, 8192);
+  for (size_t i = 0; i < n; i++)
+    if (a >= maps[i].start && a < maps[i].end)
+      return maps[i];
   return {0, 0};
-}
-
-size_t count_big_mappings() {
-  read_maps();
-  size_t n = 0;
-  for (size_t i = 0; i < g_mapping_count; i++)
-    n += g_mappings[i].end - g_mappings[i].start >= REGION;
-  return n;
 }
 
 void check_region() {
@@ -117,8 +83,8 @@ void check_region() {
   g_base = addr(p) & ~(REGION - 1);
   mapping m = mapping_of(addr(p));
   CHECK(m.start == g_base && m.end - m.start >= REGION, "mapping %lx-%lx, block %p", m.start, m.end, p);
-  CHECK(count_big_mappings() == 1, "%zu mappings of 8 GiB or more", count_big_mappings());
-  CHECK(slot_of(p) == 0, "malloc(1) in slot %u", slot_of(p));
+  CHECK(alc_count_regions() == 1, "%zu mappings of 8 GiB or more", alc_count_regions());
+  CHECK(slot_of(p) == 1, "malloc(1) in slot %u", slot_of(p));
   free(p);
 }
 
@@ -127,7 +93,7 @@ void check_small_slots() {
   struct {
     size_t size;
     unsigned cls;
-  } cases[] = {{0, 0},   {1, 0},   {4, 0},   {5, 1},   {8, 1},   {9, 3},   {16, 3},
+  } cases[] = {{0, 1},   {1, 1},   {4, 1},   {5, 1},   {8, 1},   {9, 3},   {16, 3},
                {17, 7},  {32, 7},  {33, 11}, {48, 11}, {49, 15}, {64, 15}, {65, 16},
                {80, 16}, {81, 17}, {96, 17}, {128, 19}, {255, 27}, {256, 27}};
   for (auto &c : cases) {
@@ -333,6 +299,38 @@ void check_realloc() {
   CHECK(realloc(small, 0) == nullptr && errno == ENOMEM, "realloc(p, 0)");
 }
 
+// The C library's own malloc_usable_size, which the preloaded one hides.
+size_t (*g_libc_usable_size)(void *);
+size_t libc_usable_size(void *p) {
+  if (!g_libc_usable_size)
+    g_libc_usable_size = reinterpret_cast<size_t (*)(void *)>(
+        dlsym(dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD), "malloc_usable_size"));
+  return g_libc_usable_size(p);
+}
+
+// Our blocks answer their whole block, from the pointer to its end; others the C library's answer.
+void check_usable_size() {
+  struct {
+    size_t size, usable;
+  } cases[] = {{1, 8}, {16, 16}, {17, 32}, {200, 208}, {300, 320}, {35328, 35328}};
+  for (auto &c : cases) {
+    void *p = malloc(c.size);
+    CHECK(malloc_usable_size(p) == c.usable, "malloc_usable_size(malloc(%zu)) = %zu, want %zu", c.size,
+          malloc_usable_size(p), c.usable);
+    free(p);
+  }
+  char *run = static_cast<char *>(malloc(2 * UNIT));
+  CHECK(unit_offset(run) + malloc_usable_size(run) == 2 * UNIT, "run at offset %lu has %zu usable bytes",
+        unit_offset(run), malloc_usable_size(run));
+  free(run);
+  void *foreign = aligned_alloc(64, 100);
+  CHECK(malloc_usable_size(foreign) == libc_usable_size(foreign) && malloc_usable_size(foreign) >= 100,
+        "foreign block: %zu usable bytes, the C library says %zu", malloc_usable_size(foreign),
+        libc_usable_size(foreign));
+  free(foreign);
+  CHECK(malloc_usable_size(nullptr) == 0, "malloc_usable_size(null)");
+}
+
 void check_failures_and_mallopt() {
   errno = 0;
   CHECK(calloc(SIZE_MAX / 2, 3) == nullptr && errno == ENOMEM, "overflowing calloc");
@@ -365,9 +363,10 @@ void check_passthrough() {
                     realloc(nullptr, 5)};
   for (void *b : blocks) {
     CHECK(b != nullptr, "null block");
-    CHECK(malloc_usable_size(b) > 0, "block %p is not the C library's", b);
+    CHECK(libc_usable_size(b) > 0 && malloc_usable_size(b) == libc_usable_size(b), "block %p is not the C library's",
+          b);
   }
-  CHECK(count_big_mappings() == 0, "an 8 GiB mapping exists");
+  CHECK(alc_count_regions() == 0, "an 8 GiB mapping exists");
   void *grown = realloc(blocks[1], 5000);
   CHECK(grown && malloc_usable_size(grown) >= 5000, "realloc passes through");
   errno = 0;
@@ -394,6 +393,7 @@ int main(int argc, char **argv) {
     check_runs();
     check_zero_region();
     check_realloc();
+    check_usable_size();
     check_failures_and_mallopt();
   } else {
     check_passthrough();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alc-tools.h"
+
 namespace {
 
 void *(*volatile g_malloc)(size_t) = malloc;
@@ -21,76 +23,27 @@ uint64_t next_random() {
   return g_rng >> 17;
 }
 
-struct shadow {
-  unsigned char *p;
-  size_t size;
-  uint8_t seed;
-};
-
 constexpr size_t SLOTS = 3000;
 shadow g_slots[SLOTS];
 long g_errors;
 
-uint8_t pattern(uint8_t seed, size_t i) { return static_cast<uint8_t>(seed + i * 131 + (i >> 8)); }
-
-// Every byte of the first and last 512 and one byte in 61 between them: enough to see a block
-// overlap another or lose its contents, and quick on blocks of megabytes.
-size_t next_index(size_t i, size_t n) {
-  if (i < 512 || i + 512 >= n)
-    return i + 1;
-  size_t j = i + 61;
-  return j + 512 < n ? j : n - 512;
-}
-
-void fill(shadow &s) {
-  for (size_t i = 0; i < s.size; i = next_index(i, s.size))
-    s.p[i] = pattern(s.seed, i);
-}
-
 // Checks the filled bytes of the block below n.
 bool check(const shadow &s, size_t n, const char *what) {
-  for (size_t i = 0; i < n; i = next_index(i, s.size))
-    if (s.p[i] != pattern(s.seed, i)) {
-      if (g_errors++ < 10)
-        fprintf(stderr, "alc-stress: %s: block %p of %zu bytes differs at %zu\n", what, static_cast<void *>(s.p),
-                s.size, i);
-      return false;
-    }
-  return true;
+  size_t i = alc_first_difference(s, n);
+  if (i == n)
+    return true;
+  if (g_errors++ < 10)
+    fprintf(stderr, "alc-stress: %s: block %p of %zu bytes differs at %zu\n", what, static_cast<void *>(s.p), s.size,
+            i);
+  return false;
 }
 
-// Sizes across every route: small classes, medium slabs, runs of units, now and then a long run.
-size_t random_size() {
-  uint64_t r = next_random();
-  switch (r % 16) {
-  case 0:
-    return r % 5;  // zero and the smallest classes
-  case 1: case 2: case 3: case 4: case 5:
-    return (r >> 4) % 257;
-  case 6: case 7: case 8: case 9:
-    return 257 + (r >> 4) % (35328 - 256);
-  case 10: case 11: case 12:
-    return 35329 + (r >> 4) % (20 * 70656);
-  case 13:
-    return (r >> 4) % 2 ? 70656 * (1 + (r >> 8) % 8) : 716785 + (r >> 8) % (1048576 - 716785);
-  case 14:
-    return 2 * 1024 * 1024 + (r >> 4) % (6 * 1024 * 1024);
-  default:
-    return (r >> 4) % 64 ? (r >> 8) % 4096 : 24 * 1024 * 1024 + (r >> 8) % (16 * 1024 * 1024);
-  }
-}
+size_t random_size() { return alc_random_size(next_random()); }
 
 void release(shadow &s) {
   check(s, s.size, "free");
   g_free(s.p);
   s = shadow{};
-}
-
-bool zeroed(const unsigned char *p, size_t n) {
-  for (size_t i = 0; i < n; i = next_index(i, n))
-    if (p[i])
-      return false;
-  return true;
 }
 
 void step(shadow &s) {
@@ -113,7 +66,7 @@ void step(shadow &s) {
     check(s, s.size < n ? s.size : n, "realloc");
     s.size = n;
     s.seed = static_cast<uint8_t>(r >> 8);
-    fill(s);
+    alc_fill(s);
     return;
   }
   if (s.p)
@@ -126,7 +79,7 @@ void step(shadow &s) {
     size_t each = n / count + 1;
     s.p = static_cast<unsigned char *>(g_calloc(count, each));
     s.size = count * each;
-    if (s.p && !zeroed(s.p, s.size)) {
+    if (s.p && !alc_zeroed(s.p, s.size)) {
       fprintf(stderr, "alc-stress: calloc(%zu, %zu) not cleared\n", count, each);
       g_errors++;
     }
@@ -154,7 +107,7 @@ void step(shadow &s) {
     s = shadow{};
     return;
   }
-  fill(s);
+  alc_fill(s);
 }
 
 } // namespace

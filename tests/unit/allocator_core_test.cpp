@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <string>
 #include <vector>
 
 #include "alc_core.h"
@@ -29,8 +31,23 @@ template <class T> struct scoped_set {
   ~scoped_set() { ref = saved; }
 };
 
+// Our own entries of the exported functions, and a check of the slots through which they jump.
+const entry_table g_own_entries = {alc_entry_malloc, alc_entry_free, alc_entry_calloc,
+                                   alc_entry_realloc, alc_entry_mallopt, alc_usable_size};
+
+void expect_entries(const entry_table &want, const std::string &where) {
+  EXPECT_EQ(g_entries.malloc, want.malloc) << where;
+  EXPECT_EQ(g_entries.free, want.free) << where;
+  EXPECT_EQ(g_entries.calloc, want.calloc) << where;
+  EXPECT_EQ(g_entries.realloc, want.realloc) << where;
+  EXPECT_EQ(g_entries.mallopt, want.mallopt) << where;
+  EXPECT_EQ(g_entries.usable_size, want.usable_size) << where;
+}
+
 TEST(AllocatorCore, FreshProcess) {
   ASSERT_EQ(g_alc_state, ALLOCATOR_STATE_KIND_UNSET);
+  // Before anything has run, every exported function reaches our own entry.
+  expect_entries(g_own_entries, "fresh process");
   // A map switch before initialisation does not survive it.
   EXPECT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 0), 1);
   // A foreign block freed and moved before initialisation: initialise, then hand it on.
@@ -52,13 +69,14 @@ TEST(AllocatorCore, FreshProcess) {
     ASSERT_TRUE(bit(g_unit_bitmap, u));
   EXPECT_FALSE(bit(g_unit_bitmap, burned));
 
-  // The first malloc(4) refills class 0: element 0 returned, 1..1015 cached, 1 on top.
-  uint32_t before = g_small_slots[0].free_count;
+  // The first malloc(4) refills class 1 (the 8-byte class serves 1..8 bytes): element 0
+  // returned, 1..1015 cached, 1 on top.
+  uint32_t before = g_small_slots[1].free_count;
   void *p = alc_malloc(4);
-  EXPECT_EQ(addr(p), g_small_slots[0].first_element);
-  EXPECT_EQ(g_small_classes[0].cache_count, 1015);
-  EXPECT_EQ(g_small_slots[0].free_count, before - 1016);
-  EXPECT_EQ(addr(alc_malloc(3)), g_small_slots[0].first_element + 4);
+  EXPECT_EQ(addr(p), g_small_slots[1].first_element);
+  EXPECT_EQ(g_small_classes[1].cache_count, 1015);
+  EXPECT_EQ(g_small_slots[1].free_count, before - 1016);
+  EXPECT_EQ(addr(alc_malloc(3)), g_small_slots[1].first_element + 8);
   EXPECT_EQ(slot_of(alc_malloc(9)), 3u);  // initialisation wrote the default map
 }
 
@@ -225,7 +243,8 @@ TEST(AllocatorCore, BootstrapBlocks) {
   EXPECT_EQ(g_bootstrap_used, used + 128);  // (100 + 31) & ~15
   EXPECT_EQ(addr(b) % 16, 0u);
   memcpy(b, "bootstrap", 10);
-  EXPECT_EQ(alc_realloc(b, 112), b);  // usable: 128 - 16
+  EXPECT_EQ(alc_usable_size(b), 112u);  // 128 - 16
+  EXPECT_EQ(alc_realloc(b, 112), b);
   alc_free(b);
   EXPECT_EQ(g_bootstrap_used, used + 128);
   char *q = static_cast<char *>(alc_realloc(b, 113));
@@ -262,8 +281,8 @@ TEST(AllocatorCore, SmallCacheFlush) {
 TEST(AllocatorCore, ExhaustedClassesPassOn) {
   // Small class exhausted: the medium class of (size + 63) >> 6.
   {
-    scoped_set<int16_t> cache(g_small_classes[0].cache_count, 0);
-    scoped_set<uint32_t> free_count(g_small_slots[0].free_count, 0);
+    scoped_set<int16_t> cache(g_small_classes[1].cache_count, 0);
+    scoped_set<uint32_t> free_count(g_small_slots[1].free_count, 0);
     void *p = alc_malloc(4);
     ASSERT_GE(addr(p) & ALC_REGION_MASK, ALC_UNIT_AREA_OFFSET);
     EXPECT_EQ(g_unit_records[unit_of(p)].slab.element_size, 64);
@@ -451,7 +470,8 @@ TEST(AllocatorCore, ZeroRegion) {
   EXPECT_EQ(g_zero_chunk_counts[c], 11u);
   EXPECT_GE(alc_live_runs(&g_zero_state, 1), 1u);
   EXPECT_LE(alc_live_runs(&g_zero_state, 1), 499u);
-  EXPECT_EQ(alc_realloc(z, 720896), z);  // usable: 11 chunks
+  EXPECT_EQ(alc_usable_size(z), 720896u);  // 11 chunks
+  EXPECT_EQ(alc_realloc(z, 720896), z);
   memset(z, 0x33, 720896);
   {
     // A failed purge clears the block instead; free keeps errno either way.
@@ -497,7 +517,7 @@ TEST(AllocatorCore, ReallocRules) {
   EXPECT_EQ(errno, ENOMEM);
   // Zero-size requests are served as one byte (malloc) and one 16-byte block (calloc).
   void *z = alc_malloc(0);
-  EXPECT_EQ(slot_of(z), 0u);
+  EXPECT_EQ(slot_of(z), 1u);
   unsigned char *cz = static_cast<unsigned char *>(alc_calloc(0, 5));
   EXPECT_EQ(slot_of(cz), 3u);
   alc_free(z);
@@ -530,8 +550,189 @@ TEST(AllocatorCore, MalloptAndExactMap) {
   }
   EXPECT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1), 1);
   for (unsigned i = 0; i < ALC_SMALL_CLASSES; i++)
-    EXPECT_EQ(g_small_classes[i].map_class, i < 2 || i >= 16 ? i : (i | 3)) << i;
+    EXPECT_EQ(g_small_classes[i].map_class, i >= 16 ? i : i < 2 ? 1 : (i | 3)) << i;
   EXPECT_EQ(slot_of(alc_malloc(9)), 3u);
+}
+
+// The alignment every block of a size gets, in both maps: under the default map at least 8 bytes
+// (what compilers assume of malloc), under the exact map the alignment of the class size.
+TEST(AllocatorCore, AlignmentInBothMaps) {
+  struct {
+    uint64_t last;  // sizes from the row before up to here
+    uint64_t dflt, exact;
+  } rows[] = {{4, 8, 4},   {8, 8, 8},   {12, 16, 4},  {16, 16, 16}, {20, 16, 4},  {24, 16, 8},
+              {28, 16, 4}, {32, 16, 16}, {36, 16, 4},  {40, 16, 8},  {44, 16, 4},  {48, 16, 16},
+              {52, 16, 4}, {56, 16, 8},  {60, 16, 4},  {64, 16, 16}, {256, 16, 16}, {4096, 64, 64}};
+  for (bool exact : {false, true}) {
+    ASSERT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, exact ? 0 : 1), 1);
+    uint64_t size = 1;
+    for (auto &r : rows)
+      for (uint64_t align = exact ? r.exact : r.dflt; size <= r.last; size++) {
+        void *blocks[4];
+        unsigned misaligned = 0;
+        for (void *&b : blocks)
+          misaligned += addr(b = alc_malloc(size)) % align != 0;
+        for (void *b : blocks)
+          alc_free(b);
+        EXPECT_EQ(misaligned, 0u) << size << (exact ? " bytes, exact map" : " bytes, default map");
+      }
+  }
+  alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1);
+}
+
+// The usable size is the whole block from the pointer on, so realloc to it keeps the block; the
+// next allocator answers for its own blocks; null has none.
+TEST(AllocatorCore, UsableSize) {
+  struct {
+    uint64_t size, usable;
+  } cases[] = {{1, 8},       {8, 8},       {9, 16},       {16, 16},      {17, 32},      {33, 48},
+               {49, 64},     {64, 64},     {65, 80},      {81, 96},      {241, 256},    {256, 256},
+               {257, 320},   {2688, 2688}, {2689, 2816},  {4096, 4096},  {4097, 4416},  {35328, 35328}};
+  for (auto &c : cases) {
+    void *p = alc_malloc(c.size);
+    EXPECT_EQ(alc_usable_size(p), c.usable) << c.size;
+    EXPECT_EQ(alc_realloc(p, c.usable), p) << c.size;
+    alc_free(p);
+  }
+  // A run's block may start inside its first unit; it ends with the run.
+  struct {
+    uint64_t size, units;
+  } runs[] = {{35329, 1}, {70656, 1}, {70657, 2}, {65 * ALC_UNIT_SIZE, 72}};
+  for (auto &r : runs) {
+    void *p = alc_malloc(r.size);
+    EXPECT_EQ(alc_usable_size(p), r.units * ALC_UNIT_SIZE - unit_offset(p)) << r.size;
+    EXPECT_EQ(alc_realloc(p, alc_usable_size(p)), p) << r.size;
+    alc_free(p);
+  }
+  ASSERT_EQ(alc_mallopt(ALC_MALLOPT_CLASS_MAP, 0), 1);
+  for (uint64_t size = 1; size <= 64; size++) {
+    void *p = alc_malloc(size);
+    EXPECT_EQ(alc_usable_size(p), (size + 3) / 4 * 4) << size << " bytes, exact map";
+    alc_free(p);
+  }
+  alc_mallopt(ALC_MALLOPT_CLASS_MAP, 1);
+  void *foreign = aligned_alloc(64, 100);
+  EXPECT_EQ(alc_usable_size(foreign), malloc_usable_size(foreign));
+  EXPECT_EQ(alc_usable_size(nullptr), 0u);
+  free(foreign);
+}
+
+// All bookkeeping, byte for byte.
+std::vector<uint8_t> snapshot() {
+  auto *b = reinterpret_cast<const uint8_t *>(&g_alc_block);
+  return {b, b + sizeof g_alc_block};
+}
+
+bool in_region(const void *p) { return addr(p) >> 33 == g_small_classes[0].region_tag; }
+
+// The pass-through state hands everything to the next allocator and writes nothing of ours;
+// bootstrap blocks are never given to it.
+TEST(AllocatorCore, PassThroughWritesNothing) {
+  auto *boot = static_cast<unsigned char *>(alc_bootstrap_block(64));  // 64 usable bytes
+  memset(boot, 0x5A, 64);
+  auto before = snapshot();
+  {
+    scoped_set<uint8_t> state(g_alc_state, ALLOCATOR_STATE_KIND_PASSTHROUGH);
+    void *m = alc_handover_malloc(24);
+    void *c = alc_handover_calloc(3, 40);
+    void *r = alc_handover_realloc(alc_handover_realloc(nullptr, 10), 5000);
+    for (void *p : {m, c, r}) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_FALSE(in_region(p));
+      EXPECT_EQ(alc_usable_size(p), malloc_usable_size(p));
+    }
+    EXPECT_EQ(alc_handover_realloc(boot, 64), boot);
+    auto *moved = static_cast<unsigned char *>(alc_handover_realloc(boot, 65));
+    EXPECT_FALSE(in_region(moved));
+    EXPECT_EQ(moved[63], 0x5A);
+    alc_handover_free(boot);
+    alc_handover_free(nullptr);
+    for (void *p : {m, c, static_cast<void *>(moved)})
+      alc_handover_free(p);
+    errno = 0;
+    EXPECT_EQ(alc_handover_realloc(r, 0), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_EQ(boot[0], 0x5A);
+}
+
+// Once the process has started a thread, no thread writes to the bookkeeping: our blocks stay
+// where they are and are never reused, one that must grow moves to the next allocator, new
+// requests go there, and mallopt answers without switching the map.
+TEST(AllocatorCore, ThreadedWritesNothing) {
+  auto *small = static_cast<unsigned char *>(alc_malloc(40));  // 48 bytes
+  auto *medium = static_cast<unsigned char *>(alc_malloc(1000));
+  auto *run = static_cast<unsigned char *>(alc_malloc(3 * ALC_UNIT_SIZE));
+  memset(small, 1, 48);
+  memset(medium, 2, 1000);
+  memset(run, 3, 3 * ALC_UNIT_SIZE);
+  auto before = snapshot();
+  EXPECT_EQ(alc_handover_realloc(small, 48), small);
+  EXPECT_EQ(alc_handover_realloc(run, 100), run);  // wasteful, but the old run could not be reused
+  auto *grown = static_cast<unsigned char *>(alc_handover_realloc(small, 49));
+  EXPECT_FALSE(in_region(grown));
+  EXPECT_EQ(grown[47], 1);
+  errno = 0;
+  EXPECT_EQ(alc_handover_realloc(medium, 0), nullptr);
+  EXPECT_EQ(errno, ENOMEM);
+  alc_handover_free(run);
+  alc_handover_free(grown);
+  void *fresh[] = {alc_handover_malloc(40), alc_handover_calloc(1, 1000), alc_handover_realloc(nullptr, 40)};
+  for (void *p : fresh) {
+    EXPECT_FALSE(in_region(p));
+    alc_handover_free(p);
+  }
+  EXPECT_EQ(alc_mallopt_answer(ALC_MALLOPT_CLASS_MAP, 0), 1);
+  EXPECT_TRUE(before == snapshot());
+  EXPECT_EQ(small[47], 1);
+  EXPECT_EQ(medium[999], 2);
+  EXPECT_EQ(run[3 * ALC_UNIT_SIZE - 1], 3);
+  for (void *p : {small, medium, run})
+    alc_free(p);
+}
+
+// Where each exported function goes. The slots stay at our own entries while the allocator may
+// serve; in the pass-through state each holds its hand-over path, which is the next allocator's
+// malloc, and its free and malloc_usable_size only where no block of ours can exist: the C
+// library's free would abort on a bootstrap block. free's hand-over goes straight to the next
+// allocator before set-up too, where a process threaded before its first allocation sends it.
+TEST(AllocatorCore, HandOverTargets) {
+  void (*next_free)(void *) = g_next_free;
+  void *(*next_malloc)(size_t) = g_next_malloc;
+  size_t (*next_usable_size)(void *) = g_next_usable_size;
+  struct {
+    allocator_state_kind state;
+    uint64_t bootstrap_used;
+    bool found, direct;
+  } cases[] = {{ALLOCATOR_STATE_KIND_UNSET, 0, true, true},
+               {ALLOCATOR_STATE_KIND_INITIALISING, 128, true, false},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, true, true},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 128, true, false},
+               {ALLOCATOR_STATE_KIND_READY, 0, true, false},
+               {ALLOCATOR_STATE_KIND_PASSTHROUGH, 0, false, false}};
+  for (auto &c : cases) {
+    std::string where = "state " + std::to_string(c.state) + ", " + std::to_string(c.bootstrap_used) +
+                        " bootstrap bytes, next allocator " + (c.found ? "found" : "missing");
+    scoped_set<uint8_t> state(g_alc_state, c.state);
+    scoped_set<uint64_t> used(g_bootstrap_used, c.bootstrap_used);
+    scoped_set<void (*)(void *)> found_free(g_next_free, c.found ? next_free : nullptr);
+    scoped_set<void *(*)(size_t)> found_malloc(g_next_malloc, c.found ? next_malloc : nullptr);
+    scoped_set<size_t (*)(void *)> found_usable_size(g_next_usable_size, c.found ? next_usable_size : nullptr);
+    alc_set_targets();
+    void (*handover_free)(void *) = c.direct ? next_free : &alc_handover_free_classified;
+    EXPECT_EQ(g_handover_free, handover_free) << where;
+    if (c.state != ALLOCATOR_STATE_KIND_PASSTHROUGH) {
+      expect_entries(g_own_entries, where);
+      continue;
+    }
+    expect_entries({c.found ? next_malloc : &alc_handover_malloc, handover_free, &alc_handover_calloc,
+                    &alc_handover_realloc, &alc_mallopt_answer, c.direct ? next_usable_size : &alc_usable_size},
+                   where);
+  }
+  alc_set_targets();
+  EXPECT_EQ(g_handover_free, &alc_handover_free_classified);
+  expect_entries(g_own_entries, "ready again");
 }
 
 } // namespace
