@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
+#include "commands/targdep_libs.h"
 #include "options/options.h"
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
@@ -238,6 +239,8 @@ void hd_driver_defaults() {
   g_basicblk_tool = du_strdup("basicblk");
   g_mathlib_marker = "lkvmf_added";
   g_rnglib_marker = "lkvrng_added";
+  g_crt_math_libs = k_crt_math_libs;
+  g_crt_lib_tables = &k_crt_lib_tables;
   g_vector_separator = "VeCtOr_SePaRaToR";
   g_temp_subdir = du_random_temp_name();
   g_help_categories = 0;

@@ -12,10 +12,12 @@
 #include "options/options.h"
 #include "options/options_pgo.h"
 #include "support/argvects.h"
+#include "support/drvutils.h"
 #include "support/drvutils_report.h"
 #include "support/hostutil.h"
 #include "support/hostutil_probe.h"
 #include "support/hostutil_run.h"
+#include "target/driver_link.h"
 #include "target/hostdep.h"
 
 namespace {
@@ -74,4 +76,41 @@ int opt_post_compile_trace(int status, const char *source, const char *output) {
   if (status != 0)
     return status;
   return write_trace_header(source, output);
+}
+
+int opt_post_link_adjust() {
+  if (g_ipo_saved.valid && !g_ipo_no_restore) {
+    if (opt_ipo_c == 0)
+      opt_ipo_c = 4;
+    opt_ipo_wp = g_ipo_saved.ipo;
+    opt_ip = static_cast<uint8_t>(g_ipo_saved.ip);
+    opt_Ob = g_ipo_saved.inline_level;
+  }
+  return 0;
+}
+
+int opt_run_dunselvik(int status) {
+  if (status != 0 || opt_endian == 0)
+    return status;
+  argvec cmd{};
+  char *tool = drv_tool_path(g_frontend_dir, "dunselvik");
+  av_push(&cmd, tool, INPUT_KIND_ARG);
+  if (opt_V)
+    av_push(&cmd, "-v", INPUT_KIND_DRIVER_OPTION);
+  av_push(&cmd, "-dynamic-runtime-data-init", INPUT_KIND_DRIVER_OPTION);
+  av_push(&cmd, opt_o, INPUT_KIND_OTHER_FILE);
+  if (g_keep_argfiles) {
+    // The argument file is written and kept first; a failure there is only
+    // reported.
+    const echo_mode_kind saved = g_echo_mode;
+    g_echo_mode = ECHO_MODE_KIND_ARGFILE_ONLY;
+    if (hu_run_tool_wait(tool, &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_PLAIN) != 0)
+      du_report(DU_REPORT_CONTINUE, msg_id::error_running_prog, tool);
+    g_echo_mode = saved;
+  }
+  const int result =
+      hu_run_tool_wait(tool, &cmd, nullptr, nullptr, RUN_FLAG_ARGFILE_NONE);
+  av_free(&cmd);
+  du_free(tool);
+  return result;
 }

@@ -4,4 +4,5 @@
 argvec g_source_list;
 argvec g_link_inputs;
 argvec g_linker_list;
+argvec g_lto_plugin_options;
 input_sink_fn g_input_sink = nullptr;

@@ -7,6 +7,8 @@
 extern argvec g_source_list;  // sources to compile; tag = place of the placeholder in g_link_inputs
 extern argvec g_link_inputs;  // objects, libraries and one "EmPtY" placeholder per source
 extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definition file)
+// Options for the linker's link-time optimiser, settled by option finalisation.
+extern argvec g_lto_plugin_options;
 
 // Registers an input that an option handler names and counts it among the command line's
 // inputs; the input classification installs it when the driver starts.

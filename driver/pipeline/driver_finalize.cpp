@@ -12,6 +12,7 @@
 #include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
 #include "commands/targdep_assemble.h"
+#include "commands/targdep_link.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
@@ -41,7 +42,6 @@
 
 uint8_t g_runtime_checks = 0;
 uint8_t g_ipo_forced = 0;
-argvec g_lto_plugin_options;
 uint8_t g_fbuiltin_given = 0;
 uint8_t g_ip_off = 0;
 uint8_t g_use_asm_saved = 0;
@@ -620,6 +620,7 @@ void drv_finalize_options() {
   // when all of them have run.
   g_use_asm_saved = opt_use_asm;
   td_install_assembler();
+  td_install_link_step();
 }
 
 void drv_check_ansi_alias() {

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "commands/driver_fragments.h"
+#include "options/options_inputs.h"
 #include "support/argvects.h"
 
 // (The settings that the command builders read, g_device_ir_compile and g_output_dir among
 // them, are declared with the shared command fragments.)
 extern uint8_t g_runtime_checks;  // a run-time check (stack, uninitialised, conversions) is on
 extern uint8_t g_ipo_forced;      // IPO must be fully on for this link
-// Options for the linker's link-time optimiser.
-extern argvec g_lto_plugin_options;
 
 extern uint8_t g_fbuiltin_given;  // "fbuiltin" was given, in either sense
 extern uint8_t g_ip_off;          // interprocedural optimisation was switched off ("ip-")

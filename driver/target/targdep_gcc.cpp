@@ -391,8 +391,16 @@ char* td_gcc_install_include_dir() {
   return install;
 }
 
-char* td_probe_dynamic_linker() {
-  if (!gcc_in_use()) return nullptr;
+namespace {
+
+// The saved copies of the link line, oldest first.
+constexpr int k_line_stack_depth = 4;
+char* g_gnu_line_stack[k_line_stack_depth] = {};
+int g_gnu_line_stack_count = 0;
+
+// Asks the host driver for the link line of the pass's kind of link; the "-dynamic-linker" text,
+// raw (null when none).
+char* query_dynamic_linker() {
   argvec items{};
   av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
   char* sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;
@@ -419,6 +427,28 @@ char* td_probe_dynamic_linker() {
   du_free(driver);
   av_free(&items);
   du_free(sysroot);
+  return found;
+}
+
+}  // namespace
+
+void td_tool_path_stack(int restore) {
+  if (g_offload_targets.count != 0 && g_pass_state != PASS_STATE_KIND_FINAL) return;
+  if (restore == 0) {
+    if (g_gnu_line_stack_count == k_line_stack_depth) du_assert_failed("targdep", __LINE__);
+    g_gnu_line_stack[g_gnu_line_stack_count++] =
+        g_gcc_dashv_line != nullptr ? du_strdup(g_gcc_dashv_line) : nullptr;
+    return;
+  }
+  // Nothing saved: a link start after an earlier one in the same pass keeps the line it has.
+  if (g_gnu_line_stack_count == 0) return;
+  replace(g_gcc_dashv_line, g_gnu_line_stack[--g_gnu_line_stack_count]);
+  g_gnu_line_stack[g_gnu_line_stack_count] = nullptr;
+}
+
+char* td_probe_dynamic_linker() {
+  char* found = gcc_in_use() ? query_dynamic_linker() : nullptr;
+  td_tool_path_stack(0);
   if (found == nullptr) return nullptr;
   // The path is quoted where the listing quotes it, else it ends at the first blank.
   std::string_view text = found;

@@ -38,6 +38,10 @@ extern char* g_clangxx_path;
 // it was read from (kept for the link command).
 extern char* g_gcc_dynamic_linker;
 extern char* g_gcc_dashv_line;
+// The link line's store: 0 saves a copy of g_gcc_dashv_line (at most four), any other value
+// makes the last saved copy the line again; a restore with nothing saved keeps the line. Does
+// nothing in an offload run's passes before the final host pass.
+void td_tool_path_stack(int restore);
 
 // The Clang environment's C++ header directory and clang's runtime directory.
 extern char* g_gxx_include_dir;
@@ -65,7 +69,8 @@ const char* td_find_clangxx();
 char* td_gcc_libgcc_dir();
 char* td_gcc_install_include_dir();
 // New string or null: the dynamic linker that the host compiler would pass to its linker for
-// the target, the sysroot and the kind of link of the pass. Replaces g_gcc_dashv_line.
+// the target, the sysroot and the kind of link of the pass. Replaces g_gcc_dashv_line and saves it for the
+// link command (td_tool_path_stack).
 char* td_probe_dynamic_linker();
 // New string or null: the directory of the host clang's library list that holds its runtime
 // archive lib/darwin/libclang_rt.osx.a.

@@ -19,6 +19,7 @@
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
 #include "target/hostdep.h"
+#include "target/targdep_gcc.h"
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
@@ -58,6 +59,9 @@ inline void fresh_pass(driver_family_kind family = DRIVER_FAMILY_KIND_LLVM) {
   g_ip_enabled = 0;
   g_ipo_saved = ipo_saved_settings{};
   g_ipo_no_restore = 0;
+  // Every set-up of a link saves the GNU driver's link line for the link start to take back; a
+  // test pass links nothing, so the saved lines are dropped (a restore of nothing is a no-op).
+  for (int i = 0; i < 4; ++i) td_tool_path_stack(1);
 }
 
 // What f wrote to standard error.

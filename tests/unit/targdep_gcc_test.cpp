@@ -70,6 +70,10 @@ void fresh_pass() {
   // A compile: only a link asks gcc for its dynamic linker.
   g_last_phase = PHASE_KIND_OBJECT;
   for (const char* v : {"GXX_ROOT", "GCCROOT", "GCC_EXEC_PREFIX", "GXX_INCLUDE"}) unsetenv(v);
+  // No offload run, and none of the link lines that earlier set-ups saved for a link start.
+  av_free(&g_offload_targets);
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  for (int i = 0; i < 4; ++i) td_tool_path_stack(1);
 }
 
 // A gcc that answers the search-directory, libgcc and "-###" probes from fixed texts, and logs

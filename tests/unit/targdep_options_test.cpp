@@ -40,6 +40,8 @@ void fresh_pass(target_kind kind = TARGET_KIND_LINUX) {
   unsetenv("DEPENDENCIES_OUTPUT");
   unsetenv("SUNPRO_DEPENDENCIES");
   unsetenv("GCC_EXEC_PREFIX");
+  // The set-up of a link saves the GNU driver's link line for a link start that never comes here.
+  for (int i = 0; i < 4; ++i) td_tool_path_stack(1);
 }
 
 std::string messages_of_setup() {
