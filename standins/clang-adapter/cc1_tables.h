@@ -1,9 +1,12 @@
 // What the adapter changes in a "-cc1" or "-cc1as" command before clang 14 runs it: the items
-// clang 14 refuses, the spellings it writes its own way and the "-mllvm" values it knows. In every
+// clang 14 refuses, the spellings it writes its own way and the processor names it knows (the
+// "-mllvm" values it knows are shared with the LTO plug-in shim, in mllvm_allowed.h). In every
 // list, a spelling that ends in '=' stands for itself with any value attached.
 #pragma once
 
 #include <string_view>
+
+#include "mllvm_allowed.h"
 
 // Items refused on their own: the suite's own options, then values clang 14 does not take.
 constexpr std::string_view k_cc1_refused_items[] = {
@@ -57,20 +60,6 @@ constexpr cc1_rewrite k_cc1_rewrites[] = {
     {"-mno-zero-initialized-in-bss", "-fno-zero-initialized-in-bss"},
     {"-femit-coverage-notes", "-ftest-coverage"},
     {"-femit-coverage-data", "-fprofile-arcs"},
-};
-
-// The "-mllvm" values kept; every other one goes with its "-mllvm" (an option LLVM does not know
-// that starts with "-h" makes clang 14 print the option help and exit 0 without an object).
-constexpr std::string_view k_cc1_mllvm_allowed[] = {
-    "-x86-asm-syntax=att",
-    "-dwarf-inlined-strings=",
-    "-enable-gvn-hoist",
-    "-unroll-max-count=",
-    "-unroll-full-max-count=",
-    "-x86-align-branch=",
-    "-x86-align-branch-boundary=",
-    "-x86-branches-within-32B-boundaries",
-    "-x86-pad-max-prefix-size=",
 };
 
 // The processor names clang 14 lists for "-target-cpu", read from it when the adapter is built.

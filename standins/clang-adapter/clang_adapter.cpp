@@ -218,18 +218,11 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
 
 // ---- "-cc1" and "-cc1as" ---------------------------------------------------------------------
 
-// True when item is one of the spellings, or carries a value attached to one ending in '='.
-bool listed(std::span<const std::string_view> spellings, std::string_view item) {
-  return std::ranges::any_of(spellings, [item](std::string_view s) {
-    return s.ends_with('=') ? item.starts_with(s) : item == s;
-  });
-}
-
 // How many items from args[i] on clang 14 must not see (0: keep args[i]). An option whose value
 // the rules read is left alone at the end of the list, for clang 14 to report.
 size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool clang_profile) {
   const std::string_view item = args[i];
-  if (listed(k_cc1_refused_items, item)) return 1;
+  if (standin_listed(k_cc1_refused_items, item)) return 1;
   // clang 14 crashes on coverage mapping without its own profile instrumentation.
   if (item == "-fcoverage-mapping" && !clang_profile) return 1;
   if (i + 1 == args.size()) return 0;
@@ -237,7 +230,7 @@ size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool cl
   for (const cc1_refused_pair& p : k_cc1_refused_pairs) {
     if (item == p.option && (p.value.empty() || value == p.value)) return 2;
   }
-  if (item == "-mllvm" && !listed(k_cc1_mllvm_allowed, value)) return 2;
+  if (item == "-mllvm" && !standin_listed(k_mllvm_allowed, value)) return 2;
   if (item == "-target-cpu" && std::ranges::find(k_cc1_target_cpus, value) ==
                                    std::ranges::end(k_cc1_target_cpus)) {
     return 2;

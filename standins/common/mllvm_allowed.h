@@ -1,0 +1,29 @@
+// The LLVM options of the suite's "-mllvm" groups that clang 14's code generator knows: the clang
+// adapter keeps them after "-mllvm", the LTO plug-in shim hands them on to LLVM's linker plug-in.
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+// A spelling that ends in '=' stands for itself with any value attached. Every other value goes
+// (an option LLVM does not know that starts with "-h" makes clang 14 print the option help and
+// exit 0 without an object).
+constexpr std::string_view k_mllvm_allowed[] = {
+    "-x86-asm-syntax=att",
+    "-dwarf-inlined-strings=",
+    "-enable-gvn-hoist",
+    "-unroll-max-count=",
+    "-unroll-full-max-count=",
+    "-x86-align-branch=",
+    "-x86-align-branch-boundary=",
+    "-x86-branches-within-32B-boundaries",
+    "-x86-pad-max-prefix-size=",
+};
+
+// True when item is one of the spellings, or carries a value attached to one ending in '='.
+inline bool standin_listed(std::span<const std::string_view> spellings, std::string_view item) {
+  return std::ranges::any_of(spellings, [item](std::string_view s) {
+    return s.ends_with('=') ? item.starts_with(s) : item == s;
+  });
+}

@@ -1,0 +1,1 @@
+int add_answer(int x) { return x + 22; }

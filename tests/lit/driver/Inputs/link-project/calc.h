@@ -1,0 +1,1 @@
+long sum_of_squares(int n);

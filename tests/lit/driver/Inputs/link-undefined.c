@@ -1,0 +1,3 @@
+int missing_function(void);
+
+int main(void) { return missing_function(); }
