@@ -261,6 +261,7 @@ void drv_start_up(const char* argv0) {
   g_program_name = hu_derive_name(argv0, "", false, -1);  // base name, suffix kept
   g_message_name_source = hd_program_name_for_messages;
   g_input_sink = cmdl_add_handler_input;
+  g_library_bundle_check = drv_note_library_by_name;
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;

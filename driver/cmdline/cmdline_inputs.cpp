@@ -108,12 +108,7 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
 
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && k == INPUT_KIND_LIBRARY) {
     char* found = nullptr;
-    if (drv_find_library_file(path, &found) && td_is_ar_archive(found)) {
-      char* host = td_target_triple(true);
-      if (td_has_offload_bundle(host, "host", found))
-        av_push(&opt_foffload_static_lib, du_strdup(found), INPUT_KIND_LIBRARY);
-      du_free(host);
-    }
+    if (drv_find_library_file(path, &found)) drv_note_offload_static_lib(found);
     du_free(found);
   }
 }

@@ -238,6 +238,10 @@ option_handler_status opt_h_preprocess(const char* value, int row);
 // A lone '-' (the row "sTdIn"): standard input as an input of the kind that "x" names, under a
 // private temporary name.
 option_handler_status opt_h_stdin(const char* value, int row);
+// "l", "l:": the library goes to the link inputs in command-line order.
+option_handler_status opt_h_lib(const char* value, int row);
+// "L", "L=": a library directory for the link.
+option_handler_status opt_h_lib_dir(const char* value, int row);
 // Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
 // file, 3 a directory) into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);
@@ -278,6 +282,9 @@ void drv_set_if_unset(uint8_t* tristate, uint8_t value);
 extern char* g_echo_buffer;
 void opt_split_list(argvec* out, char separator, const char* text, bool translate);
 bool opt_keyword_equal(char** text, const char* keyword, bool full);
+// A row name ending in '=' ("I=", "L=") names a directory below the sysroot: the '=' leaves the
+// name and the value becomes "=" + value. Both are heap copies, replaced in place.
+void opt_sysroot_marker(char** name, char** value);
 bool opt_pgo_gen_with_keyword();
 int opt_count_list_objects(const char* path, argvec* out);
 void opt_echo_buffer_init(int size);

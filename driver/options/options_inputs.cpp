@@ -5,4 +5,7 @@ argvec g_source_list;
 argvec g_link_inputs;
 argvec g_linker_list;
 argvec g_lto_plugin_options;
+argvec g_lib_dir_options;
+uint8_t g_linker_option_given = 0;
 input_sink_fn g_input_sink = nullptr;
+library_note_fn g_library_bundle_check = nullptr;

@@ -9,8 +9,17 @@ extern argvec g_link_inputs;  // objects, libraries and one "EmPtY" placeholder 
 extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definition file)
 // Options for the linker's link-time optimiser, settled by option finalisation.
 extern argvec g_lto_plugin_options;
+// The "-L" items of the command line in their order ("-L" + directory, "-L=" + a directory below
+// the sysroot).
+extern argvec g_lib_dir_options;
+// A linker input or option was given ("-l", "Xlinker"...): a run without files still links.
+extern uint8_t g_linker_option_given;
 
 // Registers an input that an option handler names and counts it among the command line's
 // inputs; the input classification installs it when the driver starts.
 using input_sink_fn = void (*)(const char* path, input_kind kind);
 extern input_sink_fn g_input_sink;
+// Looks a "-l" library up by name and notes an archive with host offload code among the static
+// offload libraries; the link helpers install it when the driver starts.
+using library_note_fn = void (*)(const char* name);
+extern library_note_fn g_library_bundle_check;

@@ -198,3 +198,12 @@ void opt_push_lib_dir(argvec* cmd, const char* dir) {
   av_push(cmd, du_concat("-L", path), INPUT_KIND_DRIVER_OPTION);
   du_free(path);
 }
+
+void opt_sysroot_marker(char** name, char** value) {
+  const size_t length = std::strlen(*name);
+  if (length == 0 || (*name)[length - 1] != '=') return;
+  (*name)[length - 1] = '\0';
+  char* marked = du_concat("=", *value != nullptr ? *value : "");
+  du_free(*value);
+  *value = marked;
+}

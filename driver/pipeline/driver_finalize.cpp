@@ -16,6 +16,7 @@
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
+#include "options/options_inputs.h"
 #include "options/options_offload.h"
 #include "options/options_passthrough.h"
 #include "options/options_pgo.h"

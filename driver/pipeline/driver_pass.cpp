@@ -11,6 +11,7 @@
 #include "commands/driver_cc1.h"
 #include "commands/targdep_help.h"
 #include "options/options.h"
+#include "options/options_inputs.h"
 #include "options/options_offload.h"
 #include "options/options_passthrough.h"
 #include "options/options_target.h"

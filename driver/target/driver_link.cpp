@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "options/options.h"
+#include "options/options_inputs.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
 #include "target/targdep_inputs.h"
 #include "target/targdep_roots.h"
+#include "target/targdep_triple.h"
 
-argvec g_lib_dir_options;
 char* g_ipo_layout_file = nullptr;
 
 namespace {
@@ -60,6 +62,20 @@ bool drv_find_lib_by_name(const char* name, char** out, bool allow_shared) {
   const std::string base = std::string("lib") + name;
   if (allow_shared && drv_find_library_file((base + ".so").c_str(), out)) return true;
   return drv_find_library_file((base + ".a").c_str(), out);
+}
+
+void drv_note_offload_static_lib(const char* file) {
+  if (!td_is_ar_archive(file)) return;
+  char* host = td_target_triple(true);
+  if (td_has_offload_bundle(host, "host", file))
+    av_push(&opt_foffload_static_lib, du_strdup(file), INPUT_KIND_LIBRARY);
+  du_free(host);
+}
+
+void drv_note_library_by_name(const char* name) {
+  char* found = nullptr;
+  if (drv_find_lib_by_name(name, &found, opt_Bstatic != 1)) drv_note_offload_static_lib(found);
+  du_free(found);
 }
 
 void drv_split_path_list(argvec* v, const char* text) {

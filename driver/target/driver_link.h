@@ -4,14 +4,16 @@
 
 #include "support/argvects.h"
 
-// The "-L" items of the command line in their order ("-L" + directory).
-extern argvec g_lib_dir_options;
 // The IPO layout file; nothing assigns it, so the layout step never runs.
 extern char* g_ipo_layout_file;
 
 // Found: true, and *out (when out is given) receives a new copy of the path.
 bool drv_find_library_file(const char* name, char** out);
 bool drv_find_lib_by_name(const char* name, char** out, bool allow_shared);
+// An archive that holds host offload code goes on the static offload libraries (opt_foffload_static_lib).
+void drv_note_offload_static_lib(const char* file);
+// "-l" + name: the library file found by name (shared files unless "Bstatic"), noted as above.
+void drv_note_library_by_name(const char* name);
 void drv_split_path_list(argvec* v, const char* text);
 char* drv_tool_path(const char* dir, const char* tool);
 const char* drv_option_text(const char* arg);

@@ -23,7 +23,6 @@ extern uint8_t g_ipo_explicit;
 extern uint8_t g_check_inputs_exist;
 extern uint32_t g_help_categories;  // one bit per help category asked for
 // Tool-location flags: the tool or its directory was named by "Qlocation," / "Qinstall".
-extern uint8_t g_linker_option_given;
 extern uint8_t g_frontend_dir_given;
 extern uint8_t g_assembler_dir_given;
 extern uint8_t g_backend_dir_given;

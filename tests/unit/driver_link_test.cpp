@@ -11,6 +11,7 @@
 
 #include "cmdline_test.h"
 #include "options/options.h"
+#include "options/options_inputs.h"
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
 #include "target/driver_link.h"

@@ -583,3 +583,37 @@ TEST_F(Handlers, StandardInputFollowsTheLanguage) {
   g_input_sink = saved;
   g_temp_dir_override = nullptr;
 }
+
+// "-l" and "-l:" join the link inputs where they stand, "-L" and "-L=" the library directories;
+// the LLVM family looks each library up for host offload code.
+TEST_F(Handlers, LibrariesAndTheirDirectories) {
+  static std::vector<std::string> looked_up;
+  const library_note_fn saved = g_library_bundle_check;
+  g_library_bundle_check = [](const char* name) { looked_up.push_back(name); };
+  av_free(&g_link_inputs);
+  av_free(&g_lib_dir_options);
+  g_linker_option_given = 0;
+  av_push(&g_link_inputs, "first.o", INPUT_KIND_OBJECT);
+  EXPECT_EQ(run(row_of("l"), "greet").status, OPTION_HANDLER_STATUS_OK);
+  av_push(&g_link_inputs, "second.o", INPUT_KIND_OBJECT);
+  EXPECT_EQ(run(row_of("l:"), "libcalc.a").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(run(row_of("L"), "lib dir").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(run(row_of("L="), "/usr/lib64").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(g_linker_option_given, 1);
+  const strings inputs(g_link_inputs.items, g_link_inputs.items + g_link_inputs.count);
+  EXPECT_EQ(inputs, (strings{"first.o", "-lgreet", "second.o", "-l:libcalc.a"}));
+  EXPECT_EQ(g_link_inputs.kinds[1], INPUT_KIND_LIBRARY);
+  const strings dirs(g_lib_dir_options.items, g_lib_dir_options.items + g_lib_dir_options.count);
+  EXPECT_EQ(dirs, (strings{"-Llib dir", "-L=/usr/lib64"}));
+  EXPECT_EQ(looked_up, (std::vector<std::string>{"greet", "libcalc.a"}));
+
+  // The classic family has no offload bundles to look for.
+  looked_up.clear();
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  run(row_of("l"), "m");
+  EXPECT_TRUE(looked_up.empty());
+  g_library_bundle_check = saved;
+  av_free(&g_link_inputs);
+  av_free(&g_lib_dir_options);
+  g_linker_option_given = 0;
+}
