@@ -136,30 +136,29 @@ TEST(targdep_link, layouts) {
 }
 
 TEST(targdep_link, gnu_driver_line_taken_whole) {
-  link_pass([] { opt_use_ld = 0; });
+  // A gcc that answers every "-###" with the listing this machine's gcc 12 gives for a link.
+  scratch_dir d;
+  const std::string listing =
+      shell_output("cd " + d.path + " && env -u LIBRARY_PATH gcc -### -o a.out u.o 2>&1");
+  d.write("listing.txt", listing + "\n");
+  const std::string gcc = d.script("gcc", "cat " + d.path + "/listing.txt >&2");
+  link_pass([&] {
+    opt_use_ld = 0;
+    opt_gcc_name = du_strdup(gcc.c_str());
+  });
   const strings got = link_args();
-  // The words of gcc's own link line for the same arguments, quotes removed, nothing dropped.
-  argvec items{};
-  av_push(&items, "-o", INPUT_KIND_DRIVER_OPTION);
-  const std::string line = shell_output(
-      "env -u LIBRARY_PATH gcc -### -o a.out -L/x u.o 2>&1 | grep collect2 | sed 's/^ *[^ ]*collect2 //'");
-  const strings words = [&] {
-    strings out;
-    const std::string split = shell_output("eval \"set -- " + line + "\"; for w; do echo \"$w\"; done");
-    std::istringstream in(split);
-    for (std::string w; std::getline(in, w);) out.push_back(w);
-    return out;
-  }();
-  av_free(&items);
-  ASSERT_FALSE(words.empty());
+  // The words after "collect2" with the shell's quote removal; nothing is dropped.
+  const std::string split = shell_output("cd " + d.path + " && eval \"set -- $(grep collect2 listing.txt | "
+                                         "sed 's/^ *[^ ]*collect2 //')\"; for w; do echo \"$w\"; done");
+  strings words;
+  std::istringstream in(split);
+  for (std::string w; std::getline(in, w);) words.push_back(w);
+  ASSERT_GT(words.size(), 10u);
+  EXPECT_EQ(got, words);
+  // gcc quotes only some words; the first is "-plugin" and the last the last end object, whole.
   EXPECT_EQ(got.front(), "-plugin");
-  EXPECT_EQ(words.front(), "-plugin");
-  // The last word is the last end object, whole.
-  EXPECT_EQ(got.back(), words.back());
   EXPECT_TRUE(got.back().ends_with("crtn.o")) << got.back();
-  // gcc quotes some words ("--hash-style=gnu", "-plugin-opt=..."): they come without quotes.
   EXPECT_EQ(std::count(got.begin(), got.end(), "--hash-style=gnu"), 1) << joined(got);
-  for (const std::string& w : got) EXPECT_EQ(w.find('"'), std::string::npos) << w;
 }
 
 TEST(targdep_link, line_store_pairings) {
