@@ -157,7 +157,10 @@ char* td_crt_dir(const char* name) {
 
 char* td_find_dynamic_linker_glob(const char* dir) {
   if (dir == nullptr) return nullptr;
-  return hu_glob_longest("ld-linux-*.so.2", dir);
+  char* pattern = du_path_join(dir, "ld-linux-*.so.2");
+  char* found = hu_glob_longest(pattern, nullptr);
+  du_free(pattern);
+  return found;
 }
 
 void td_push_library_path_list(argvec* cmd, const char* list) {
