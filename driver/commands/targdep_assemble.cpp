@@ -1,5 +1,5 @@
-// The assemble steps of a Linux target: GNU as and the integrated assembler ("-cc1as"), and the
-// installation of the one the pass chose. They are command builders and use the shared command
+// The assemble steps: GNU as, the integrated assembler ("-cc1as") and the Windows target's macro
+// assembler, and the installation of the one the pass chose. They are command builders and use the shared command
 // fragments, so they sit above the target description, which only records the choice.
 #include "commands/targdep_assemble.h"
 
@@ -33,12 +33,14 @@ int run_and_free(argvec* cmd) {
 }
 
 // "-msse2avx" when asked for, or when not given for a processor whose code path wants VEX
-// encodings and a linker recent enough to come with an assembler that knows the switch.
+// encodings and a linker recent enough to come with an assembler that knows the switch. A linker
+// whose version is unknown counts as older: the version compare answers "equal" for it.
 bool wants_sse2avx() {
   // The linker's version is looked up (once per pass) whether or not the option decides.
   const char* ld_version = hu_ld_version(g_linker_tool);
   if (opt_msse2avx != 255) return opt_msse2avx == 1;
-  return opt_selected_cpu_code() >= k_sse2avx_cpu_code && hu_version_compare(ld_version, "2.19") >= 0;
+  return opt_selected_cpu_code() >= k_sse2avx_cpu_code && ld_version != nullptr &&
+         hu_version_compare(ld_version, "2.19") >= 0;
 }
 
 }  // namespace
@@ -87,6 +89,17 @@ int td_assemble_integrated(const char* source, const char* asm_file, const char*
   return run_and_free(&cmd);
 }
 
+int td_assemble_masm(const char*, const char* asm_file, const char* obj) {
+  argvec cmd{};
+  av_push(&cmd, g_assembler_tool, INPUT_KIND_ARG);
+  av_split_option_words(&cmd, g_asm_flags);
+  drv_push_joined(&cmd, "/Fo", obj);
+  av_append_all(&cmd, &g_tool_options_asm);
+  // The macro assembler has no standard-input form: the file is always named.
+  av_push(&cmd, asm_file, INPUT_KIND_ASM);
+  return run_and_free(&cmd);
+}
+
 void td_install_assembler() {
   switch (g_assembler_choice) {
     case ASSEMBLER_KIND_GNU:
@@ -96,7 +109,7 @@ void td_install_assembler() {
       g_post_compile_step = td_assemble_integrated;
       return;
     case ASSEMBLER_KIND_TARGET:
-      g_post_compile_step = g_target_kind == TARGET_KIND_LINUX ? td_assemble_gnu_as : nullptr;
+      g_post_compile_step = g_target_kind == TARGET_KIND_WINDOWS ? td_assemble_masm : td_assemble_gnu_as;
       return;
   }
 }

@@ -1,5 +1,5 @@
 // The assemble steps: the command that turns one assembly file into one object, with the GNU
-// assembler or the front end's integrated assembler, and the installation of the step that the
+// assembler, the front end's integrated assembler or the Windows target's macro assembler, and the installation of the step that the
 // pass's assembler choice names.
 #pragma once
 
@@ -13,9 +13,11 @@ extern uint8_t g_asm_from_stdin;
 // file) -> the assembler's exit status. Each builds its command, runs it and waits for it.
 int td_assemble_gnu_as(const char* source, const char* asm_file, const char* obj);
 int td_assemble_integrated(const char* source, const char* asm_file, const char* obj);
+// The macro assembler of a Windows target: the tool, its flag words, "/Fo" + the object, the
+// "Qoption a" items and the assembly file, which it always names.
+int td_assemble_masm(const char* source, const char* asm_file, const char* obj);
 
 // Stores the step of g_assembler_choice in g_post_compile_step: GNU as, the integrated assembler,
-// or the target's own (GNU as on Linux; none yet on a Windows target, whose macro assembler step
-// is not built, so the compile loop's check of a missing step stops such a run). Option
+// or the target's own (GNU as on Linux, the macro assembler on Windows). Option
 // finalisation calls it once per pass; a later td_select_assembler must be followed by it.
 void td_install_assembler();

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "options/options.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
 #include "support/hostutil_probe.h"
+#include "target/hostdep.h"
+#include "target/hostdep_tools.h"
 #include "target/targdep_setup.h"
 
 char g_archive_magic[9];
@@ -35,16 +38,24 @@ bool td_skip_library_path_env() {
 
 bool td_has_offload_bundle(const char* triple, const char* kind, const char* path) {
   du_check(triple != nullptr && kind != nullptr && path != nullptr);
-  // A bundler that is not there cannot have found a bundle.
-  char* dir = hu_find_in_path(k_bundler);
-  if (dir == nullptr) return false;
+  // The install's bundler, else the one on PATH; a bundler that is in neither place cannot have
+  // found a bundle.
+  char* program = hd_device_tool_path(k_bundler, g_bin_dir);
+  if (std::strchr(program, '/') == nullptr) {
+    char* dir = hu_find_in_path(program);
+    if (dir == nullptr) {
+      du_free(program);
+      return false;
+    }
+    du_free(dir);
+  }
+  const std::string targets = std::string("-targets=") + kind + "-" + triple;
+  const std::string input = std::string("-input=") + path;
   argvec cmd{};
-  av_init(&cmd);
-  av_push(&cmd, du_path_join(dir, k_bundler), INPUT_KIND_DRIVER_OPTION);
+  av_push(&cmd, program, INPUT_KIND_DRIVER_OPTION);
   av_push(&cmd, "-type=ao", INPUT_KIND_DRIVER_OPTION);
-  av_push(&cmd, du_concat(du_concat("-targets=", kind), du_concat("-", triple)),
-          INPUT_KIND_DRIVER_OPTION);
-  av_push(&cmd, du_concat("-input=", path), INPUT_KIND_OTHER_FILE);
+  av_push(&cmd, targets.c_str(), INPUT_KIND_DRIVER_OPTION);
+  av_push(&cmd, input.c_str(), INPUT_KIND_OTHER_FILE);
   av_push(&cmd, "-check-section", INPUT_KIND_DRIVER_OPTION);
   // A probe: it runs and stays silent whatever the echo mode, so that a run that did not
   // happen (-###, -dryrun) never counts as a bundle found.
@@ -53,6 +64,6 @@ bool td_has_offload_bundle(const char* triple, const char* kind, const char* pat
   const int status = hu_run_tool_wait(k_bundler, &cmd, "/dev/null", "/dev/null", RUN_FLAG_ARGFILE_NONE);
   g_echo_mode = saved;
   av_free(&cmd);
-  du_free(dir);
+  du_free(program);
   return status == 0;
 }

@@ -1,6 +1,7 @@
-// The assemble steps: the exact command of GNU as and of the integrated assembler with the
-// settings that change them, the tool's status as the step's result, and which step each
-// assembler choice installs.
+// The assemble steps: the exact command of GNU as, of the integrated assembler and of the macro
+// assembler with the settings that change them, the "-msse2avx" choice and its linker probe, the
+// tool's status as the step's result, which step each assembler choice installs, and the
+// target's switches of the classic tools and its default libraries.
 #include "commands/targdep_assemble.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "target/hostutil_toolchain.h"
 #include "target/targdep_asm.h"
 #include "target/targdep_setup.h"
+#include "target/targdep_switches.h"
 #include "target/targdep_triple.h"
 
 namespace {
@@ -177,8 +179,82 @@ TEST_F(AssembleSteps, IntegratedAssemblerCommand) {
   EXPECT_FALSE(has("-floopopt-pipeline=light"));
 }
 
+// Given, "-msse2avx" decides; not given, a processor of code 23 or more with a linker of 2.19 or
+// later adds it, and a linker whose version is unknown counts as older. The linker is asked for
+// its version on the first GNU assemble of a pass, and only then.
+TEST_F(AssembleSteps, Sse2avxChoice) {
+  const std::string probes = dir_.path + "/ld-runs";
+  const std::string ld_240 = dir_.script("ld-240", "echo run >> '" + probes + "'\necho 'GNU ld (GNU Binutils) 2.40'");
+  const std::string ld_218 = dir_.script("ld-218", "echo run >> '" + probes + "'\necho 'GNU ld version 2.18.50'");
+  const std::string ld_none = dir_.script("ld-none", "echo run >> '" + probes + "'");
+  const auto probe_count = [&] {
+    std::ifstream in(probes);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n++;
+    return n;
+  };
+  struct linker {
+    const std::string* tool;
+    bool recent;
+  };
+  for (const uint8_t given : {uint8_t{1}, uint8_t{0}, uint8_t{255}}) {
+    for (const char* cpu : {"brelmatov", "marovesk"}) {  // processor codes 22 and 23
+      for (const linker ld : {linker{&ld_none, false}, linker{&ld_218, false}, linker{&ld_240, true}}) {
+        fresh();
+        g_ld_version_override = nullptr;
+        g_probe_ld_version = nullptr;
+        g_probe_cache_flags = 0;
+        g_linker_tool = ld.tool->c_str();
+        opt_msse2avx = given;
+        g_cpu_x_name = du_strdup(cpu);
+        std::remove(probes.c_str());
+        const bool wanted = given == 1 || (given == 255 && std::string(cpu) == "marovesk" && ld.recent);
+        const std::string what = std::to_string(given) + " " + cpu + " " + *ld.tool;
+        const strings items = run(td_assemble_gnu_as, "x.c");
+        EXPECT_EQ(std::count(items.begin(), items.end(), "-msse2avx"), wanted ? 1 : 0) << what;
+        EXPECT_EQ(probe_count(), 1) << what;
+        if (ld.tool != &ld_none) {
+          // The version found is the pass's: a second assemble does not ask again.
+          EXPECT_EQ(run(td_assemble_gnu_as, "x.c"), items) << what;
+          EXPECT_EQ(probe_count(), 1) << what;
+        }
+        g_cpu_x_name = nullptr;
+      }
+    }
+  }
+  g_linker_tool = nullptr;
+}
+
+TEST_F(AssembleSteps, MacroAssemblerCommand) {
+  struct masm_case {
+    const char* what;
+    std::function<void()> given;
+    strings args;  // after the program
+  };
+  const masm_case cases[] = {
+      {"Windows flag words", [] {}, {"/c", "/coff", "/Cp", "/nologo", "/Fox.o", "x.s"}},
+      {"assembler options", [] { g_tool_options_asm = vec({"/Zi", "/W3"}); },
+       {"/c", "/coff", "/Cp", "/nologo", "/Fox.o", "/Zi", "/W3", "x.s"}},
+      {"standard input still names the file", [] { g_asm_from_stdin = 1; },
+       {"/c", "/coff", "/Cp", "/nologo", "/Fox.o", "x.s"}},
+      {"none of the GNU assembler's settings", [] { opt_g = 1, g_tool_help = 1, opt_msse2avx = 1; },
+       {"/c", "/coff", "/Cp", "/nologo", "/Fox.o", "x.s"}},
+  };
+  for (const masm_case& c : cases) {
+    fresh();
+    td_init_target(TARGET_KIND_WINDOWS);
+    g_assembler_tool = tool_.c_str();
+    c.given();
+    strings expected{tool_};
+    expected.insert(expected.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run(td_assemble_masm, nullptr), expected) << c.what;
+    av_free(&g_tool_options_asm);
+  }
+  td_init_target(TARGET_KIND_LINUX);
+}
+
 TEST_F(AssembleSteps, ToolStatusIsTheResult) {
-  for (td_post_compile_fn step : {td_assemble_gnu_as, td_assemble_integrated}) {
+  for (td_post_compile_fn step : {td_assemble_gnu_as, td_assemble_integrated, td_assemble_masm}) {
     fresh();
     setenv("REC_STATUS", "3", 1);
     int status = -1;
@@ -200,8 +276,7 @@ TEST(AssemblerInstall, StepOfEachChoice) {
       {TARGET_KIND_LINUX, ASSEMBLER_KIND_TARGET, td_assemble_gnu_as},
       {TARGET_KIND_LINUX, ASSEMBLER_KIND_GNU, td_assemble_gnu_as},
       {TARGET_KIND_LINUX, ASSEMBLER_KIND_INTEGRATED, td_assemble_integrated},
-      // The Windows target's own step, the macro assembler's, is not there yet.
-      {TARGET_KIND_WINDOWS, ASSEMBLER_KIND_TARGET, nullptr},
+      {TARGET_KIND_WINDOWS, ASSEMBLER_KIND_TARGET, td_assemble_masm},
       {TARGET_KIND_WINDOWS, ASSEMBLER_KIND_GNU, td_assemble_gnu_as},
       {TARGET_KIND_WINDOWS, ASSEMBLER_KIND_INTEGRATED, td_assemble_integrated},
   };
@@ -213,6 +288,90 @@ TEST(AssemblerInstall, StepOfEachChoice) {
     EXPECT_EQ(g_post_compile_step, c.step) << int(c.target) << " " << int(c.choice);
   }
   g_target_kind = TARGET_KIND_LINUX;
+}
+
+// The pass's choice: the integrated assembler unless "fno-integrated-as" is given, which keeps
+// the target's own (GNU as on Linux, also for the tools' own help; the macro assembler on a
+// Windows target); GNU as when asked for.
+TEST(AssemblerInstall, PassChoiceByTarget) {
+  struct choice_case {
+    target_kind target;
+    uint8_t integrated_as;
+    int use_gnu;
+    td_post_compile_fn step;
+  };
+  const choice_case cases[] = {
+      {TARGET_KIND_WINDOWS, 255, 0, td_assemble_integrated},
+      {TARGET_KIND_WINDOWS, 1, 0, td_assemble_integrated},
+      {TARGET_KIND_WINDOWS, 0, 0, td_assemble_masm},
+      {TARGET_KIND_WINDOWS, 0, 1, td_assemble_gnu_as},
+      {TARGET_KIND_LINUX, 255, 0, td_assemble_integrated},
+      {TARGET_KIND_LINUX, 0, 0, td_assemble_gnu_as},
+  };
+  for (const choice_case& c : cases) {
+    fresh_pass();
+    td_init_target(c.target);
+    g_assembler_choice = ASSEMBLER_KIND_TARGET;
+    opt_fintegrated_as = c.integrated_as;
+    td_select_assembler(c.use_gnu);
+    td_install_assembler();
+    EXPECT_EQ(g_post_compile_step, c.step) << int(c.target) << " " << int(c.integrated_as) << " " << c.use_gnu;
+  }
+  td_init_target(TARGET_KIND_LINUX);
+  g_assembler_choice = ASSEMBLER_KIND_TARGET;
+}
+
+TEST(TargetSwitches, ByTargetAndMode) {
+  struct switch_case {
+    const char* what;
+    target_kind target;
+    std::function<void()> given;
+    void (*emit)(argvec*);
+    strings expected;
+  };
+  const switch_case cases[] = {
+      {"-_p on Windows", TARGET_KIND_WINDOWS, [] {}, td_push_fe_p_switch, {"-_p"}},
+      {"no -_p on Linux", TARGET_KIND_LINUX, [] {}, td_push_fe_p_switch, {}},
+      {"read-only strings, Windows mode 3", TARGET_KIND_WINDOWS, [] { g_code_output_mode = 3; },
+       td_push_read_only_strings_switch, {"-mP2OPT_gen_read_only_strings=TRUE"}},
+      {"read-only strings, Windows other mode", TARGET_KIND_WINDOWS, [] { g_code_output_mode = 1; },
+       td_push_read_only_strings_switch, {"-mP2OPT_gen_read_only_strings=FALSE"}},
+      {"read-only strings, Linux", TARGET_KIND_LINUX, [] { g_code_output_mode = 3; },
+       td_push_read_only_strings_switch, {}},
+      {"writable strings, Linux", TARGET_KIND_LINUX, [] { opt_fwritable_strings = 1; },
+       td_push_read_only_strings_switch, {"-mP2OPT_gen_read_only_strings=FALSE"}},
+      {"fnsplit 1", TARGET_KIND_LINUX, [] { opt_fnsplit = 1; }, td_push_split_functions_switch,
+       {"-mGLOB_split_functions=1"}},
+      {"fnsplit 5, Linux", TARGET_KIND_LINUX, [] { opt_fnsplit = 5; }, td_push_split_functions_switch, {}},
+      {"fnsplit 5, 64-bit Windows", TARGET_KIND_WINDOWS, [] { opt_fnsplit = 5; }, td_push_split_functions_switch, {}},
+      {"fnsplit 5, 32-bit Windows", TARGET_KIND_WINDOWS, [] { opt_fnsplit = 5, g_target_word_size = 2; },
+       td_push_split_functions_switch, {"-mGLOB_split_functions=1"}},
+      {"fnsplit not given, 32-bit Windows", TARGET_KIND_WINDOWS, [] { opt_fnsplit = -1, g_target_word_size = 2; },
+       td_push_split_functions_switch, {}},
+      {"fnsplit 0, 32-bit Windows", TARGET_KIND_WINDOWS, [] { opt_fnsplit = 0, g_target_word_size = 2; },
+       td_push_split_functions_switch, {}},
+      {"freorder-blocks-and-partition", TARGET_KIND_LINUX, [] { opt_freorder_blocks_and_partition = 1; },
+       td_push_split_functions_switch, {"-mGLOB_split_functions=1"}},
+  };
+  for (const switch_case& c : cases) {
+    fresh_pass();
+    td_init_target(c.target);
+    c.given();
+    EXPECT_EQ(built(c.emit), c.expected) << c.what;
+  }
+  td_init_target(TARGET_KIND_LINUX);
+}
+
+TEST(TargetSwitches, DefaultLibraries) {
+  fresh_pass();
+  for (const auto& [got, option] : {std::pair{td_default_libm(), "-lm"}, std::pair{td_default_libc(), "-lc"}}) {
+    EXPECT_EQ(got.dir_option, nullptr);
+    EXPECT_STREQ(got.lib_option, option);
+  }
+  td_init_target(TARGET_KIND_WINDOWS);
+  EXPECT_EXIT(td_default_libm(), testing::ExitedWithCode(1), "internal error: Assertion failed");
+  EXPECT_EXIT(td_default_libc(), testing::ExitedWithCode(1), "internal error: Assertion failed");
+  td_init_target(TARGET_KIND_LINUX);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Unit tests of the target description's input tests: the ar archive magic and the offload
-// bundle probe when no bundler can be found.
+// bundle probe, with the install's bundler (a recording program) and with none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "cmdline_test.h"
+#include "options/options.h"
+#include "recorded_tools_test.h"
+#include "support/drvutils.h"
+#include "support/drvutils_state.h"
+#include "support/hostutil_run.h"
+#include "target/hostdep.h"
 #include "target/targdep_inputs.h"
 
 namespace {
@@ -39,6 +45,37 @@ TEST(OffloadBundle, NoBundlerMeansNoBundle) {
   setenv("PATH", "/nonexistent-kvc-dir", 1);
   EXPECT_FALSE(td_has_offload_bundle("x86_64-unknown-linux-gnu", "host", "/dev/null"));
   setenv("PATH", saved.c_str(), 1);
+}
+
+// The probe runs the bundler of the install's bin/compiler, not one found through PATH, and
+// answers its status; it runs even when commands are only echoed.
+TEST(OffloadBundle, InstallBundlerAnswers) {
+  tool_recorder rec;
+  tool_recorder decoy;
+  const std::string bundler = rec.tool("bin/compiler/clang-offload-bundler");
+  decoy.tool("clang-offload-bundler");
+  const path_led_by path(decoy.dir.path);
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  g_bin_dir = du_strdup((rec.dir.path + "/bin").c_str());
+  g_echo_mode = ECHO_MODE_KIND_ECHO;
+  struct probe_case {
+    int status;
+    bool bundle;
+  };
+  for (const probe_case c : {probe_case{0, true}, probe_case{1, false}}) {
+    tool_recorder::set_status(bundler, c.status);
+    EXPECT_EQ(td_has_offload_bundle("x86_64-unknown-linux-gnu", "host", "/tmp/lib.a"), c.bundle) << c.status;
+    const std::vector<recorded_run> runs = rec.runs();
+    rec.clear();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].program, bundler);
+    EXPECT_EQ(runs[0].items,
+              (strings{"-type=ao", "-targets=host-x86_64-unknown-linux-gnu", "-input=/tmp/lib.a", "-check-section"}));
+  }
+  EXPECT_TRUE(decoy.runs().empty());
+  g_echo_mode = ECHO_MODE_KIND_NONE;
+  du_free(g_bin_dir);
+  g_bin_dir = nullptr;
 }
 
 }  // namespace
