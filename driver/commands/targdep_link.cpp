@@ -392,6 +392,8 @@ int td_link_linux() {
   td_prepare_link_flags();
   argvec cmd{};
   av_push(&cmd, tool, INPUT_KIND_ARG);
+  // A help request shows the linker's own help; the linker then reads none of its inputs.
+  if (g_tool_help) push_option(&cmd, "--help");
   push_link_body(&cmd, ld_direct());
   td_push_ld_version_options(&cmd);
   if (llvm()) td_push_board_linker_script(&cmd);

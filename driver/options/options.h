@@ -252,8 +252,13 @@ option_handler_status opt_h_multiple_processes(const char* value, int row);
 option_handler_status opt_h_i_self_check(const char* value, int row);
 
 // A help request in verbose echo mode runs the tools to show their own help (set by the pass
-// loop): the compile step only echoes, the assembler gets "-V" and "--help".
+// loop): the compile step only echoes, the assembler gets "-V" and "--help", the link "--help".
 extern uint8_t g_tool_help;
+// The help categories asked for, one bit each; every bit set asks for the whole help.
+extern uint32_t g_help_categories;
+// "help" (row code 1), "-help" and "fhelp" (2), with an optional category keyword: the help
+// phase, and the category's bit (every bit for no keyword or an unknown one).
+option_handler_status opt_h_help(const char* value, int row);
 
 // How a row's argument is written in option listings: "=" and its keyword, or "=" or a blank and
 // "<val>" or "<string>" by its argument kind, or nothing.

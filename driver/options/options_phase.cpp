@@ -1,6 +1,8 @@
 // Phase options: how far the driver runs, and standard input as an input. A phase option only ever moves the last phase earlier,
-// so the earliest stop on the command line wins whatever the order. Also whether a help request
-// runs the tools to show their own help.
+// so the earliest stop on the command line wins whatever the order. Also the help requests with
+// their categories, and whether a help request runs the tools to show their own help.
+#include <cstring>
+
 #include "options/options.h"
 #include "options/options_inputs.h"
 #include "support/drvutils.h"
@@ -8,25 +10,51 @@
 #include "support/hostutil_run.h"
 
 uint8_t g_tool_help = 0;
+uint32_t g_help_categories = 0;
 
 namespace {
 
-// The phase a row stands for; a row without one is a fault of the table.
-int32_t row_phase(int row) {
-  const int32_t phase = static_cast<int32_t>(g_option_table[row].param);
-  if (phase == 0) du_fatal_internal(msg_id::assert_msg_format, "options", __LINE__);
-  return phase;
+// The code a row stands for (a phase, a help kind); a row without one is a fault of the table.
+int32_t row_code(int row) {
+  const int32_t code = static_cast<int32_t>(g_option_table[row].param);
+  if (code == 0) du_fatal_internal(msg_id::assert_msg_format, "options", __LINE__);
+  return code;
+}
+
+// The help categories by the prefix of their keyword, tested in this order.
+struct help_category {
+  const char* prefix;
+  uint32_t bit;
+};
+constexpr help_category k_help_categories[] = {
+    {"adv", 0x1},      {"cod", 0x2},       {"compa", 0x4},   {"compo", 0x8},   {"da", 0x10},
+    {"de", 0x80000},   {"di", 0x20},       {"fl", 0x40},     {"h", 0x40000},   {"in", 0x80},
+    {"ip", 0x100},     {"lan", 0x200},     {"lin", 0x400},   {"misc", 0x800},  {"off", 0x1000000},
+    {"open", 0x1000},  {"opt", 0x2000},    {"out", 0x4000},  {"pgo", 0x8000},  {"pre", 0x10000},
+    {"rep", 0x20000}};
+
+uint32_t help_category_bit(const char* keyword) {
+  for (const help_category& c : k_help_categories)
+    if (std::strncmp(keyword, c.prefix, std::strlen(c.prefix)) == 0) return c.bit;
+  return 0xFFFFFFFFu;
 }
 
 }  // namespace
 
+option_handler_status opt_h_help(const char* value, int row) {
+  opt_help = row_code(row);
+  g_last_phase = drv_clamp_phase(PHASE_KIND_HELP);
+  g_help_categories |= help_category_bit(value != nullptr ? value : "");
+  return OPTION_HANDLER_STATUS_OK;
+}
+
 option_handler_status opt_h_stop_phase(const char*, int row) {
-  g_last_phase = drv_clamp_phase(row_phase(row));
+  g_last_phase = drv_clamp_phase(row_code(row));
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_preprocess(const char*, int row) {
-  const int32_t phase = row_phase(row);
+  const int32_t phase = row_code(row);
   // "E" and "P" together preprocess to standard output with "EP".
   if ((g_last_phase == PHASE_KIND_PREPROCESS && phase == PHASE_KIND_PREPROCESS_FILE) ||
       (g_last_phase == PHASE_KIND_PREPROCESS_FILE && phase == PHASE_KIND_PREPROCESS))

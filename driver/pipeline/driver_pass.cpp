@@ -78,12 +78,30 @@ void apply_run_settings() {
   g_temp_dir_override = opt_temp;
 }
 
+// The help text. "--help" (or "-fhelp") with "-v" goes on to show the tools' own help: an empty
+// C source is compiled (the compile only echoed), assembled and linked with the tools' help
+// switches.
+void answer_help_request() {
+  td_print_help(g_target_word_size == 2 ? 1 : 2);
+  if (opt_help != 2 || g_echo_request != 6) hu_exit(0);
+  g_tool_help = 1;
+  g_last_phase = PHASE_KIND_LINK;
+  opt_i_use_asm = 1;
+  if (g_input_count == 0) {
+    char* name = hu_temp_name(".c");
+    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    cmdl_add_input(name, INPUT_KIND_ARG, 0);
+    g_input_count++;
+  }
+}
+
 // The requests that need nothing compiled end the driver here, in this order.
 void answer_information_requests() {
   if (opt_map_opts) {
     drv_run_map_opts(g_recorded_command_line);
     hu_exit(0);
   }
+  if (g_last_phase == PHASE_KIND_HELP) answer_help_request();
   // Unreachable while the table refuses the spellings of this request; kept as it reads.
   if (opt_opt_report_help) {
     td_opt_report_help_stub();

@@ -18,7 +18,6 @@ uint8_t g_cxx_mode = 0;
 uint8_t g_fe_no_bool = 0;
 uint8_t g_ipo_explicit = 1;
 uint8_t g_check_inputs_exist = 1;
-uint32_t g_help_categories = 0;
 uint8_t g_frontend_dir_given = 0;
 uint8_t g_assembler_dir_given = 0;
 uint8_t g_backend_dir_given = 0;

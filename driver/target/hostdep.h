@@ -21,7 +21,6 @@ extern uint8_t g_cxx_mode;    // started under a C++ driver name
 extern uint8_t g_fe_no_bool;  // the classic front end gets "--no_bool"
 extern uint8_t g_ipo_explicit;
 extern uint8_t g_check_inputs_exist;
-extern uint32_t g_help_categories;  // one bit per help category asked for
 // Tool-location flags: the tool or its directory was named by "Qlocation," / "Qinstall".
 extern uint8_t g_frontend_dir_given;
 extern uint8_t g_assembler_dir_given;

@@ -617,3 +617,36 @@ TEST_F(Handlers, LibrariesAndTheirDirectories) {
   av_free(&g_lib_dir_options);
   g_linker_option_given = 0;
 }
+
+TEST_F(Handlers, HelpRowsAndCategories) {
+  struct help_case {
+    const char* row;
+    const char* keyword;
+    int32_t code;
+    uint32_t bits;
+  };
+  const help_case cases[] = {
+      {"help", "cod", 1, 0x2},          {"help", "compo", 1, 0x8},       {"help", "compa", 1, 0x4},
+      {"help", "comp", 1, 0xFFFFFFFFu}, {"help", "", 1, 0xFFFFFFFFu},    {"help", nullptr, 1, 0xFFFFFFFFu},
+      {"-help", "rep", 2, 0x20000},     {"-help", "hx", 2, 0x40000},     {"fhelp", "deprecated", 2, 0x80000},
+      {"fhelp", "off", 2, 0x1000000},   {"-help", "openmp", 2, 0x1000},  {"-help", "optimize", 2, 0x2000},
+      {"-help", "Rep", 2, 0xFFFFFFFFu},
+  };
+  for (const help_case& c : cases) {
+    g_help_categories = 0;
+    g_last_phase = PHASE_KIND_OBJECT;
+    EXPECT_EQ(invoke(row_of(c.row), c.keyword), OPTION_HANDLER_STATUS_OK);
+    EXPECT_EQ(opt_help, c.code) << c.row;
+    EXPECT_EQ(g_help_categories, c.bits) << c.row << " " << str(c.keyword);
+    EXPECT_EQ(g_last_phase, PHASE_KIND_HELP) << c.row;
+  }
+  // Categories add up; the help phase stays the earliest stop.
+  g_help_categories = 0;
+  invoke(row_of("-help"), "rep");
+  invoke(row_of("help"), "cod");
+  EXPECT_EQ(g_help_categories, 0x20002u);
+  g_last_phase = PHASE_KIND_PREPROCESS;
+  invoke(row_of("help"), "");
+  EXPECT_EQ(g_last_phase, PHASE_KIND_HELP);
+  g_help_categories = 0;
+}

@@ -374,4 +374,25 @@ TEST(targdep_link, real_links_run) {
   EXPECT_NE(err.find("__kmpc"), std::string::npos) << err;
 }
 
+// A help request's link shows the linker's own help ("--help" right after the tool, whether ld
+// or the GNU driver links): status 0, no program, even with an object that does not exist.
+TEST(targdep_link, tool_help) {
+  scratch_dir d;
+  for (const bool ld : {true, false}) {
+    link_pass([&] {
+      opt_use_ld = ld;
+      opt_o = du_strdup((d.path + "/prog").c_str());
+      av_free(&g_link_inputs);
+      av_push(&g_link_inputs, du_strdup((d.path + "/missing.o").c_str()), INPUT_KIND_OBJECT);
+    });
+    g_tool_help = 1;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(td_link_linux(), 0) << ld;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    g_tool_help = 0;
+    EXPECT_NE(out.find("Usage:"), std::string::npos) << ld;
+    EXPECT_FALSE(std::ifstream(d.path + "/prog").good()) << ld;
+  }
+}
+
 }  // namespace
