@@ -345,7 +345,8 @@ void td_push_ld_version_options(argvec* cmd) {
     return;
   }
   if (!no_link) return;
-  if (stop != 3) du_warning(msg_id::intermediate_IPO_file_produced, stop == 1 ? g_asm_suffix : g_obj_suffix);
+  if (stop != 3)
+    du_warning(msg_id::intermediate_IPO_file_produced, stop == 1 ? g_asm_suffix : g_obj_suffix);
   if (script) du_warning(msg_id::link_script_leftover);
   hu_exit(0);
 }

@@ -56,7 +56,7 @@ void push_link_inputs(argvec* cmd) {
 void push_whole_archive(argvec* cmd, const char* name) {
   char* path = g_clang_runtime_lib_dir != nullptr ? du_path_join(g_clang_runtime_lib_dir, name)
                                                   : du_strdup(name);
-  push_option(cmd, du_concat_free(du_strdup("/wholearchive:"), path, 3));
+  push_option(cmd, du_concat_free("/wholearchive:", path, 2));
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ void td_push_windows_link_debug(argvec* cmd) {
   if (g_crt_model == 6) push_option(cmd, "-nodefaultlib:libcpmt");
   if (!opt_g) return;
   push_option(cmd, "-debug");
-  push_option(cmd, du_concat_free(du_strdup("-pdb:"),
-                                  hu_derive_name(opt_o != nullptr ? opt_o : "", ".pdb", true, 1), 3));
+  char* pdb = hu_derive_name(opt_o != nullptr ? opt_o : "", ".pdb", true, 1);
+  push_option(cmd, du_concat_free("-pdb:", pdb, 2));
 }
 
 void td_push_windows_link_misc(argvec* cmd) {
@@ -120,11 +120,10 @@ void td_push_windows_libs(argvec* cmd) {
 }
 
 int td_link_windows() {
-  switch (td_ipo_link_stop()) {
-    case 1: du_warning(msg_id::intermediate_IPO_file_produced, g_asm_suffix); hu_exit(0);
-    case 2: du_warning(msg_id::intermediate_IPO_file_produced, g_obj_suffix); hu_exit(0);
-    case 3: hu_exit(0);
-    default: break;
+  if (const int stop = td_ipo_link_stop()) {
+    if (stop != 3)
+      du_warning(msg_id::intermediate_IPO_file_produced, stop == 1 ? g_asm_suffix : g_obj_suffix);
+    hu_exit(0);
   }
   argvec cmd{};
   av_push(&cmd, g_linker_tool, INPUT_KIND_ARG);

@@ -32,8 +32,9 @@ constexpr int k_max_depth = 20;
 
 // The "-opt:" words of lld-link 14; anything else (the suite's own words) makes it fail.
 constexpr std::string_view k_opt_allowed[] = {
-    "ref",   "noref", "icf",          "noicf", "icf=",           "lbr",  "nolbr",
-    "lldlto=", "lldltojobs=", "lldltopartitions=", "lldtailmerge", "nolldtailmerge",
+    "ref",     "noref",       "icf",               "icf=",         "noicf",          "safeicf",
+    "lbr",     "nolbr",       "lldlto=",           "lldltojobs=",  "lldltopartitions=",
+    "lldtailmerge", "nolldtailmerge",
 };
 // LLVM options that lld-link takes after "-mllvm:" besides the shared list: its code generator
 // registers the CPU option, which clang does not.
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> run;
   std::vector<std::string> dropped;
   if (link) {
-    for (const std::string& item : received) (refused_by_lld_link(item) ? dropped : run).push_back(item);
+    for (const std::string& item : received)
+      (refused_by_lld_link(item) ? dropped : run).push_back(item);
   } else {
     run.push_back(tool == "ml" ? "-m32" : "-m64");
     run.insert(run.end(), received.begin(), received.end());

@@ -74,7 +74,8 @@ TEST(targdep_winlink, command_by_option) {
   const strings nodefault_vcomp = {"-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib"};
   const std::vector<win_case> cases = {
       {"plain", [] {},
-       {{{"-out:w.exe", "-nologo", "w.obj"}}, {"-debug", "-pdb:*", "-mllvm:*", "-opt:*", "oldnames.lib"}}},
+       {{{"-out:w.exe", "-nologo", "w.obj"}},
+        {"-debug", "-pdb:*", "-mllvm:*", "-opt:*", "oldnames.lib"}}},
       {"linker-only items before the inputs",
        [] { av_push(&g_linker_list, "-def:w.def", INPUT_KIND_DRIVER_OPTION); },
        {{{"-out:w.exe", "-nologo", "-def:w.def", "w.obj"}}, {}}},
