@@ -18,6 +18,7 @@
 #include "options/options.h"
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
+#include "options/options_target.h"
 #include "pipeline/driver_info.h"
 #include "pipeline/driver_pass.h"
 #include "support/argvects.h"
@@ -262,6 +263,8 @@ void drv_start_up(const char* argv0) {
   g_message_name_source = hd_program_name_for_messages;
   g_input_sink = cmdl_add_handler_input;
   g_library_bundle_check = drv_note_library_by_name;
+  g_target_setup = td_init_target;
+  g_target_type_macros = td_init_type_macros;
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;

@@ -12,6 +12,7 @@
 #include "commands/targdep_deflibs.h"
 #include "commands/targdep_libs.h"
 #include "commands/targdep_perflibs.h"
+#include "commands/targdep_winlink.h"
 #include "options/options.h"
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
@@ -39,8 +40,6 @@ namespace {
 const char* const k_lto_plugin = "kvc-lto.so";
 // g_pgo_kind of a compile that uses a profile.
 constexpr int k_pgo_prof_use = 6;
-// The plug-in's CPU when the target names none: 64-bit, 32-bit.
-const char* const k_default_lto_cpu[2] = {"x86-64", "velmoric4"};
 
 bool ld_direct() { return td_link_ld_direct(); }
 bool is64() { return g_target_word_size == 1; }
@@ -52,9 +51,6 @@ bool maker_cxxlib() { return opt_cxxlib == 2 || opt_cxxlib == 3; }
 bool gnu_cxxlib() { return opt_cxxlib == 4; }
 bool lto() { return opt_flto == 2 || opt_flto == 3; }
 
-bool support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0;
-}
 
 // The linker's version compared with a dotted number; an unknown version is older than any.
 bool ld_at_least(const char* version) {
@@ -223,15 +219,12 @@ void push_lto_plugin(argvec* cmd) {
   }
   push_option(cmd, "-plugin");
   av_push(cmd, plugin, INPUT_KIND_OTHER_FILE);
-  const char* cpu = td_target_cpu_name();
-  push_option(cmd, du_concat("-plugin-opt=mcpu=",
-                             cpu != nullptr ? cpu : k_default_lto_cpu[is64() ? 0 : 1]));
+  push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
   if (opt_flto == 3) push_option(cmd, "-plugin-opt=thinlto");
   if (opt_advanced_optim) push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
-  if (opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0)
-    push_option(cmd, du_concat("-plugin-opt=-vector-library=", opt_fveclib));
-  if (!td_is_mcu_target() && !softcore() && support_lib_allowed())
-    push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
+  if (const char* veclib = td_lto_vector_library())
+    push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
+  if (td_lto_support_lib_allowed()) push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
   for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
     push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
   td_push_lto_codegen_options(cmd, "-plugin-opt=");
@@ -252,6 +245,33 @@ void push_link_body(argvec* cmd, bool link_start) {
 }
 
 }  // namespace
+
+const char* td_lto_cpu_name() {
+  // The plug-in's CPU when the target names none: 64-bit, 32-bit.
+  static const char* const k_default_lto_cpu[2] = {"x86-64", "velmoric4"};
+  const char* cpu = td_target_cpu_name();
+  return cpu != nullptr ? cpu : k_default_lto_cpu[is64() ? 0 : 1];
+}
+
+const char* td_lto_vector_library() {
+  return opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0
+             ? opt_fveclib
+             : nullptr;
+}
+
+bool td_link_support_lib_allowed() {
+  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0;
+}
+
+bool td_lto_support_lib_allowed() {
+  return !td_is_mcu_target() && !softcore() && td_link_support_lib_allowed();
+}
+
+int td_ipo_link_stop() {
+  if (opt_ipo_S || opt_ipo_c == 2) return 1;
+  if (opt_ipo_c == 3) return 2;
+  return opt_ipo_c != 0 && opt_guide >= 0 ? 3 : 0;
+}
 
 void td_prepare_link_flags() {
   if (g_lib_search_path != nullptr) {
@@ -312,9 +332,8 @@ void td_push_link_main_objects(argvec* cmd) {
 }
 
 void td_push_ld_version_options(argvec* cmd) {
-  const bool ipo_s = opt_ipo_S || opt_ipo_c == 2;
-  const bool ipo_c = opt_ipo_c == 3;
-  const bool no_link = ipo_s || ipo_c || (opt_ipo_c != 0 && opt_guide >= 0);
+  const int stop = td_ipo_link_stop();
+  const bool no_link = stop != 0;
   const bool recent = g_ld_is_gold ? ld_at_least("2.24") : ld_at_least("2.15.94.0.1");
   bool script = false;
   if (opt_ipo_wp != 0 && !recent && !g_ld_is_gold) script = drv_make_ipo_layout_script(cmd, !no_link);
@@ -326,9 +345,8 @@ void td_push_ld_version_options(argvec* cmd) {
     return;
   }
   if (!no_link) return;
-  if (ipo_s || ipo_c) {
-    du_warning(msg_id::intermediate_IPO_file_produced, ipo_s ? g_asm_suffix : g_obj_suffix);
-  }
+  if (stop != 3)
+    du_warning(msg_id::intermediate_IPO_file_produced, stop == 1 ? g_asm_suffix : g_obj_suffix);
   if (script) du_warning(msg_id::link_script_leftover);
   hu_exit(0);
 }
@@ -414,7 +432,7 @@ int td_link_linux() {
 }
 
 void td_install_link_step() {
-  g_link_step = g_target_kind == TARGET_KIND_LINUX ? td_link_linux : nullptr;
+  g_link_step = g_target_kind == TARGET_KIND_LINUX ? td_link_linux : td_link_windows;
 }
 
 void td_build_gnu_link_args(argvec* cmd, int* from_gnu_line) {

@@ -10,7 +10,7 @@ extern const char* g_offload_end_object;
 
 // The link step of a Linux/ELF target: builds the command, runs it, returns its status.
 int td_link_linux();
-// Installs the link step of the target kind in g_link_step (none for a Windows target yet).
+// Installs the link step of the target kind in g_link_step.
 void td_install_link_step();
 // Fills cmd with the link arguments; *from_gnu_line is 1 when they are the words of the GNU
 // driver's own link line, 0 when they were built here.
@@ -28,3 +28,14 @@ void td_push_board_linker_script(argvec* cmd);
 void td_write_device_code_script(argvec* cmd);
 // The code-generation options of an LTO link, each behind the prefix.
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix);
+
+// Shared with the Windows link. The LTO code generator's CPU: the target's, else the default of
+// the word size. The "fveclib" library for LTO, or null when the short-vector library is off.
+const char* td_lto_cpu_name();
+const char* td_lto_vector_library();
+// The compiler support library may be linked; and LTO may rely on it (not on an embedded target).
+bool td_link_support_lib_allowed();
+bool td_lto_support_lib_allowed();
+// Where multi-file optimisation stops before the link: 0 it does not, 1 at assembly files
+// ("ipo-S"), 2 at objects ("ipo-c"), 3 silently (an "ipo" stop with "guide").
+int td_ipo_link_stop();

@@ -248,6 +248,9 @@ option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.
 option_handler_status opt_h_multiple_processes(const char* value, int row);
+// "i_os_win32": the target description set up again for the row's target kind (1 Windows, 2
+// Linux/ELF), then every option variable reset to that target's defaults.
+option_handler_status opt_h_os_win32(const char* value, int row);
 // "i_self-check": the self-check flag, and the comparison tool when one is named.
 option_handler_status opt_h_i_self_check(const char* value, int row);
 

@@ -1,5 +1,10 @@
-// The target settings that the option layer reads and replaces, empty until the target set-up.
+// The target settings that the option layer reads and replaces, empty until the target set-up,
+// and the handler that switches the whole description to Windows.
 #include "options/options_target.h"
+
+#include "options/options.h"
+#include "support/drvutils.h"
+#include "support/drvutils_report.h"
 
 uint8_t g_logo_default = 0;
 int32_t g_default_processor = 0;
@@ -25,3 +30,17 @@ const char* g_obj_suffix = nullptr;
 
 uint8_t g_support_lib_allowed = 0;
 uint8_t g_pgo_lib_required = 0;
+
+target_setup_fn g_target_setup = nullptr;
+target_macros_fn g_target_type_macros = nullptr;
+
+option_handler_status opt_h_os_win32(const char*, int row) {
+  const uint32_t kind = g_option_table[row].param;
+  if (kind != 1 && kind != 2) du_fatal_internal(msg_id::assert_msg_format, "options", __LINE__);
+  du_check(g_target_setup != nullptr && g_target_type_macros != nullptr);
+  // The option variables take the new target's defaults: what came before is dropped.
+  g_target_setup(static_cast<int32_t>(kind));
+  opt_reset_defaults();
+  g_target_type_macros();
+  return OPTION_HANDLER_STATUS_OK;
+}

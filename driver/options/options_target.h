@@ -37,3 +37,11 @@ extern const char* g_obj_suffix;
 // profiling runtime. Profile generation asks for both.
 extern uint8_t g_support_lib_allowed;
 extern uint8_t g_pgo_lib_required;
+
+// The target set-up seen from the option layer, which lies below it: the start-up installs the
+// routine that sets the description up for a target kind (1 Windows, 2 Linux/ELF) and the one
+// that sets up the type macros of the target in use.
+using target_setup_fn = void (*)(int32_t kind);
+using target_macros_fn = void (*)();
+extern target_setup_fn g_target_setup;
+extern target_macros_fn g_target_type_macros;

@@ -1,0 +1,6 @@
+.code
+answer proc
+  mov eax, 42
+  ret
+answer endp
+end
