@@ -41,6 +41,10 @@ option_handler_status opt_h_os_win32(const char*, int row) {
   // The option variables take the new target's defaults: what came before is dropped.
   g_target_setup(static_cast<int32_t>(kind));
   opt_reset_defaults();
+  // The defaults that the option loop applies before the first option, for the new target too:
+  // without them a 64-bit Windows target would keep the 32-bit macro assembler.
+  opt_word_size_defaults();
+  opt_family_defaults();
   g_target_type_macros();
   return OPTION_HANDLER_STATUS_OK;
 }

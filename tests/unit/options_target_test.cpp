@@ -52,6 +52,9 @@ TEST(options_target, os_win32_drops_what_came_before) {
   EXPECT_STREQ(g_linker_tool, "link");
   EXPECT_STREQ(g_obj_suffix, ".obj");
   EXPECT_EQ(opt_V, 1);
+  // The word-size defaults of the new target: a 64-bit target assembles with the 64-bit tool.
+  ASSERT_EQ(g_target_word_size, 1);
+  EXPECT_STREQ(g_assembler_tool, "ml64");
   // After it options count as usual.
   parse({"-i_os_win32", "-o", "x.exe", "-nologo"});
   EXPECT_EQ(g_target_kind, TARGET_KIND_WINDOWS);
