@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,4 +112,20 @@ inline void run_command_cases(const std::vector<command_case>& cases,
     c.given();
     expect_command(built(build), c.expected, c.what);
   }
+}
+
+// The start and end objects of a gcc link line (crt1.o, Scrt1.o, gcrt1.o, crti.o, crtbeginS.o...),
+// in order, quotes removed. gcc's own temporary object ("cc" and six random characters) may hold
+// "crt" too and is never one of them.
+inline strings gcc_line_start_end_objects(const std::string& line) {
+  strings out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) {
+    if (!w.empty() && w.front() == '"') w = w.substr(1, w.size() - 2);
+    const std::string base = w.substr(w.rfind('/') + 1);
+    if (base.ends_with(".o") && !base.starts_with("cc") &&
+        (base.starts_with("crt") || base.substr(1).starts_with("crt")))
+      out.push_back(w);
+  }
+  return out;
 }

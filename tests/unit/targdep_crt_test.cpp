@@ -100,16 +100,7 @@ std::string gcc_link_line(const char* extra) {
 }
 
 // The start and end objects of the line, in order.
-strings line_objects(const std::string& line) {
-  strings out;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) {
-    if (!w.empty() && w.front() == '"') w = w.substr(1, w.size() - 2);
-    const std::string base = w.substr(w.rfind('/') + 1);
-    if (base.ends_with(".o") && base.find("crt") != std::string::npos) out.push_back(w);
-  }
-  return out;
-}
+strings line_objects(const std::string& line) { return gcc_line_start_end_objects(line); }
 
 std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 

@@ -66,14 +66,7 @@ strings gcc_objects(const std::string& extra) {
   const std::string src = d.write("x.c", "int main(void){return 0;}\n");
   const std::string line =
       shell_output("env -u LIBRARY_PATH gcc -### " + extra + " " + src + " 2>&1 | grep collect2");
-  strings out;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) {
-    if (!w.empty() && w.front() == '"') w = w.substr(1, w.size() - 2);
-    const std::string base = w.substr(w.rfind('/') + 1);
-    if (base.ends_with(".o") && base.find("crt") != std::string::npos) out.push_back(w);
-  }
-  return out;
+  return gcc_line_start_end_objects(line);
 }
 
 TEST(targdep_link, layouts) {
