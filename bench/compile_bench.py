@@ -13,17 +13,13 @@ import sys
 import tempfile
 import time
 
+from bench_runs import timed_run
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def one_run(argv, cwd, env):
-    start = time.perf_counter()
-    result = subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        sys.exit(f"compile_bench: {' '.join(argv[:3])} failed:\n{result.stderr}")
-    return elapsed
+    return timed_run(argv, cwd, env, "compile_bench")
 
 
 def write_sources(tree, count):

@@ -15,18 +15,14 @@ import sys
 import tempfile
 import time
 
+from bench_runs import timed_run
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n'
 
 
 def one_run(argv, cwd, env):
-    start = time.perf_counter()
-    result = subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        sys.exit(f"link_bench: {' '.join(argv)} failed:\n{result.stderr}")
-    return elapsed
+    return timed_run(argv, cwd, env, "link_bench")
 
 
 def programs_started(argv, cwd, env):
