@@ -388,7 +388,9 @@ class Cc1OffloadTest : public Cc1Test {
     ASSERT_EQ(chdir(dir_.path.c_str()), 0);
   }
   void TearDown() override {
-    if (previous_ != nullptr) EXPECT_EQ(chdir(previous_), 0);
+    if (previous_ != nullptr) {
+      EXPECT_EQ(chdir(previous_), 0);
+    }
     free(previous_);
   }
   scratch_dir dir_;

@@ -211,7 +211,7 @@ TEST(Fortran, BitcodeOfGnuFortranCompilesAndLinks) {
   g_temp_dir_override = du_strdup(dir.path.c_str());
   g_last_phase = PHASE_KIND_OBJECT;
   g_frontend_tool = KVC_STAGE_DIR "/bin/compiler/clang";
-  g_cpu_x_name = "vurn-avx2";
+  g_cpu_x_name = du_strdup("vurn-avx2");
   ASSERT_EQ(opt_selected_cpu_code(), 25);
   av_free(&g_source_list);
   av_free(&g_link_inputs);
