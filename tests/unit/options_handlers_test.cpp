@@ -862,3 +862,38 @@ TEST_F(Handlers, LinkerChoiceAndQoLevels) {
   opt_QO = 0;
   EXPECT_EXIT(invoke(qo, "3"), ::testing::ExitedWithCode(1), "-QO3 requires -Qcfg<filename>");
 }
+
+TEST_F(Handlers, ListsLimitsListingsAndLinkKinds) {
+  const int werror = row_of("Werror", "", opt_h_list_append);
+  invoke(werror, "x");
+  invoke(werror, "y");
+  ASSERT_EQ(opt_Werror_values.count, 2u);
+  EXPECT_STREQ(opt_Werror_values.items[1], "y");
+  invoke(row_of("imacros", "", opt_h_list_append), "m.h", ' ');
+  ASSERT_EQ(opt_imacros.count, 1u);
+
+  const int limit = row_of("fmax-errors", "", opt_h_error_limit);
+  EXPECT_EQ(run(limit, "").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_fmax_errors_given, 1);
+  run(limit, "7");
+  EXPECT_EQ(opt_fmax_errors, 7);
+
+  opt_fverbose_asm = 1;
+  invoke(row_of("fverbose-asm", "", opt_h_asm_listing), nullptr);
+  EXPECT_EQ(opt_fverbose_asm, 5);
+  invoke(row_of("fno-verbose-asm", "", opt_h_asm_listing), nullptr);
+  EXPECT_EQ(opt_fverbose_asm, 0);
+
+  const int link = row_of("qxardel-link", "static", opt_h_xardel_link);
+  g_xardel_seen = 0;
+  call_result r = run(link, "static", '=');
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  EXPECT_NE(r.diagnostics.find("#10134: '-qxardel-link' has no effect without '-xardel' specified"), std::string::npos)
+      << r.diagnostics;
+  EXPECT_EQ(opt_xardel_link, 0);
+  g_xardel_seen = 1;
+  r = run(link, "static", '=');
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_xardel_link, 1);
+  g_xardel_seen = 0;
+}
