@@ -30,6 +30,15 @@ extern char* g_linker_dir;
 extern uint8_t g_linker_dir_given;  // named by "Qlocation," / "Qinstall"
 extern char* g_frontend_dir;
 
+// The data model in use and the target's default (0 for 32-bit; 64-bit: 5 on Windows, 3 on
+// Linux), which the performance-library options choose between.
+extern int32_t g_data_model;
+extern int32_t g_default_data_model;
+// The debug-information format (debug_format_kind of the target description).
+extern uint32_t g_debug_format;
+// A "-Qcfg" test configuration was read before the option loop.
+extern uint8_t g_qcfg_given;
+
 // Object suffix with its dot.
 extern const char* g_obj_suffix;
 

@@ -79,7 +79,6 @@ extern td_link_fn g_link_step;
 extern target_kind g_target_kind;
 extern uint32_t g_obj_target;
 extern uint32_t g_asm_target;
-extern uint32_t g_debug_format;
 
 // Switches.
 extern uint8_t g_embed_default_libs;
