@@ -270,6 +270,38 @@ option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.
 option_handler_status opt_h_multiple_processes(const char* value, int row);
+// Preprocessor options: "D" and "U" into one list in command-line order ("U__cplusplus" is
+// dropped), "MQ"/"MT" targets ('$' doubled for make in the LLVM family), include directories (the
+// '=' spellings keep a leading '=' for the sysroot), "assure-pname", and "B": a directory of tools,
+// headers and libraries whose first holder of the assembler or linker wins for the run.
+option_handler_status opt_h_define(const char* value, int row);
+option_handler_status opt_h_undefine(const char* value, int row);
+option_handler_status opt_h_make_target(const char* value, int row);
+option_handler_status opt_h_include_dir(const char* value, int row);
+option_handler_status opt_h_assure_pname(const char* value, int row);
+option_handler_status opt_h_B(const char* value, int row);
+// Diagnostic options: the driver's lists ("diag-always", "diag-enable", "diag-disable",
+// "diag-error", "diag-warning", "diag-remark", "diag-once") with the front end's switches, the
+// diagnostics file (row code 1 write, 2 append), the optimisation report and its file, "Wmost".
+option_handler_status opt_h_diag_always(const char* value, int row);
+option_handler_status opt_h_diag_enable(const char* value, int row);
+option_handler_status opt_h_diag_disable(const char* value, int row);
+option_handler_status opt_h_diag_error(const char* value, int row);
+option_handler_status opt_h_diag_warning(const char* value, int row);
+option_handler_status opt_h_diag_remark(const char* value, int row);
+option_handler_status opt_h_diag_once(const char* value, int row);
+option_handler_status opt_h_diag_file(const char* value, int row);
+option_handler_status opt_h_opt_report(const char* value, int row);
+option_handler_status opt_h_opt_report_file(const char* value, int row);
+option_handler_status opt_h_opt_report_stdout(const char* value, int row);
+option_handler_status opt_h_Wmost(const char* value, int row);
+// Accepted and deliberately without effect (unlike opt_h_noop, which marks a row that no handler
+// serves yet).
+option_handler_status opt_h_ignore(const char* value, int row);
+// "pch-create" (row code 1) and "pch-use" (2) with the header file; "Zp" and "fpack-struct":
+// structure packing code 1-5 for 1, 2, 4, 8, 16 bytes.
+option_handler_status opt_h_pch(const char* value, int row);
+option_handler_status opt_h_pack(const char* value, int row);
 // "i_os_win32": the target description set up again for the row's target kind (1 Windows, 2
 // Linux/ELF), then every option variable reset to that target's defaults.
 option_handler_status opt_h_os_win32(const char* value, int row);

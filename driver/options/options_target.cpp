@@ -23,6 +23,7 @@ const char* g_default_trace_lib = nullptr;
 const char* g_assembler_tool = nullptr;
 const char* g_linker_tool = nullptr;
 char* g_linker_dir = nullptr;
+char* g_assembler_dir = nullptr;
 uint8_t g_linker_dir_given = 0;
 char* g_frontend_dir = nullptr;
 

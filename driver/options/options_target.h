@@ -22,11 +22,15 @@ extern const char* g_default_ldd;
 extern const char* g_default_objcopy;
 extern const char* g_default_trace_lib;
 
-// The assembler and linker names in use (later resolved to paths), the linker's directory, and
+// The assembler and linker names in use (later resolved to paths), their directories, and
 // the front end's directory, which a Windows link may take as the linker's.
 extern const char* g_assembler_tool;
 extern const char* g_linker_tool;
 extern char* g_linker_dir;
+extern char* g_assembler_dir;
+// A "B" directory already supplied the assembler / the linker; kept for the whole run.
+extern uint8_t g_B_assembler_found;
+extern uint8_t g_B_linker_found;
 extern uint8_t g_linker_dir_given;  // named by "Qlocation," / "Qinstall"
 extern char* g_frontend_dir;
 

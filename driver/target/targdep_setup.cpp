@@ -52,7 +52,6 @@ const char* g_default_gcc = nullptr;
 const char* g_default_clangxx = nullptr;
 const char* g_default_clang = nullptr;
 const char* g_default_cpp = nullptr;
-char* g_assembler_dir = nullptr;
 
 const char* g_asm_suffix = nullptr;
 const char* g_asm_ext = nullptr;
