@@ -22,7 +22,6 @@
 
 argvec g_arg_vector;
 uint8_t g_env_options_used = 0;
-uint8_t g_qcfg_given = 0;
 argvec g_diag_lists[4];
 uint8_t g_diag_verbose = 0;
 char* g_early_diag_file_name = nullptr;

@@ -41,7 +41,6 @@ extern argvec g_read_option_files;   // option and argument files whose contents
 extern argvec g_arg_file_names;      // names of argument files; a token's tag indexes this list
 extern uint8_t g_arg_file_seen;      // an argument file or test configuration was read
 extern uint8_t g_env_options_used;   // the PRE or POST option variable was set
-extern uint8_t g_qcfg_given;         // a "-Qcfg" test configuration was read
 // While set, the warning for a non-text argument file is held back for cmdl_warn_held_arg_files.
 extern uint8_t g_hold_arg_file_warnings;
 

@@ -177,7 +177,6 @@ extern char g_option_separator;
 extern char* g_cpu_x_name;
 extern char* g_cpu_march_name;
 extern int32_t g_cpu_tune_id;
-extern uint8_t g_old_cpu_option;
 extern uint8_t g_prec_div;  // 255 while not given
 // Offload and library settings that the prescan records before the option loop runs.
 extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted
@@ -231,6 +230,29 @@ option_handler_status opt_h_string_flag(const char* value, int row);
 option_handler_status opt_h_fast(const char* value, int row);
 option_handler_status opt_h_fp_model_consistent(const char* value, int row);
 option_handler_status opt_h_fkvmf_use_tesvar(const char* value, int row);
+// Offload, numeric, floating-point, performance-library, debug and linker settings.
+option_handler_status opt_h_i_offload_arch(const char* value, int row);
+option_handler_status opt_h_offload(const char* value, int row);
+// A signed number; the row parameter is laid out as for opt_h_int.
+option_handler_status opt_h_int_signed(const char* value, int row);
+option_handler_status opt_h_ipo(const char* value, int row);
+option_handler_status opt_h_error_limit(const char* value, int row);
+option_handler_status opt_h_fno_rounding_math(const char* value, int row);
+option_handler_status opt_h_fp_model_fast(const char* value, int row);
+option_handler_status opt_h_fp_model(const char* value, int row);
+option_handler_status opt_h_xardel_link(const char* value, int row);
+// The performance libraries: the choice, and a placeholder in the link inputs where the link
+// step later puts the library's items.
+option_handler_status opt_h_perf_lib(const char* value, int row);
+option_handler_status opt_h_zovet(const char* value, int row);
+option_handler_status opt_h_debug_level(const char* value, int row);
+option_handler_status opt_h_gdwarf(const char* value, int row);
+option_handler_status opt_h_debugger(const char* value, int row);
+option_handler_status opt_h_fuse_ld(const char* value, int row);
+option_handler_status opt_h_qo(const char* value, int row);
+option_handler_status opt_h_asm_listing(const char* value, int row);
+// Appends the value to the row's list, in command-line order.
+option_handler_status opt_h_list_append(const char* value, int row);
 // Phase options ("M", "i_edgil", "fsyntax-only", "S", "c"; "E", "P"): the row's parameter is its
 // phase.
 option_handler_status opt_h_stop_phase(const char* value, int row);
@@ -248,6 +270,38 @@ option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.
 option_handler_status opt_h_multiple_processes(const char* value, int row);
+// Preprocessor options: "D" and "U" into one list in command-line order ("U__cplusplus" is
+// dropped), "MQ"/"MT" targets ('$' doubled for make in the LLVM family), include directories (the
+// '=' spellings keep a leading '=' for the sysroot), "assure-pname", and "B": a directory of tools,
+// headers and libraries whose first holder of the assembler or linker wins for the run.
+option_handler_status opt_h_define(const char* value, int row);
+option_handler_status opt_h_undefine(const char* value, int row);
+option_handler_status opt_h_make_target(const char* value, int row);
+option_handler_status opt_h_include_dir(const char* value, int row);
+option_handler_status opt_h_assure_pname(const char* value, int row);
+option_handler_status opt_h_B(const char* value, int row);
+// Diagnostic options: the driver's lists ("diag-always", "diag-enable", "diag-disable",
+// "diag-error", "diag-warning", "diag-remark", "diag-once") with the front end's switches, the
+// diagnostics file (row code 1 write, 2 append), the optimisation report and its file, "Wmost".
+option_handler_status opt_h_diag_always(const char* value, int row);
+option_handler_status opt_h_diag_enable(const char* value, int row);
+option_handler_status opt_h_diag_disable(const char* value, int row);
+option_handler_status opt_h_diag_error(const char* value, int row);
+option_handler_status opt_h_diag_warning(const char* value, int row);
+option_handler_status opt_h_diag_remark(const char* value, int row);
+option_handler_status opt_h_diag_once(const char* value, int row);
+option_handler_status opt_h_diag_file(const char* value, int row);
+option_handler_status opt_h_opt_report(const char* value, int row);
+option_handler_status opt_h_opt_report_file(const char* value, int row);
+option_handler_status opt_h_opt_report_stdout(const char* value, int row);
+option_handler_status opt_h_Wmost(const char* value, int row);
+// Accepted and deliberately without effect (unlike opt_h_noop, which marks a row that no handler
+// serves yet).
+option_handler_status opt_h_ignore(const char* value, int row);
+// "pch-create" (row code 1) and "pch-use" (2) with the header file; "Zp" and "fpack-struct":
+// structure packing code 1-5 for 1, 2, 4, 8, 16 bytes.
+option_handler_status opt_h_pch(const char* value, int row);
+option_handler_status opt_h_pack(const char* value, int row);
 // "i_os_win32": the target description set up again for the row's target kind (1 Windows, 2
 // Linux/ELF), then every option variable reset to that target's defaults.
 option_handler_status opt_h_os_win32(const char* value, int row);
@@ -270,6 +324,9 @@ std::string opt_row_argument_text(const option_row& row);
 // Index of the keyword that text names in a list (a case-insensitive prefix, '-' read as '_'),
 // -1 when none; a text that names two entries ends the run as ambiguous.
 int opt_keyword_index(const char* text, int row, const char* const* list, int count);
+// Index of the entry that text names in full ('-' read as '_', case ignored), -1 when none;
+// never ambiguous, never abbreviated.
+int opt_keyword_index_quiet(const char* text, const char* const* list, int count);
 void opt_set_fast_fp_math(bool on, bool very_fast);
 // The processor code of a name (architecture map in the LLVM family, aliases in the classic one)
 // and the code of the processor chosen by the code-path or -march option, 0 for none.

@@ -8,6 +8,7 @@
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
+#include "options/options_inputs.h"
 #include "options/options_target.h"
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
@@ -373,4 +374,320 @@ void opt_after_choice(const int32_t* code) {
     opt_march_spelling = nullptr;
   }
   if (*code != 1) g_old_cpu_option = 1;
+}
+
+int opt_keyword_index_quiet(const char* text, const char* const* list, int count) {
+  if (count < 1) return -1;
+  for (int i = 0; i < count; ++i) {
+    if (list[i] == nullptr) continue;
+    char* t = const_cast<char*>(text);
+    if (!opt_keyword_equal(&t, list[i], true)) continue;
+    du_free(t);  // the folded copy
+    return i;
+  }
+  return -1;
+}
+
+option_handler_status opt_h_i_offload_arch(const char* value, int row) {
+  static const char* const k_llvm_arches[] = {"", "zasp2"};
+  static const char* const k_classic_arches[] = {"", "zvk"};
+  const option_row& r = row_of(row);
+  const char* v = skip_attached_separator(r, value != nullptr ? value : "");
+  // A list of architectures is not taken here.
+  if (std::strchr(v, ',') != nullptr) return OPTION_HANDLER_STATUS_OK;
+  const std::string spelling = spelling_of(r);
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  if (opt_i_offload_arch != nullptr && std::strcmp(opt_i_offload_arch, v) != 0) {
+    du_cmdline_warning(msg_id::overriding_option1arg2_with_option3arg4, "-", spelling.c_str(), opt_i_offload_arch, "-",
+                       spelling.c_str(), v);
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  g_offload_arch_given = 0;
+  argvec items;
+  av_init(&items);
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
+    opt_i_offload_arch = du_strdup(v);
+    opt_split_list(&items, ',', v, false);
+    for (uint32_t i = 0; i < items.count; ++i) {
+      if (opt_keyword_index(items.items[i], row, k_llvm_arches, 2) >= 0) continue;
+      du_cmdline_warning(msg_id::unknown_argument_for_option, items.items[i], "-", r.name);
+      status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+    }
+  } else {
+    // Only the hyphenated spelling accepts the architecture; the other one names it unsupported.
+    const bool accepting = std::strstr(r.name, "_offload-arch") != nullptr;
+    opt_split_list(&items, ':', v, false);
+    if (items.count > 0) {
+      const char* first = items.items[0];
+      if (opt_keyword_index_quiet(first, k_classic_arches, 2) != 1) {
+        du_cmdline_warning(msg_id::unknown_argument_for_option, first, "-", spelling.c_str());
+        status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+      } else if (accepting) {
+        g_offload_arch_given = 1;
+        opt_i_offload_arch = du_strdup(first);
+      } else {
+        du_cmdline_warning(msg_id::arg_not_supported_for_option, first, "-", r.name);
+        status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+      }
+    }
+    for (uint32_t i = 1; i < items.count; ++i) {
+      du_cmdline_warning(msg_id::additional_argument_ignore, items.items[i], "-", spelling.c_str());
+      status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+    }
+  }
+  av_free(&items);
+  return status;
+}
+
+option_handler_status opt_h_offload(const char* value, int row) {
+  const option_handler_status status = opt_h_choice(value, row);
+  std::string policy = row_of(row).name;
+  if (value != nullptr && value[0] != '\0') policy += std::string(" ") + value;
+  opt_offload_policy = 0;
+  opt_offload_policy_spelling = heap_copy(policy);
+  return status;
+}
+
+option_handler_status opt_h_int_signed(const char* value, int row) {
+  const option_row& r = row_of(row);
+  int32_t* var = static_cast<int32_t*>(r.primary_var);
+  const int32_t bound = static_cast<int32_t>(r.param & 0xff);
+  const bool has_default = ((r.param >> 8) & 0xff) != 0;
+  const int32_t dflt = has_default ? static_cast<int16_t>(r.param >> 16) : 0;
+  if (value == nullptr || value[0] == '\0') {
+    *var = dflt;
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  char* rest = nullptr;
+  const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(std::strtol(value, &rest, 0)));
+  const bool in_range = bound == 0 || n < bound;
+  if (in_range && rest[0] == '\0') {
+    *var = n;
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  if (has_default) {
+    if (!in_range)
+      du_cmdline_warning(msg_id::invalid_value_int1_for_option2_assuming_int3, n, "-", r.name, dflt);
+    else
+      du_cmdline_warning(msg_id::invalid_value_str1_for_option2_assuming_int3, rest, "-", r.name, dflt);
+    *var = dflt;
+    return OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  if (rest[0] != '\0') {
+    du_cmdline_warning(msg_id::extra_text_str1_ignored_in_option2, rest, "-", r.name);
+    *var = n;
+    return OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  // Out of range without a default: nothing to fall back on, the number stands.
+  *var = n;
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_ipo(const char* value, int row) {
+  const option_row& r = row_of(row);
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
+    if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) {
+      opt_fuse_ld = 4;
+      g_linker_tool = du_strdup("lld-link");
+      if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
+    }
+    opt_flto = 2;
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  opt_no_ipo = 0;
+  const char* v = value != nullptr ? value : "";
+  const int32_t n = v[0] != '\0' ? static_cast<int32_t>(std::strtol(v, nullptr, 0)) : 0;
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  if (opt_ipo_spelling != nullptr && n != opt_ipo_count) {
+    du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", opt_ipo_spelling, "-", r.name, v);
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  opt_ipo_count = n;
+  opt_ipo_spelling = heap_copy(std::string(r.name) + v);
+  opt_ipo_wp = 1;
+  const option_handler_status checked = opt_h_int(value, row);
+  return checked > status ? checked : status;
+}
+
+option_handler_status opt_h_error_limit(const char* value, int row) {
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  if (value != nullptr && value[0] != '\0') status = opt_h_int(value, row);
+  opt_fmax_errors_given = 1;
+  return status;
+}
+
+option_handler_status opt_h_fno_rounding_math(const char* value, int row) {
+  const std::string spelling = spelling_of(row_of(row));
+  const char* v = value != nullptr ? value : "";
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  if (opt_fp_model_spelling != nullptr && opt_fp_model != 0) {
+    du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", opt_fp_model_spelling, "-",
+                       spelling.c_str(), v);
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  opt_fp_model = 0;
+  opt_fp_model_spelling = heap_copy(spelling + v);
+  return status;
+}
+
+option_handler_status opt_h_fp_model_fast(const char* value, int row) {
+  opt_h_choice(value, row);
+  const char* eq = value != nullptr ? std::strchr(value, '=') : nullptr;
+  if (eq != nullptr) {
+    const char* level = eq + 1;
+    if (!(level[0] >= '0' && level[0] <= '9' && level[1] == '\0'))
+      du_cmdline_error(msg_id::fp_fast_only_single_digit, level);
+    g_fp_fast_level = du_strdup(level);
+  }
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
+    // The fast settings without touching the denormal mode.
+    char* denormal = opt_fdenormal_fp_math;
+    opt_set_fast_fp_math(true, false);
+    opt_fdenormal_fp_math = denormal;
+  }
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_fp_model(const char* value, int row) {
+  opt_h_choice(value, row);
+  if (g_driver_family != DRIVER_FAMILY_KIND_LLVM) return OPTION_HANDLER_STATUS_OK;
+  opt_set_fast_fp_math(false, false);
+  const int32_t code = static_cast<int32_t>(row_of(row).param);
+  if (code == 1) opt_ffp_contract = 1;
+  if (code == 2) {
+    g_fp_rounding_math = 1;
+    opt_ffp_exception_behavior = 3;
+    g_fp_strict = 1;
+  }
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_xardel_link(const char* value, int row) {
+  opt_h_choice(value, row);
+  if (g_xardel_seen != 0 || opt_use_korva_optimized_headers != 0) return OPTION_HANDLER_STATUS_OK;
+  du_cmdline_warning(msg_id::option1_no_effect_without_option2, "-", row_of(row).name, "-", "xardel");
+  opt_xardel_link = 0;
+  return OPTION_HANDLER_STATUS_WARNING_GIVEN;
+}
+
+option_handler_status opt_h_perf_lib(const char* value, int row) {
+  const option_handler_status status = opt_h_choice(value, row);
+  if (g_pass_state == PASS_STATE_KIND_DEVICE) return status;
+  const option_row& r = row_of(row);
+  const char* placeholder;
+  if (std::strstr(r.name, "vequan") != nullptr) {
+    g_data_model = std::strstr(r.name, "vequan-ilp64") != nullptr ? 2 : g_default_data_model;
+    placeholder = "vequan_pLaCeHoLdEr";
+  } else if (std::strstr(r.name, "xardel") != nullptr) {
+    const bool crypto = value != nullptr && std::strstr(value, "crypto") != nullptr;
+    placeholder = crypto ? "xardelcp_pLaCeHoLdEr" : "xardel_pLaCeHoLdEr";
+  } else {
+    placeholder = "wozel_pLaCeHoLdEr";
+  }
+  // The link step puts the library's items where the placeholder stands.
+  av_push(&g_link_inputs, placeholder, INPUT_KIND_DRIVER_OPTION);
+  return status;
+}
+
+option_handler_status opt_h_zovet(const char*, int row) {
+  const option_row& r = row_of(row);
+  opt_zovet = static_cast<uint8_t>(r.param & 0xff);
+  if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, "zovet_pLaCeHoLdEr", INPUT_KIND_DRIVER_OPTION);
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_debug_level(const char*, int row) {
+  const option_row& r = row_of(row);
+  const int32_t code = static_cast<int32_t>(r.param);
+  if (code == 0) options_assert(__LINE__);
+  // The negative forms share the row code of "flimit-debug-info"; storing it would turn debug
+  // information on, so they leave everything as it is.
+  const size_t len = std::strlen(r.name);
+  if (std::strncmp(r.name, "fno-", 4) == 0 || (len > 0 && r.name[len - 1] == '-')) return OPTION_HANDLER_STATUS_OK;
+  opt_g_level = code;
+  if (code == 2) {
+    opt_g = 0;
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  opt_g = 1;
+  drv_set_if_unset(&g_debug_inline_info, 1);
+  if (code == 3 && g_driver_family == DRIVER_FAMILY_KIND_LLVM) opt_gline_tables_only = 1;
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_gdwarf(const char*, int row) {
+  const int32_t code = static_cast<int32_t>(row_of(row).param);
+  if (code == 0) options_assert(__LINE__);
+  opt_gdwarf = code;
+  if (code == 4) {
+    // DWARF 5 is for the LLVM family only; the classic family keeps just the request.
+    if (g_driver_family != DRIVER_FAMILY_KIND_LLVM) return OPTION_HANDLER_STATUS_OK;
+    opt_g = 1;
+    g_dwarf_version_given = 1;
+    g_debug_format = 5;
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  opt_g = 1;
+  g_dwarf_version_given = 1;
+  g_debug_format = static_cast<uint32_t>(code + 1);
+  drv_set_if_unset(&g_debug_inline_info, 1);
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_debugger(const char* value, int row) {
+  opt_h_choice(value, row);
+  opt_g = 1;
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_fuse_ld(const char* value, int row) {
+  opt_h_choice(value, row);
+  switch (row_of(row).param) {
+    case 1:
+      g_linker_tool = g_default_linker;
+      break;
+    case 2:
+      g_linker_tool = "ld.bfd";
+      break;
+    case 3:
+      g_linker_tool = "ld.gold";
+      break;
+    case 4:
+      g_linker_tool = "ld.lld";
+      if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
+      break;
+    default:
+      options_assert(__LINE__);
+  }
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_qo(const char* value, int row) {
+  const option_row& r = row_of(row);
+  const char* v = value != nullptr ? value : "";
+  char* rest = nullptr;
+  const int32_t n = static_cast<int32_t>(std::strtol(v, &rest, 0));
+  // Read like the stored value, so that the same spelling given twice never conflicts.
+  if (opt_QO != 0 && opt_QO != n) du_cmdline_error(msg_id::conflicting_qopt_levels, "-", opt_QO, "-", v, "-");
+  opt_QO = n;
+  if (n == 3 && g_qcfg_given == 0) du_cmdline_error(msg_id::cfg_option_required);
+  if ((n == 1 || n == 2) && g_qcfg_given != 0) du_cmdline_error(msg_id::cfg_not_valid_with_qopt_level, n);
+  if (rest[0] == '\0') return OPTION_HANDLER_STATUS_OK;
+  const std::string named = std::string(r.name) + std::to_string(n);
+  du_cmdline_warning(msg_id::extra_text_str1_ignored_in_option2, rest, "-", named.c_str());
+  return OPTION_HANDLER_STATUS_WARNING_GIVEN;
+}
+
+option_handler_status opt_h_asm_listing(const char*, int row) {
+  const uint32_t bits = row_of(row).param;
+  if (bits != 0)
+    opt_fverbose_asm |= static_cast<int32_t>(bits);
+  else
+    opt_fverbose_asm = 0;
+  return OPTION_HANDLER_STATUS_OK;
+}
+
+option_handler_status opt_h_list_append(const char* value, int row) {
+  av_push(static_cast<argvec*>(row_of(row).primary_var), value != nullptr ? value : "", INPUT_KIND_DRIVER_OPTION);
+  return OPTION_HANDLER_STATUS_OK;
 }

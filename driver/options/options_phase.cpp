@@ -1,7 +1,9 @@
-// Phase options: how far the driver runs, and standard input as an input. A phase option only ever moves the last phase earlier,
-// so the earliest stop on the command line wins whatever the order. Also the help requests with
-// their categories, and whether a help request runs the tools to show their own help.
+// Phase options: how far the driver runs, and standard input as an input. A phase option only
+// ever moves the last phase earlier, so the earliest stop on the command line wins whatever the
+// order. Also the help requests with their categories, whether a help request runs the tools to
+// show their own help, the precompiled-header request and structure packing.
 #include <cstring>
+#include <string>
 
 #include "options/options.h"
 #include "options/options_inputs.h"
@@ -84,5 +86,67 @@ option_handler_status opt_h_stdin(const char*, int) {
   av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
   du_check(g_input_sink != nullptr);
   g_input_sink(name, kind);
+  return status;
+}
+
+option_handler_status opt_h_pch(const char* value, int row) {
+  const option_row& r = g_option_table[row];
+  const int32_t code = row_code(row);
+  const std::string file = value != nullptr ? value : "";
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  if (opt_pch != 0 && opt_pch_file != nullptr && (code != opt_pch || file != opt_pch_file)) {
+    const char* old_row = opt_pch_file + std::strlen(opt_pch_file) + 1;
+    du_cmdline_warning(msg_id::overriding_option1_arg2_with_option3_arg4, "-", old_row, " ", opt_pch_file, "-",
+                       r.name, " ", file.c_str());
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  opt_pch = code;
+  // The file name and, after its NUL, the option that named it (for the override message).
+  std::string both = file;
+  both += '\0';
+  both += r.name;
+  opt_pch_file = static_cast<char*>(du_malloc(both.size() + 1));
+  std::memcpy(opt_pch_file, both.c_str(), both.size() + 1);
+  return status;
+}
+
+option_handler_status opt_h_pack(const char* value, int row) {
+  const option_row& r = g_option_table[row];
+  const std::string given = value != nullptr ? value : "";
+  if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC && std::strstr(r.name, "pack") != nullptr) {
+    if (given.empty()) {
+      opt_Zp = 1;
+      return OPTION_HANDLER_STATUS_OK;
+    }
+    std::string spelling = r.name;
+    if (g_option_separator != 0) spelling += g_option_separator;
+    du_cmdline_warning(msg_id::ignoring_unknown_option1, "-", (spelling + given).c_str());
+    return OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  int32_t code = 0;
+  const char* taken = given.c_str();
+  if (given.empty() || given == "1") {
+    code = 1;
+  } else if (given.rfind("16", 0) == 0) {
+    code = 5;
+  } else if (given[0] == '2') {
+    code = 2;
+  } else if (given[0] == '4') {
+    code = 3;
+  } else if (given[0] == '8') {
+    code = 4;
+  } else {
+    du_cmdline_warning(msg_id::invalid_value_str1_for_option2_assuming_int3, taken, "-", r.name, 8);
+    taken = "8";
+    code = 4;
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  if (opt_Zp_spelling != nullptr && opt_Zp != code) {
+    du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", opt_Zp_spelling, "-", r.name, taken);
+    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  }
+  opt_Zp = code;
+  opt_Zp_spelling = du_concat(r.name, taken);
   return status;
 }

@@ -23,10 +23,16 @@ const char* g_default_trace_lib = nullptr;
 const char* g_assembler_tool = nullptr;
 const char* g_linker_tool = nullptr;
 char* g_linker_dir = nullptr;
+char* g_assembler_dir = nullptr;
 uint8_t g_linker_dir_given = 0;
 char* g_frontend_dir = nullptr;
 
 const char* g_obj_suffix = nullptr;
+
+int32_t g_data_model = 0;
+int32_t g_default_data_model = 0;
+uint32_t g_debug_format = 0;
+uint8_t g_qcfg_given = 0;
 
 uint8_t g_support_lib_allowed = 0;
 uint8_t g_pgo_lib_required = 0;

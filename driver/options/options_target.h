@@ -22,13 +22,26 @@ extern const char* g_default_ldd;
 extern const char* g_default_objcopy;
 extern const char* g_default_trace_lib;
 
-// The assembler and linker names in use (later resolved to paths), the linker's directory, and
+// The assembler and linker names in use (later resolved to paths), their directories, and
 // the front end's directory, which a Windows link may take as the linker's.
 extern const char* g_assembler_tool;
 extern const char* g_linker_tool;
 extern char* g_linker_dir;
+extern char* g_assembler_dir;
+// A "B" directory already supplied the assembler / the linker; kept for the whole run.
+extern uint8_t g_B_assembler_found;
+extern uint8_t g_B_linker_found;
 extern uint8_t g_linker_dir_given;  // named by "Qlocation," / "Qinstall"
 extern char* g_frontend_dir;
+
+// The data model in use and the target's default (0 for 32-bit; 64-bit: 5 on Windows, 3 on
+// Linux), which the performance-library options choose between.
+extern int32_t g_data_model;
+extern int32_t g_default_data_model;
+// The debug-information format (debug_format_kind of the target description).
+extern uint32_t g_debug_format;
+// A "-Qcfg" test configuration was read before the option loop.
+extern uint8_t g_qcfg_given;
 
 // Object suffix with its dot.
 extern const char* g_obj_suffix;

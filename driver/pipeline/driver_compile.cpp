@@ -60,7 +60,7 @@ uint8_t g_saved_MP = 0;
 struct header_state {
   bool saved = false;
   int32_t last_phase = 0;
-  uint8_t pch = 0;
+  int32_t pch = 0;
   char* pch_file = nullptr;
 };
 header_state g_header_state;

@@ -6,7 +6,6 @@ uint8_t g_exact_suffix_case = 1;
 target_triple g_target;
 
 int32_t g_pass_state = PASS_STATE_KIND_INITIAL;
-int32_t g_offload_mode = OFFLOAD_MODE_KIND_NOT_GIVEN;
 int32_t g_naming_pass_state = PASS_STATE_KIND_INITIAL;
 int32_t g_naming_offload_mode = OFFLOAD_MODE_KIND_NOT_GIVEN;
 uint32_t g_offload_target_index = 0;

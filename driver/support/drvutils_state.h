@@ -45,11 +45,11 @@ enum offload_mode_kind : int32_t {
   OFFLOAD_MODE_KIND_DEVICE_OBJECTS = 5,
 };
 
+// The offload mode itself (g_offload_mode) is an option variable: "no-offload" stores it.
 // Held as plain integers: several tests compare them against thresholds (at least 4 means a device
 // or final pass). The naming copies feed temporary and output names and are written together
 // with the originals.
 extern int32_t g_pass_state;
-extern int32_t g_offload_mode;
 extern int32_t g_naming_pass_state;
 extern int32_t g_naming_offload_mode;
 // The offload target of the current device pass (an index into the offload target list).

@@ -12,7 +12,6 @@
 char* g_bin_dir = nullptr;
 char* g_install_root = nullptr;
 
-int32_t g_data_model = 0;
 uint8_t g_cxx_seen = 0;
 uint8_t g_cxx_mode = 0;
 uint8_t g_fe_no_bool = 0;

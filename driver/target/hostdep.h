@@ -14,7 +14,6 @@ extern char* g_bin_dir;
 extern char* g_install_root;
 
 // Data model 1..5 (the choice code of the data-model options; 1 is x32, 2 ILP64), 0 before any.
-extern int32_t g_data_model;
 // Driver-wide settings that the defaults give their start values.
 extern uint8_t g_cxx_seen;    // a C++ source was seen
 extern uint8_t g_cxx_mode;    // started under a C++ driver name

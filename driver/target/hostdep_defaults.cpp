@@ -309,9 +309,12 @@ int hd_classify_check_pointers(const char* text) {
   return 0;
 }
 
+// Any performance-library option but its link form, in either spelling ("xardel", "qxardel").
 int hd_classify_perf_lib(const char* text) {
-  const std::string_view t = text;
-  return starts_with(t, "xardel") && !starts_with(t, "xardel-link") ? 1 : 0;
+  std::string_view t = text;
+  if (starts_with(t, "qxardel")) t.remove_prefix(1);
+  if (!starts_with(t, "xardel")) return 0;
+  return starts_with(t, "xardel-link") || starts_with(t, "xardel_link") ? 0 : 1;
 }
 
 int hd_classify_parallel(const char* text) {

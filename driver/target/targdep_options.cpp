@@ -20,7 +20,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-int32_t g_default_data_model = 0;
 uint8_t g_data_model_given = 0;
 char* g_sysroot_copy = nullptr;
 char* g_default_cpp_path = nullptr;

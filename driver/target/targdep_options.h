@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-extern int32_t g_default_data_model;  // 0 for 32-bit; 64-bit: 5 on Windows, 3 on Linux
+#include "options/options_target.h"
+
 extern uint8_t g_data_model_given;    // the data model had a value before this pass's set-up
 extern char* g_sysroot_copy;          // the sysroot the platform keys were set from
 extern char* g_default_cpp_path;      // the host preprocessor with the tool prefix or suffix

@@ -22,7 +22,6 @@ td_link_fn g_link_step = nullptr;
 target_kind g_target_kind = TARGET_KIND_LINUX;
 uint32_t g_obj_target = 0;
 uint32_t g_asm_target = 0;
-uint32_t g_debug_format = 0;
 
 uint8_t g_embed_default_libs = 0;
 uint8_t g_fe_verbose_logo = 0;
@@ -53,7 +52,6 @@ const char* g_default_gcc = nullptr;
 const char* g_default_clangxx = nullptr;
 const char* g_default_clang = nullptr;
 const char* g_default_cpp = nullptr;
-char* g_assembler_dir = nullptr;
 
 const char* g_asm_suffix = nullptr;
 const char* g_asm_ext = nullptr;

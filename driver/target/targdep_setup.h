@@ -79,7 +79,6 @@ extern td_link_fn g_link_step;
 extern target_kind g_target_kind;
 extern uint32_t g_obj_target;
 extern uint32_t g_asm_target;
-extern uint32_t g_debug_format;
 
 // Switches.
 extern uint8_t g_embed_default_libs;
@@ -114,9 +113,8 @@ extern const char* g_default_gcc;
 extern const char* g_default_clangxx;
 extern const char* g_default_clang;
 extern const char* g_default_cpp;
-// The assembler's directory (the tool names in use and the defaults the option reset copies are
-// declared with the option layer, options/options_target.h).
-extern char* g_assembler_dir;
+// The tool names in use, their directories and the defaults the option reset copies are declared
+// with the option layer, options/options_target.h.
 
 // Suffixes: the "_suffix" forms carry the dot, the "_ext" forms do not (g_obj_suffix is declared
 // with the option layer).

@@ -1,15 +1,21 @@
 // kvc-match: runs one pass of the driver's option loop, or the collection of a forwarded run's
 // arguments, over its own arguments after "--" and prints the lists that the pass filled.
 // Before "--": "collect" collects instead of parsing, "classic" selects the classic family,
-// "no-check-inputs" leaves missing inputs unreported, "argfiles" expands "@file" arguments first.
+// "no-check-inputs" leaves missing inputs unreported, "argfiles" expands "@file" arguments first,
+// "print=NAME,..." prints NAME=value after the loop for option variables and a few driver lists.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
 #include "driver.h"
 #include "options/options.h"
+#include "options/options_inputs.h"
+#include "options/options_target.h"
 #include "pipeline/driver_pass.h"
+#include "support/hostutil_run.h"
 #include "target/hostdep.h"
 #include "target/hostdep_defaults.h"
 #include "target/targdep_setup.h"
@@ -22,6 +28,60 @@ void print_list(const char* title, const argvec& v) {
   std::printf("\n");
 }
 
+struct named_var {
+  const char* name;
+  const void* address;
+  option_var_kind kind;
+};
+
+const named_var k_vars[] = {
+#define OPT_VAR(kind, name) {#name, &name, OPTION_VAR_KIND_##kind},
+#include "options/options_vars.def"
+#undef OPT_VAR
+    {"g_link_inputs", &g_link_inputs, OPTION_VAR_KIND_ARGVEC},
+    {"g_linker_list", &g_linker_list, OPTION_VAR_KIND_ARGVEC},
+    {"g_temp_files", &g_temp_files, OPTION_VAR_KIND_ARGVEC},
+    {"g_assembler_dir", &g_assembler_dir, OPTION_VAR_KIND_STRING},
+    {"g_linker_dir", &g_linker_dir, OPTION_VAR_KIND_STRING},
+};
+
+// Prints NAME=value: numbers as numbers, texts as themselves or "(null)", lists as "[a b c]".
+void print_var(const std::string& name) {
+  for (const named_var& v : k_vars) {
+    if (name != v.name) continue;
+    std::printf("%s=", v.name);
+    switch (v.kind) {
+      case OPTION_VAR_KIND_BOOL:
+      case OPTION_VAR_KIND_TRISTATE:
+        std::printf("%u\n", *static_cast<const uint8_t*>(v.address));
+        return;
+      case OPTION_VAR_KIND_INT:
+        std::printf("%" PRId32 "\n", *static_cast<const int32_t*>(v.address));
+        return;
+      case OPTION_VAR_KIND_OTHER:
+        std::printf("%" PRId64 "\n", *static_cast<const int64_t*>(v.address));
+        return;
+      case OPTION_VAR_KIND_STRING:
+      case OPTION_VAR_KIND_CHOICE: {
+        const char* text = *static_cast<char* const*>(v.address);
+        std::printf("%s\n", text != nullptr ? text : "(null)");
+        return;
+      }
+      case OPTION_VAR_KIND_ARGVEC: {
+        const argvec& list = *static_cast<const argvec*>(v.address);
+        std::printf("[");
+        for (uint32_t i = 0; i < list.count; ++i)
+          std::printf("%s%s", i != 0 ? " " : "", list.items[i]);
+        std::printf("]\n");
+        return;
+      }
+      case OPTION_VAR_KIND_NONE:
+        break;
+    }
+  }
+  std::printf("%s: no such variable\n", name.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,12 +89,14 @@ int main(int argc, char** argv) {
   bool classic = false;
   bool check_inputs = true;
   bool argfiles = false;
+  const char* print_names = nullptr;
   int first = 1;
   for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
     if (std::strcmp(argv[first], "collect") == 0) collect = true;
     if (std::strcmp(argv[first], "classic") == 0) classic = true;
     if (std::strcmp(argv[first], "no-check-inputs") == 0) check_inputs = false;
     if (std::strcmp(argv[first], "argfiles") == 0) argfiles = true;
+    if (std::strncmp(argv[first], "print=", 6) == 0) print_names = argv[first] + 6;
   }
   if (first < argc) ++first;
 
@@ -59,6 +121,16 @@ int main(int argc, char** argv) {
   } else {
     print_list("unsupported", g_unsupported_options);
     std::printf("banner-only: %d\n", g_banner_only);
+  }
+  if (print_names != nullptr) {
+    std::string names = print_names;
+    size_t start = 0;
+    while (start <= names.size()) {
+      size_t comma = names.find(',', start);
+      if (comma == std::string::npos) comma = names.size();
+      if (comma > start) print_var(names.substr(start, comma - start));
+      start = comma + 1;
+    }
   }
   return ok ? 0 : 1;
 }

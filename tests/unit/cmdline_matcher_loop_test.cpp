@@ -246,6 +246,22 @@ TEST_F(Loop, ClassicOnlyOptionsAreReportedTogether) {
   EXPECT_EQ(messages.find("#10430"), std::string::npos) << messages;
 }
 
+// Every pass parses the whole line again after the reset between passes: what the handlers
+// append holds the items of one pass only.
+TEST_F(Loop, EveryPassStartsFromEmptyOptionLists) {
+  for (const pass_state_kind pass : {PASS_STATE_KIND_HOST, PASS_STATE_KIND_DEVICE}) {
+    g_pass_state = pass;
+    drv_reset_pass();
+    ASSERT_EQ(parse({"-DA", "-Ia", "-diag-disable=0", "-B/usr/bin", "-Werror=x"}), 1);
+  }
+  EXPECT_EQ(items(opt_D), list{"-DA"});
+  EXPECT_EQ(items(opt_I), list{"a"});
+  EXPECT_EQ(items(g_fe_diag_options), list{"--diag_suppress=0"});
+  EXPECT_EQ(items(opt_Werror_values), list{"x"});
+  EXPECT_EQ(items(g_B_include_dirs), (list{"-isystem", "/usr/bin/include"}));
+  EXPECT_EQ(items(g_B_lib_dirs), list{"-L/usr/bin"});
+}
+
 TEST_F(Loop, DevicePassListPutsCollectedIncludesFirst) {
   g_pass_state = PASS_STATE_KIND_DEVICE;
   g_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;

@@ -650,3 +650,250 @@ TEST_F(Handlers, HelpRowsAndCategories) {
   EXPECT_EQ(g_last_phase, PHASE_KIND_HELP);
   g_help_categories = 0;
 }
+
+TEST_F(Handlers, OffloadArchitectureInBothFamilies) {
+  struct arch_case {
+    int32_t family;
+    const char* row;
+    std::vector<const char*> values;
+    const char* stored;  // nullptr: nothing stored
+    uint8_t given;
+    const char* message;  // a piece of the expected diagnostics, "" for none
+  };
+  const arch_case cases[] = {
+      {DRIVER_FAMILY_KIND_CLASSIC, "i_offload-arch", {"zvk,x"}, nullptr, 0, ""},
+      {DRIVER_FAMILY_KIND_CLASSIC, "i_offload-arch", {"zvk"}, "zvk", 1, ""},
+      {DRIVER_FAMILY_KIND_CLASSIC, "i_offload_arch", {"zvk"}, nullptr, 0,
+       "#10293: argument 'zvk' is not supported for option '-i_offload_arch'"},
+      {DRIVER_FAMILY_KIND_CLASSIC, "i_offload-arch", {"zvk:a:b"}, "zvk", 1,
+       "additional argument 'a' not expected for option '-i_offload-arch'; ignoring"},
+      {DRIVER_FAMILY_KIND_CLASSIC, "i_offload-arch", {"nope"}, nullptr, 0, "#10034: Unrecognized keyword 'nope'"},
+      {DRIVER_FAMILY_KIND_LLVM, "i_offload-arch", {"zasp2"}, "zasp2", 0, ""},
+      {DRIVER_FAMILY_KIND_LLVM, "i_offload-arch", {"other"}, "other", 0,
+       "#10034: Unrecognized keyword 'other' for option '-i_offload-arch'"},
+      {DRIVER_FAMILY_KIND_LLVM, "i_offload-arch", {"zasp2", "zasp"}, "zasp", 0,
+       "#10122: overriding '-i_offload-archzasp2' with '-i_offload-archzasp'"},
+  };
+  for (const arch_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.values.back());
+    opt_reset_defaults();
+    g_driver_family = c.family;
+    g_offload_arch_given = 0;
+    const int row = row_of(c.row, "", opt_h_i_offload_arch);
+    std::string diagnostics;
+    option_handler_status status = OPTION_HANDLER_STATUS_OK;
+    for (const char* v : c.values) {
+      const call_result r = run(row, v);
+      diagnostics += r.diagnostics;
+      status = r.status;
+    }
+    if (c.stored == nullptr) {
+      EXPECT_EQ(opt_i_offload_arch, nullptr);
+    } else {
+      EXPECT_STREQ(opt_i_offload_arch, c.stored);
+    }
+    EXPECT_EQ(g_offload_arch_given, c.given);
+    EXPECT_EQ(status, c.message[0] ? OPTION_HANDLER_STATUS_WARNING_GIVEN : OPTION_HANDLER_STATUS_OK);
+    EXPECT_NE(diagnostics.find(c.message), std::string::npos) << diagnostics;
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(diagnostics, "");
+    }
+  }
+  // Two further items warn once each.
+  opt_reset_defaults();
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  const call_result r = run(row_of("i_offload-arch", "", opt_h_i_offload_arch), "zvk:a:b");
+  EXPECT_NE(r.diagnostics.find("'b' not expected"), std::string::npos) << r.diagnostics;
+}
+
+TEST_F(Handlers, KeywordIndexQuietTakesWholeWordsOnly) {
+  const char* const list[] = {"", nullptr, "nonpic_crypto", "zvk"};
+  EXPECT_EQ(opt_keyword_index_quiet("ZVK", list, 4), 3);
+  EXPECT_EQ(opt_keyword_index_quiet("nonpic-crypto", list, 4), 2);
+  EXPECT_EQ(opt_keyword_index_quiet("nonpic", list, 4), -1);
+  EXPECT_EQ(opt_keyword_index_quiet("zvk", list, 0), -1);
+  EXPECT_EQ(opt_keyword_index_quiet("", list, 4), 0);
+}
+
+TEST_F(Handlers, SignedIntegers) {
+  struct signed_case {
+    const char* row;
+    const char* value;
+    int32_t* var;
+    int32_t stored;
+    const char* message;
+  };
+  const signed_case cases[] = {
+      {"Wno-all", nullptr, &opt_Wall, -1, ""},
+      {"Wno-extra", nullptr, &opt_Wall, -1, ""},
+      {"i_debug=", "0x10", &opt_i_debug, 16, ""},
+      {"i_debug=", "-3", &opt_i_debug, -3, ""},
+      {"i_debug=", "12ab", &opt_i_debug, 12, "#10119: extra text 'ab' ignored in option '-i_debug='"},
+  };
+  for (const signed_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + (c.value ? c.value : "(null)"));
+    const call_result r = run(row_of(c.row, "", opt_h_int_signed), c.value);
+    EXPECT_EQ(*c.var, c.stored);
+    EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
+    EXPECT_EQ(r.status, c.message[0] ? OPTION_HANDLER_STATUS_WARNING_GIVEN : OPTION_HANDLER_STATUS_OK);
+  }
+}
+
+TEST_F(Handlers, ClassicIpoCountAndOverride) {
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  const int row = row_of("ipo", "", opt_h_ipo);
+  call_result r = run(row, "3x");
+  EXPECT_EQ(opt_ipo_count, 0);
+  EXPECT_STREQ(opt_ipo_spelling, "ipo3x");
+  EXPECT_EQ(opt_ipo_wp, 1);
+  EXPECT_NE(r.diagnostics.find("#10127"), std::string::npos) << r.diagnostics;
+  opt_reset_defaults();
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  run(row, "3");
+  r = run(row, "2");
+  EXPECT_NE(r.diagnostics.find("#10121: overriding '-ipo3' with '-ipo2'"), std::string::npos) << r.diagnostics;
+  EXPECT_EQ(opt_ipo_count, 2);
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+}
+
+TEST_F(Handlers, FloatingPointModels) {
+  const int fast = row_of("fp-model", "fast", opt_h_fp_model_fast);
+  EXPECT_EQ(run(fast, "fast=3", ' ').status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_STREQ(g_fp_fast_level, "3");
+  EXPECT_EQ(opt_fp_model, 3);
+  EXPECT_EQ(g_fp_signed_zeros, 0);
+  for (const char* bad : {"fast=12", "fast=a"})
+    EXPECT_EXIT(invoke(fast, bad, ' '), ::testing::ExitedWithCode(1), "FP model fast only allows a single digit argument");
+  run(row_of("fp-model", "precise", opt_h_fp_model), "precise", ' ');
+  EXPECT_EQ(opt_ffp_contract, 1);
+  EXPECT_EQ(g_fp_strict, 0);
+  EXPECT_EQ(g_fp_signed_zeros, 1);
+  const call_result r = run(row_of("fp-model", "strict", opt_h_fp_model), "strict", ' ');
+  EXPECT_NE(r.diagnostics.find("#10121"), std::string::npos) << r.diagnostics;
+  EXPECT_EQ(opt_ffp_contract, 0);
+  EXPECT_EQ(g_fp_strict, 1);
+  EXPECT_EQ(g_fp_rounding_math, 1);
+  EXPECT_EQ(opt_ffp_exception_behavior, 3);
+  run(row_of("fno-rounding-math", "", opt_h_fno_rounding_math), nullptr);
+  EXPECT_EQ(opt_fp_model, 0);
+}
+
+TEST_F(Handlers, PerformanceLibrariesLeavePlaceholders) {
+  struct lib_case {
+    const char* row;
+    const char* keyword;
+    int32_t pass;
+    int32_t data_model;
+    const char* placeholder;  // nullptr: none
+  };
+  const lib_case cases[] = {
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, 2, "vequan_pLaCeHoLdEr"},
+      {"qvequan", "", PASS_STATE_KIND_INITIAL, 3, "vequan_pLaCeHoLdEr"},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, 0, nullptr},
+      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, 0, "xardelcp_pLaCeHoLdEr"},
+      {"qxardel", "common", PASS_STATE_KIND_INITIAL, 0, "xardel_pLaCeHoLdEr"},
+      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, 0, "wozel_pLaCeHoLdEr"},
+      {"zovet", "", PASS_STATE_KIND_INITIAL, 0, "zovet_pLaCeHoLdEr"},
+      {"qzovet", "", PASS_STATE_KIND_INITIAL, 0, nullptr},
+  };
+  for (const lib_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.keyword);
+    av_free(&g_link_inputs);
+    av_init(&g_link_inputs);
+    g_pass_state = c.pass;
+    g_data_model = 0;
+    g_default_data_model = 3;
+    const int row = row_of(c.row, c.keyword);
+    invoke(row, c.keyword[0] ? c.keyword : nullptr, ' ');
+    EXPECT_EQ(g_data_model, c.data_model);
+    ASSERT_EQ(g_link_inputs.count, c.placeholder ? 1u : 0u);
+    if (c.placeholder) {
+      EXPECT_STREQ(g_link_inputs.items[0], c.placeholder);
+    }
+  }
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  av_free(&g_link_inputs);
+  av_init(&g_link_inputs);
+}
+
+TEST_F(Handlers, DebugLevelsAndDwarfVersions) {
+  invoke(row_of("g1", "", opt_h_debug_level), nullptr);
+  EXPECT_EQ(opt_g_level, 3);
+  EXPECT_EQ(opt_g, 1);
+  EXPECT_EQ(opt_gline_tables_only, 1);
+  EXPECT_EQ(g_debug_inline_info, 1);
+  invoke(row_of("g0", "", opt_h_debug_level), nullptr);
+  EXPECT_EQ(opt_g, 0);
+  // The negative forms change nothing.
+  invoke(row_of("fno-limit-debug-info", "", opt_h_debug_level), nullptr);
+  EXPECT_EQ(opt_g_level, 2);
+  EXPECT_EQ(opt_g, 0);
+  opt_reset_defaults();
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  g_debug_format = 0;
+  invoke(row_of("gdwarf-5", "", opt_h_gdwarf), nullptr);
+  EXPECT_EQ(opt_gdwarf, 4);
+  EXPECT_EQ(opt_g, 0);
+  EXPECT_EQ(g_dwarf_version_given, 0);
+  EXPECT_EQ(g_debug_format, 0u);
+  invoke(row_of("gdwarf-3", "", opt_h_gdwarf), nullptr);
+  EXPECT_EQ(g_debug_format, 3u);
+  EXPECT_EQ(opt_g, 1);
+}
+
+TEST_F(Handlers, LinkerChoiceAndQoLevels) {
+  g_default_linker = "ld";
+  g_frontend_dir = const_cast<char*>("/fe");
+  g_linker_dir = nullptr;
+  invoke(row_of("fuse-ld", "lld", opt_h_fuse_ld), "lld", '=');
+  EXPECT_STREQ(g_linker_tool, "ld.lld");
+  invoke(row_of("fuse-ld", "ld", opt_h_fuse_ld), "ld", '=');
+  EXPECT_STREQ(g_linker_tool, "ld");
+  EXPECT_STREQ(g_linker_dir, "/fe");
+  g_frontend_dir = nullptr;
+  g_linker_dir = nullptr;
+
+  const int qo = row_of("QO", "", opt_h_qo);
+  g_qcfg_given = 0;
+  EXPECT_EQ(run(qo, "010").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(run(qo, "010").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_QO, 8);
+  EXPECT_EXIT(invoke(qo, "2"), ::testing::ExitedWithCode(1), "-QO8 and -QO2 seen; one -QO<n> option allowed");
+  opt_QO = 0;
+  EXPECT_EXIT(invoke(qo, "3"), ::testing::ExitedWithCode(1), "-QO3 requires -Qcfg<filename>");
+}
+
+TEST_F(Handlers, ListsLimitsListingsAndLinkKinds) {
+  const int werror = row_of("Werror", "", opt_h_list_append);
+  invoke(werror, "x");
+  invoke(werror, "y");
+  ASSERT_EQ(opt_Werror_values.count, 2u);
+  EXPECT_STREQ(opt_Werror_values.items[1], "y");
+  invoke(row_of("imacros", "", opt_h_list_append), "m.h", ' ');
+  ASSERT_EQ(opt_imacros.count, 1u);
+
+  const int limit = row_of("fmax-errors", "", opt_h_error_limit);
+  EXPECT_EQ(run(limit, "").status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_fmax_errors_given, 1);
+  run(limit, "7");
+  EXPECT_EQ(opt_fmax_errors, 7);
+
+  opt_fverbose_asm = 1;
+  invoke(row_of("fverbose-asm", "", opt_h_asm_listing), nullptr);
+  EXPECT_EQ(opt_fverbose_asm, 5);
+  invoke(row_of("fno-verbose-asm", "", opt_h_asm_listing), nullptr);
+  EXPECT_EQ(opt_fverbose_asm, 0);
+
+  const int link = row_of("qxardel-link", "static", opt_h_xardel_link);
+  g_xardel_seen = 0;
+  call_result r = run(link, "static", '=');
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  EXPECT_NE(r.diagnostics.find("#10134: '-qxardel-link' has no effect without '-xardel' specified"), std::string::npos)
+      << r.diagnostics;
+  EXPECT_EQ(opt_xardel_link, 0);
+  g_xardel_seen = 1;
+  r = run(link, "static", '=');
+  EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_OK);
+  EXPECT_EQ(opt_xardel_link, 1);
+  g_xardel_seen = 0;
+}

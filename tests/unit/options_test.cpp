@@ -237,7 +237,7 @@ TEST_F(OptionTable, SpotRows) {
       {2893, "x", "c", opt_h_x_language, "opt_x_spelling", "opt_x", C::OPTION_VALUE_CLASS_ANY, 2, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_KEYWORD_EITHER, OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 1, 1, 0, 0,
        0},
-      {2902, "zovet", "", opt_h_noop, nullptr, nullptr, C::OPTION_VALUE_CLASS_NONE, 0, OPTION_MATCH_KIND_PREFIX,
+      {2902, "zovet", "", opt_h_zovet, "opt_zovet", nullptr, C::OPTION_VALUE_CLASS_NONE, 1, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_NONE, OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 128, 0, 1, 0, 0, 0},
   };
   for (const spot_row& s : rows) {
@@ -537,7 +537,7 @@ TEST_F(OptionTable, ByteSwitchRule) {
     EXPECT_EQ(r.param, negative ? 0u : 1u);
     ++checked;
   }
-  EXPECT_EQ(byte_rows, 1000);
+  EXPECT_EQ(byte_rows, 1003);
   EXPECT_EQ(checked, all_byte_rows);
 }
 
