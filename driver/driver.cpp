@@ -18,6 +18,7 @@
 #include "options/options.h"
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
+#include "options/options_passthrough.h"
 #include "options/options_target.h"
 #include "pipeline/driver_info.h"
 #include "pipeline/driver_pass.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "options/options.h"
+#include "options/options_passthrough.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
 #include "target/targdep_output.h"
@@ -33,7 +34,6 @@ char* g_basicblk_tool = nullptr;
 const char* g_mathlib_marker = nullptr;
 const char* g_rnglib_marker = nullptr;
 const char* g_vector_separator = nullptr;
-argvec g_gnu_warning_options;
 
 namespace {
 
