@@ -3,9 +3,9 @@
 #include "pipeline/driver_linkentry.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
