@@ -3,7 +3,10 @@
 #include "pipeline/driver_linkentry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +17,7 @@
 #include "options/options.h"
 #include "options/options_pgo.h"
 #include "support/drvutils_state.h"
+#include "support/hostutil_run.h"
 #include "target/targdep_setup.h"
 
 namespace {
@@ -98,6 +102,136 @@ TEST(drv_link, post_link_tool) {
   const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "-v -dynamic-runtime-data-init a.out\n");
   g_frontend_dir = nullptr;
+}
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(drv_link, ipo_saved_by_profile_generation_comes_back_after_the_link) {
+  // Profile generation with -ipo for a link switches IPO and IP off for the compiles and saves
+  // them; when the driver later takes IPO over for the link (which clears the no-restore mark)
+  // the link sees the saved settings again.
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "restore allowed" : "restore refused");
+    link_entry_pass(DRIVER_FAMILY_KIND_CLASSIC);
+    g_pgo_kind = 2;
+    g_last_phase = PHASE_KIND_LINK;
+    opt_ipo_wp = 2;
+    opt_ip = 1;
+    opt_Ob = 3;
+    opt_check_pgo_ipo();
+    EXPECT_EQ(opt_ipo_wp, 0);
+    EXPECT_EQ(opt_ip, 0);
+    if (cleared) g_ipo_no_restore = 0;
+    EXPECT_EQ(drv_link(), 0);
+    EXPECT_EQ(opt_ipo_wp, cleared ? 2 : 0);
+    EXPECT_EQ(opt_ip, cleared ? 1 : 0);
+    EXPECT_EQ(opt_Ob, 3);
+    EXPECT_EQ(opt_ipo_c, cleared ? 4 : 0);
+  }
+}
+
+// The post-link tool of the staged tree on a program the host compiler links: its command line
+// (as the tool logs it), its status as the step's result, and the program unchanged and running.
+class PostLinkTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_.path + "/hello";
+    const std::string source = dir_.write("hello.c", "#include <stdio.h>\nint main(void) { puts(\"hello\"); return 0; }\n");
+    ASSERT_EQ(std::system(("cc -o " + program_ + " " + source).c_str()), 0);
+    fresh_pass(DRIVER_FAMILY_KIND_CLASSIC);
+    g_frontend_dir = du_strdup(KVC_STAGE_DIR "/bin/compiler");
+    opt_o = du_strdup(program_.c_str());
+    opt_endian = 1;
+    log_ = dir_.path + "/standins.log";
+    setenv("KVC_STANDIN_LOG", log_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("KVC_STANDIN_LOG");
+    unsetenv("KVC_STANDIN_FAIL");
+    g_frontend_dir = nullptr;
+    g_keep_argfiles = 0;
+  }
+  // The log's lines, which are dropped.
+  std::string take_log() {
+    const std::string text = bytes_of(log_);
+    std::remove(log_.c_str());
+    return text;
+  }
+  std::string argv_line(bool verbose) const {
+    return std::string("{\"tool\":\"dunselvik\",\"argv\":[\"") + KVC_STAGE_DIR "/bin/compiler/dunselvik\"," +
+           (verbose ? "\"-v\"," : "") + "\"-dynamic-runtime-data-init\",\"" + program_ + "\"],";
+  }
+
+  scratch_dir dir_;
+  std::string program_;
+  std::string log_;
+};
+
+TEST_F(PostLinkTool, ByteOrderLinkRunsTheToolOnTheProgram) {
+  const std::string before = bytes_of(program_);
+  struct tool_case {
+    const char* what;
+    uint8_t verbose;
+    int link_status;
+    const char* fail;
+    int status;
+    bool runs;
+  };
+  const tool_case cases[] = {
+      {"plain", 0, 0, nullptr, 0, true},
+      {"with -V", 1, 0, nullptr, 0, true},
+      {"tool fails", 0, 0, "dunselvik", 1, true},
+      {"failed link", 0, 7, nullptr, 7, false},
+  };
+  for (const tool_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opt_V = c.verbose;
+    if (c.fail != nullptr) setenv("KVC_STANDIN_FAIL", c.fail, 1);
+    EXPECT_EQ(opt_run_dunselvik(c.link_status), c.status);
+    unsetenv("KVC_STANDIN_FAIL");
+    const std::string log = take_log();
+    if (c.runs) {
+      EXPECT_EQ(log.rfind(argv_line(c.verbose), 0), 0u) << log;
+      EXPECT_EQ(occurrences(log, "\n"), 1) << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(bytes_of(program_), before);
+  }
+  EXPECT_EQ(shell_output(program_), "hello");
+}
+
+TEST_F(PostLinkTool, WithoutByteOrderNothingRuns) {
+  opt_endian = 0;
+  EXPECT_EQ(opt_run_dunselvik(0), 0);
+  EXPECT_EQ(take_log(), "");
+}
+
+TEST_F(PostLinkTool, AnObjectIsNoProgram) {
+  // The link's output must be a program or shared object; the tool's refusal is the step's status.
+  const std::string object = dir_.path + "/hello.o";
+  ASSERT_EQ(std::system(("cc -c -o " + object + " " + dir_.path + "/hello.c").c_str()), 0);
+  opt_o = du_strdup(object.c_str());
+  EXPECT_EQ(opt_run_dunselvik(0), 2);
+}
+
+TEST_F(PostLinkTool, KeptArgumentFileAndOneRun) {
+  // With kept argument files the command's file is written first (nothing runs for it), then the
+  // tool runs once with the items themselves.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+  g_keep_argfiles = 1;
+  const std::string messages = messages_of([] { EXPECT_EQ(opt_run_dunselvik(0), 0); });
+  EXPECT_EQ(messages, "");
+  const std::string argfile = bytes_of(dir_.path + "/dunselvik.arg");
+  EXPECT_NE(argfile.find("-dynamic-runtime-data-init"), std::string::npos) << argfile;
+  EXPECT_NE(argfile.find(program_), std::string::npos) << argfile;
+  EXPECT_EQ(take_log().rfind(argv_line(false), 0), 0u);
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 }  // namespace
