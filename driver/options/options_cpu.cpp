@@ -283,7 +283,7 @@ option_handler_status opt_h_code_path(const char* value, int row) {
         status = worst(status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
         break;
       case item_verdict::REFUSE_ERROR:
-        du_cmdline_error(refusal, "-", r.name, "", v);
+        du_cmdline_error(refusal, "-", r.name, "", v);  // ends the run
       case item_verdict::ACCEPT:
         decided = true;
         if (code == k_felmarik_client_id && hu_strcasecmp(item, "felmarik") == 0) {
