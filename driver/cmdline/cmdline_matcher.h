@@ -23,7 +23,7 @@ enum option_match_status : int32_t {
 extern argvec g_clang_passthrough;    // every input and every recognised option, in order
 extern argvec g_host_gnu_options;     // options also meant for the host GNU compiler
 // (g_gnu_warning_options, the options meant for the GNU warning pass-through, is declared with
-// the host set-up, target/hostdep.h.)
+// the pass-through options, options/options_passthrough.h.)
 extern argvec g_unsupported_options;  // options refused by collection, reported together
 // Every option item as typed followed by a blank (a separate value and a blank after it).
 extern char* g_recorded_command_line;

@@ -7,6 +7,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
 #include "options/options_offload.h"
+#include "options/options_passthrough.h"
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
 #include "support/hostutil.h"
@@ -222,6 +223,8 @@ void cmdl_pair_empty_entries(argvec* out, const argvec* pairs) {
 int cmdl_parse_options(int offload_mode) {
   argvec work{};
   av_free(&g_unsupported_options);
+  // Each pass collects its own GNU warning options, so a later pass does not repeat them.
+  av_free(&g_gnu_warning_options);
   if (offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS &&
       (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
     build_offload_pass_list(&work);

@@ -222,6 +222,21 @@ option_handler_status opt_store_choice_quiet(const char* value, int row);
 // "-x" with a language: the language of the inputs after it. The LLVM family's host and final
 // passes leave it to the front end (nothing stored).
 option_handler_status opt_h_x_language(const char* value, int row);
+// Floating-point and math-library options (options_lang.cpp). The LLVM family writes the single
+// floating-point switches the front-end builder reads; the classic family mostly records a choice.
+option_handler_status opt_h_ftrapping_math(const char* value, int row);
+option_handler_status opt_h_fsigned_zeros(const char* value, int row);
+option_handler_status opt_h_fma(const char* value, int row);
+// "ffast-math" sets the fast model; "fno-fast-math" undoes only a fast model.
+option_handler_status opt_h_ffast_math(const char* value, int row);
+option_handler_status opt_h_funsafe_math(const char* value, int row);
+// Appends "<attribute>:<value>" to opt_fkvmf_attr; the row's parameter picks the attribute.
+option_handler_status opt_h_fkvmf_attr(const char* value, int row);
+option_handler_status opt_h_ffp_accuracy(const char* value, int row);
+// The positive spelling is not supported (a warning); the negative ones do nothing.
+option_handler_status opt_h_fcanonical_system_headers(const char* value, int row);
+// "-R..." and "-W...": copied to g_gnu_warning_options.
+option_handler_status opt_h_gnu_passthrough(const char* value, int row);
 option_handler_status opt_h_opt_level(const char* value, int row);
 option_handler_status opt_h_Os(const char* value, int row);
 option_handler_status opt_h_pgo_choice(const char* value, int row);

@@ -1,5 +1,6 @@
 // Pass-through options: arguments for the assembler, the preprocessor, the front end and the
-// linker, and the "tool word, comma, rest" options that name a tool's arguments or directory.
+// linker, the "tool word, comma, rest" options that name a tool's arguments or directory, and the
+// GNU warning options.
 #include "options/options_passthrough.h"
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "support/drvutils_report.h"
 #include "support/drvutils_state.h"
 
+argvec g_gnu_warning_options;
 tool_letter_fn g_tool_letter = nullptr;
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "options/options.h"
+#include "options/options_passthrough.h"
 #include "support/drvutils.h"
 #include "support/hostutil.h"
 #include "target/targdep_output.h"
@@ -25,7 +26,6 @@ char* g_ql_output_name = nullptr;
 char* g_kap_tool = nullptr;
 char* g_basicblk_tool = nullptr;
 const char* g_vector_separator = nullptr;
-argvec g_gnu_warning_options;
 
 namespace {
 

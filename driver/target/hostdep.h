@@ -29,9 +29,7 @@ extern char* g_kap_tool;  // its directory g_kap_dir is declared with the option
 extern char* g_basicblk_tool;
 // Pushed between groups of values in one list; the classic front-end builder splits on it.
 extern const char* g_vector_separator;
-// The options of the "W" and "R" families in command-line order (the option loop fills it): they
-// go on to the front end.
-extern argvec g_gnu_warning_options;
+// (g_gnu_warning_options is declared with the option layer.)
 
 // Appends every item of g_gnu_warning_options.
 void hd_push_gnu_warning_options(argvec* cmd);

@@ -13,6 +13,7 @@
 #include "driver.h"
 #include "options/options.h"
 #include "options/options_inputs.h"
+#include "options/options_passthrough.h"
 #include "options/options_target.h"
 #include "pipeline/driver_pass.h"
 #include "support/hostutil_run.h"

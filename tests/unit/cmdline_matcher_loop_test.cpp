@@ -13,6 +13,7 @@
 #include "cmdline/cmdline_matcher.h"
 #include "options/options.h"
 #include "options/options_offload.h"
+#include "options/options_passthrough.h"
 #include "pipeline/driver_pass.h"
 #include "support/drvutils.h"
 #include "target/hostdep.h"
@@ -198,6 +199,16 @@ TEST_F(Loop, ListsOfRecognisedOptionsAndInputs) {
   EXPECT_STREQ(g_recorded_command_line, "-c -Wall -D X=1 -o a.o -foo ");
   EXPECT_EQ(g_input_count, 1u);
   EXPECT_EQ(items(g_source_list), (list{"a.c"}));
+}
+
+// "-R" and "-W" options join the flagged warning options in command-line order; each pass starts
+// the list afresh, so a later pass does not hand them on twice.
+TEST_F(Loop, GnuWarningOptionsBelongToOnePass) {
+  EXPECT_EQ(parse({"-Wzzz-unknown", "-R/opt/lib", "-Wall", "-c", "a.c"}), 1);
+  EXPECT_EQ(items(g_gnu_warning_options), (list{"-Wzzz-unknown", "-R/opt/lib", "-Wall"}));
+  g_pass_state = PASS_STATE_KIND_DEVICE;
+  EXPECT_EQ(parse({"-Wall", "-c", "a.c"}), 1);
+  EXPECT_EQ(items(g_gnu_warning_options), (list{"-Wall"}));
 }
 
 TEST_F(Loop, MissingInputsAreErrorsUnlessOnlyEchoed) {

@@ -17,6 +17,7 @@
 #include "driver_settings_test.h"
 #include "options/options.h"
 #include "options/options_offload.h"
+#include "options/options_passthrough.h"
 #include "support/drvutils.h"
 #include "support/drvutils_state.h"
 #include "support/hostutil_run.h"
