@@ -33,6 +33,7 @@
 #include "target/hostdep.h"
 #include "target/hostdep_defaults.h"
 #include "target/targdep_setup.h"
+#include "target/targdep_switches.h"
 
 
 namespace {
@@ -264,6 +265,9 @@ void drv_start_up(const char* argv0) {
   g_message_name_source = hd_program_name_for_messages;
   g_input_sink = cmdl_add_handler_input;
   g_library_bundle_check = drv_note_library_by_name;
+  g_tool_letter = hd_tool_letter;
+  g_default_libm = td_default_libm;
+  g_default_libc = td_default_libc;
   g_target_setup = td_init_target;
   g_target_type_macros = td_init_type_macros;
   // Exhausted memory in a standard container ends the run like every other failed allocation.

@@ -24,8 +24,7 @@ triple_env_kind cmdl_triple_environment(const char* component);
 // ---- Input registration and classification ------------------------------------------------
 
 extern char* g_def_file;      // the first module-definition file, or null
-extern uint32_t g_input_count;
-extern uint32_t g_source_count;
+extern uint32_t g_source_count;  // (g_input_count is declared with the option layer)
 
 input_kind cmdl_classify_input(const char* path);
 // kind 0 (INPUT_KIND_ARG) asks for classification; flag goes to the link-list entry.

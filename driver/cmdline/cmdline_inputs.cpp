@@ -14,7 +14,6 @@
 #include "target/targdep_triple.h"
 
 char* g_def_file = nullptr;
-uint32_t g_input_count = 0;
 uint32_t g_source_count = 0;
 
 namespace {

@@ -276,6 +276,39 @@ option_handler_status opt_h_stdin(const char* value, int row);
 option_handler_status opt_h_lib(const char* value, int row);
 // "L", "L=": a library directory for the link.
 option_handler_status opt_h_lib_dir(const char* value, int row);
+// Pass-through options: "Xassembler" and "Wa," (assembler), "Wp," and "Xpreprocessor"
+// (preprocessor), "Xclang" (front end), "Wl," and "Xlinker" (linker, in the link inputs).
+option_handler_status opt_h_xassembler(const char* value, int row);
+option_handler_status opt_h_wa(const char* value, int row);
+option_handler_status opt_h_wp(const char* value, int row);
+option_handler_status opt_h_xpreprocessor(const char* value, int row);
+option_handler_status opt_h_xclang(const char* value, int row);
+option_handler_status opt_h_wl(const char* value, int row);
+option_handler_status opt_h_xlinker(const char* value, int row);
+// Linker switches among the link inputs: "-" + the row name ("Bstatic", "export-dynamic", "r"...),
+// the pair forms followed by their value ("z", "rpath", "T"...), "lstdc++".
+option_handler_status opt_h_link_flag(const char* value, int row);
+option_handler_status opt_h_link_word(const char* value, int row);
+option_handler_status opt_h_link_i_r(const char* value, int row);
+option_handler_status opt_h_link_pair(const char* value, int row);
+option_handler_status opt_h_lstdcxx(const char* value, int row);
+// "lm", "lc" (with the markers of the suite's math and random-number libraries), "lm-chk",
+// "lm_chk", "ltesvar", "lkvmf".
+option_handler_status opt_h_math_lib(const char* value, int row);
+// "shared", "pie", "no-pie", "no_pie", "pie-": the link kind.
+option_handler_status opt_h_pie_shared(const char* value, int row);
+// "Qoption,tool,args": arguments for one tool; "Qlocation,tool,dir": its directory; "Qinstall":
+// an installation root; "i_be_name": the front end's name.
+option_handler_status opt_h_tool_option(const char* value, int row);
+option_handler_status opt_h_tool_location(const char* value, int row);
+option_handler_status opt_h_qinstall(const char* value, int row);
+option_handler_status opt_h_be_name(const char* value, int row);
+// "MMD", "MM": dependency output (the row's variable).
+option_handler_status opt_h_dependencies(const char* value, int row);
+// "-sysroot": the sysroot, resolved to its real path unless "no-canonical-prefixes".
+option_handler_status opt_h_sysroot(const char* value, int row);
+// "cxxlib" with an optional directory: the C++ library choice.
+option_handler_status opt_h_cxxlib(const char* value, int row);
 // Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
 // file, 3 a directory) into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);

@@ -10,16 +10,27 @@ extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definit
 // Options for the linker's link-time optimiser, settled by option finalisation.
 extern argvec g_lto_plugin_options;
 // The "-L" items of the command line in their order ("-L" + directory, "-L=" + a directory below
-// the sysroot).
-extern argvec g_lib_dir_options;
+// the sysroot) are the option variable g_lib_dir_options (options/options.h).
 // A linker input or option was given ("-l", "Xlinker"...): a run without files still links.
 extern uint8_t g_linker_option_given;
+// The inputs registered so far in this pass (files, and inputs that handlers name).
+extern uint32_t g_input_count;
 
 // Registers an input that an option handler names and counts it among the command line's
 // inputs; the input classification installs it when the driver starts.
 using input_sink_fn = void (*)(const char* path, input_kind kind);
 extern input_sink_fn g_input_sink;
-// Looks a "-l" library up by name and notes an archive with host offload code among the static
-// offload libraries; the link helpers install it when the driver starts.
-using library_note_fn = void (*)(const char* name);
+// Looks a "-l" library up by name (or, for "-l:", by its exact file name) and notes an archive
+// with host offload code among the static offload libraries; the link helpers install it when
+// the driver starts.
+using library_note_fn = void (*)(const char* name, bool exact_file);
 extern library_note_fn g_library_bundle_check;
+// The link items that "-lm" and "-lc" stand for on the target in use: a library-directory option
+// (null when there is none) and the library option. The target description installs them.
+struct link_lib_items {
+  const char* dir_option;
+  const char* lib_option;
+};
+using default_lib_fn = link_lib_items (*)();
+extern default_lib_fn g_default_libm;
+extern default_lib_fn g_default_libc;

@@ -26,6 +26,24 @@ char* g_linker_dir = nullptr;
 char* g_assembler_dir = nullptr;
 uint8_t g_linker_dir_given = 0;
 char* g_frontend_dir = nullptr;
+uint8_t g_frontend_dir_given = 0;
+uint8_t g_assembler_dir_given = 0;
+uint8_t g_backend_dir_given = 0;
+uint8_t g_crt_dir_given = 0;
+uint8_t g_tool_lib_dir_given = 0;
+char* g_backend_dir = nullptr;
+char* g_drelmask_dir = nullptr;
+char* g_kap_dir = nullptr;
+char* g_basicblk_dir = nullptr;
+char* g_crt_dir = nullptr;
+char* g_tool_lib_dir = nullptr;
+const char* g_default_cpp = nullptr;
+char* g_default_cpp_path = nullptr;
+char* g_cxx_header_root = nullptr;
+char* g_system_include_dir = nullptr;
+char* g_default_lib_dir_option = nullptr;
+const char* g_mathlib_marker = nullptr;
+const char* g_rnglib_marker = nullptr;
 
 const char* g_obj_suffix = nullptr;
 

@@ -33,6 +33,31 @@ extern uint8_t g_B_assembler_found;
 extern uint8_t g_B_linker_found;
 extern uint8_t g_linker_dir_given;  // named by "Qlocation," / "Qinstall"
 extern char* g_frontend_dir;
+// Other tool directories and their flags: the directory was named by "Qlocation," / "Qinstall".
+extern uint8_t g_frontend_dir_given;
+extern uint8_t g_assembler_dir_given;
+extern uint8_t g_backend_dir_given;
+extern uint8_t g_crt_dir_given;
+extern uint8_t g_tool_lib_dir_given;
+// The back end's and the profile tool's directories: a copy of the install's "bin/compiler"
+// directory, the very pointer g_bin_dir, or null while unknown.
+extern char* g_backend_dir;
+extern char* g_drelmask_dir;
+extern char* g_kap_dir;
+extern char* g_basicblk_dir;
+extern char* g_crt_dir;         // the start files
+extern char* g_tool_lib_dir;    // ':'-separated library directories of the tools
+// The host preprocessor: its name, and its path with the tool prefix or suffix.
+extern const char* g_default_cpp;
+extern char* g_default_cpp_path;
+// The C++ and the C system header directories.
+extern char* g_cxx_header_root;
+extern char* g_system_include_dir;
+// The target's extra library-directory option ("-L" + directory), or null.
+extern char* g_default_lib_dir_option;
+// Marker items of the link lists: the math and random-number libraries were added.
+extern const char* g_mathlib_marker;
+extern const char* g_rnglib_marker;
 
 // The data model in use and the target's default (0 for 32-bit; 64-bit: 5 on Windows, 3 on
 // Linux), which the performance-library options choose between.

@@ -72,9 +72,11 @@ void drv_note_offload_static_lib(const char* file) {
   du_free(host);
 }
 
-void drv_note_library_by_name(const char* name) {
+void drv_note_library_by_name(const char* name, bool exact_file) {
   char* found = nullptr;
-  if (drv_find_lib_by_name(name, &found, opt_Bstatic != 1)) drv_note_offload_static_lib(found);
+  const bool known = exact_file ? drv_find_library_file(name, &found)
+                                : drv_find_lib_by_name(name, &found, opt_Bstatic != 1);
+  if (known) drv_note_offload_static_lib(found);
   du_free(found);
 }
 

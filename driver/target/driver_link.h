@@ -12,8 +12,9 @@ bool drv_find_library_file(const char* name, char** out);
 bool drv_find_lib_by_name(const char* name, char** out, bool allow_shared);
 // An archive that holds host offload code goes on the static offload libraries (opt_foffload_static_lib).
 void drv_note_offload_static_lib(const char* file);
-// "-l" + name: the library file found by name (shared files unless "Bstatic"), noted as above.
-void drv_note_library_by_name(const char* name);
+// "-l" + name: the library file found by name (shared files unless "Bstatic"), noted as above;
+// "-l:" + name (exact_file): the file of that very name in the library directories.
+void drv_note_library_by_name(const char* name, bool exact_file);
 void drv_split_path_list(argvec* v, const char* text);
 char* drv_tool_path(const char* dir, const char* tool);
 const char* drv_option_text(const char* arg);

@@ -18,21 +18,13 @@ uint8_t g_cxx_mode = 0;
 uint8_t g_fe_no_bool = 0;
 uint8_t g_ipo_explicit = 1;
 uint8_t g_check_inputs_exist = 1;
-uint8_t g_frontend_dir_given = 0;
-uint8_t g_assembler_dir_given = 0;
-uint8_t g_backend_dir_given = 0;
-uint8_t g_crt_dir_given = 0;
-uint8_t g_tool_lib_dir_given = 0;
 const char* g_m_ix86_macro = nullptr;
 const char* g_m_ix86_fp_macro = nullptr;
 char* g_phase_output_name = nullptr;
 char* g_msvc_version_text = nullptr;
 char* g_ql_output_name = nullptr;
 char* g_kap_tool = nullptr;
-char* g_kap_dir = nullptr;
 char* g_basicblk_tool = nullptr;
-const char* g_mathlib_marker = nullptr;
-const char* g_rnglib_marker = nullptr;
 const char* g_vector_separator = nullptr;
 
 namespace {

@@ -20,24 +20,13 @@ extern uint8_t g_cxx_mode;    // started under a C++ driver name
 extern uint8_t g_fe_no_bool;  // the classic front end gets "--no_bool"
 extern uint8_t g_ipo_explicit;
 extern uint8_t g_check_inputs_exist;
-// Tool-location flags: the tool or its directory was named by "Qlocation," / "Qinstall".
-extern uint8_t g_frontend_dir_given;
-extern uint8_t g_assembler_dir_given;
-extern uint8_t g_backend_dir_given;
-extern uint8_t g_crt_dir_given;
-extern uint8_t g_tool_lib_dir_given;
-// (g_linker_dir_given is declared with the option layer.)
 extern const char* g_m_ix86_macro;     // "-D_M_IX86="
 extern const char* g_m_ix86_fp_macro;  // "-D_M_IX86_FP="
 extern char* g_phase_output_name;      // output of a phase that stops before the link
 extern char* g_msvc_version_text;
 extern char* g_ql_output_name;
-extern char* g_kap_tool;
-extern char* g_kap_dir;
+extern char* g_kap_tool;  // its directory g_kap_dir is declared with the option layer
 extern char* g_basicblk_tool;
-// Marker items of the link lists: the math and random-number libraries were added.
-extern const char* g_mathlib_marker;
-extern const char* g_rnglib_marker;
 // Pushed between groups of values in one list; the classic front-end builder splits on it.
 extern const char* g_vector_separator;
 // (g_gnu_warning_options is declared with the option layer.)

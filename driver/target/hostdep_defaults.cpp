@@ -18,8 +18,6 @@
 char* g_backend_tool = nullptr;
 const char* g_self_check_tool = nullptr;
 const char* g_self_check_suffix = nullptr;
-char* g_backend_dir = nullptr;
-char* g_drelmask_dir = nullptr;
 
 namespace {
 

@@ -8,10 +8,6 @@
 extern char* g_backend_tool;
 extern const char* g_self_check_tool;
 extern const char* g_self_check_suffix;
-// Tool directories: a copy of the install's "bin/compiler" directory, the very pointer
-// g_bin_dir, or null while unknown (g_frontend_dir is declared with the option layer).
-extern char* g_backend_dir;
-extern char* g_drelmask_dir;
 
 // Stores the host's tool defaults and returns its target kind (TARGET_KIND_LINUX).
 int hd_host_defaults();

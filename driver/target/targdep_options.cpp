@@ -22,7 +22,6 @@
 
 uint8_t g_data_model_given = 0;
 char* g_sysroot_copy = nullptr;
-char* g_default_cpp_path = nullptr;
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 extern uint8_t g_data_model_given;    // the data model had a value before this pass's set-up
 extern char* g_sysroot_copy;          // the sysroot the platform keys were set from
-extern char* g_default_cpp_path;      // the host preprocessor with the tool prefix or suffix
 
 // Once per pass, after the option handlers and the host compiler names' defaults.
 void td_setup_after_options();

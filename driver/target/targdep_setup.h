@@ -112,9 +112,8 @@ extern const char* g_default_gxx;
 extern const char* g_default_gcc;
 extern const char* g_default_clangxx;
 extern const char* g_default_clang;
-extern const char* g_default_cpp;
-// The tool names in use, their directories and the defaults the option reset copies are declared
-// with the option layer, options/options_target.h.
+// The tool names in use, their directories, the host preprocessor's name and the defaults the
+// option reset copies are declared with the option layer, options/options_target.h.
 
 // Suffixes: the "_suffix" forms carry the dot, the "_ext" forms do not (g_obj_suffix is declared
 // with the option layer).
@@ -145,16 +144,14 @@ extern char* g_os_macros[4];
 extern char* g_arch_macros[4];
 extern const char* g_user_label_prefix;
 
-// Directories and start files.
-extern char* g_cxx_header_root;
-extern char* g_system_include_dir;
+// Directories and start files (the C++ and C header directories, the basic-block tool's and the
+// start files' directories and the extra library-directory option are declared with the option
+// layer).
 extern char* g_local_include_dir;
 extern char* g_gcc_include_dir;
 extern char* g_gcc_include_fixed_dir;
 extern char* g_gcc_lib_include_dir;
 extern char* g_gcc_prefix;
-extern char* g_basicblk_dir;
-extern char* g_crt_dir;
 extern uint8_t g_crt_dir_fixed;  // an option chose the start-file directory
 extern char* g_lib_search_path;
 extern const char* g_crt1_object;
@@ -167,7 +164,6 @@ extern const char* g_gcrt1_object;
 extern const char* g_profile_lib_path;
 extern const char* g_profile_libs;
 extern const char* g_libc_option;
-extern char* g_default_lib_dir_option;
 // Entry 2 (static CRT model) of the math, checked-math and support library name tables.
 extern const char* g_static_math_lib;
 extern const char* g_static_math_chk_lib;

@@ -3,6 +3,7 @@
 // "-lc" stand for.
 #pragma once
 
+#include "options/options_inputs.h"
 #include "support/argvects.h"
 
 // "-_p" for a Windows target; nothing for Linux. The classic front end's command takes it unless
@@ -17,9 +18,6 @@ void td_push_split_functions_switch(argvec* cmd);
 
 // The link items of "-lm" and "-lc": a library-directory option (none on Linux) and the library
 // option. A Windows target has no such libraries; asking is an internal error.
-struct td_default_lib {
-  const char* dir_option;
-  const char* lib_option;
-};
+using td_default_lib = link_lib_items;
 td_default_lib td_default_libm();
 td_default_lib td_default_libc();

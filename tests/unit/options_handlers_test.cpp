@@ -589,7 +589,7 @@ TEST_F(Handlers, StandardInputFollowsTheLanguage) {
 TEST_F(Handlers, LibrariesAndTheirDirectories) {
   static std::vector<std::string> looked_up;
   const library_note_fn saved = g_library_bundle_check;
-  g_library_bundle_check = [](const char* name) { looked_up.push_back(name); };
+  g_library_bundle_check = [](const char* name, bool) { looked_up.push_back(name); };
   av_free(&g_link_inputs);
   av_free(&g_lib_dir_options);
   g_linker_option_given = 0;
@@ -602,7 +602,7 @@ TEST_F(Handlers, LibrariesAndTheirDirectories) {
   EXPECT_EQ(g_linker_option_given, 1);
   const strings inputs(g_link_inputs.items, g_link_inputs.items + g_link_inputs.count);
   EXPECT_EQ(inputs, (strings{"first.o", "-lgreet", "second.o", "-l:libcalc.a"}));
-  EXPECT_EQ(g_link_inputs.kinds[1], INPUT_KIND_LIBRARY);
+  EXPECT_EQ(g_link_inputs.kinds[1], INPUT_KIND_DRIVER_OPTION);  // an option: only a link opens it
   const strings dirs(g_lib_dir_options.items, g_lib_dir_options.items + g_lib_dir_options.count);
   EXPECT_EQ(dirs, (strings{"-Llib dir", "-L=/usr/lib64"}));
   EXPECT_EQ(looked_up, (std::vector<std::string>{"greet", "libcalc.a"}));

@@ -538,7 +538,7 @@ TEST_F(OptionTable, ByteSwitchRule) {
     EXPECT_EQ(r.param, negative ? 0u : 1u);
     ++checked;
   }
-  EXPECT_EQ(byte_rows, 1003);
+  EXPECT_EQ(byte_rows, 1002);
   EXPECT_EQ(checked, all_byte_rows);
 }
 
