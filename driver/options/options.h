@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "support/argvects.h"
@@ -307,6 +308,12 @@ option_handler_status opt_h_pack(const char* value, int row);
 option_handler_status opt_h_os_win32(const char* value, int row);
 // "i_self-check": the self-check flag, and the comparison tool when one is named.
 option_handler_status opt_h_i_self_check(const char* value, int row);
+// The unknown keyword error for a word given to the row's option; ends the run.
+[[noreturn]] void opt_unknown_keyword(const char* word, int row);
+// Looks every word of a comma list up in list (as opt_keyword_index does) and hands its index to
+// visit in turn; a word that names no entry ends the run, after the words before it took effect.
+void opt_each_keyword(const char* value, int row, const char* const* list, int count,
+                      const std::function<void(int)>& visit);
 // "watch" / "nowatch" with keywords: echoing of the commands run, file names, offload commands.
 option_handler_status opt_h_watch(const char* value, int row);
 // "sox" (row value 1) and its negatives (0), with the keywords inline and profile.

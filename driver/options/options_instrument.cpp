@@ -2,33 +2,32 @@
 // self-check compile, source-level profiling data, run-time checks, the memory sanitizer, debug
 // information keywords and marker counts.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "options/options.h"
 #include "support/drvutils.h"
 #include "support/drvutils_report.h"
 
-namespace {
-
-const option_row& row_of(int row) { return g_option_table[row]; }
-
-[[noreturn]] void unknown_keyword(const char* word, int row) {
-  du_cmdline_error(msg_id::unknown_argument_for_option, word, "-", row_of(row).name);
+void opt_unknown_keyword(const char* word, int row) {
+  du_cmdline_error(msg_id::unknown_argument_for_option, word, "-", g_option_table[row].name);
 }
 
-// The words of a comma list, each looked up in list; a word that names no entry ends the run.
-// visit gets the index of every word in turn, so the words before a bad one take effect.
-template <typename Visit>
-void for_each_keyword(const char* value, int row, const char* const* list, int count, Visit visit) {
+void opt_each_keyword(const char* value, int row, const char* const* list, int count,
+                      const std::function<void(int)>& visit) {
   argvec words{};
   opt_split_list(&words, ',', value, false);
   for (uint32_t i = 0; i < words.count; ++i) {
     const int index = opt_keyword_index(words.items[i], row, list, count);
-    if (index < 0) unknown_keyword(words.items[i], row);
+    if (index < 0) opt_unknown_keyword(words.items[i], row);
     visit(index);
   }
   av_free(&words);
 }
+
+namespace {
+
+const option_row& row_of(int row) { return g_option_table[row]; }
 
 constexpr int32_t k_echo_and_run = 4;
 constexpr int32_t k_run_only = 2;
@@ -40,7 +39,7 @@ option_handler_status opt_h_watch(const char* value, int row) {
                                         "none", "nosource", "source"};
   const bool off = std::strncmp(row_of(row).name, "no", 2) == 0;
   const char* words = value != nullptr && value[0] != '\0' ? value : off ? "none" : "all";
-  for_each_keyword(words, row, k_words, 8, [](int index) {
+  opt_each_keyword(words, row, k_words, 8, [](int index) {
     switch (index) {
       case 0:  // all
         g_echo_request = k_echo_and_run;
@@ -93,7 +92,7 @@ option_handler_status opt_h_sox(const char* value, int row) {
     }
     return OPTION_HANDLER_STATUS_OK;
   }
-  for_each_keyword(value, row, k_words, 2, [](int index) {
+  opt_each_keyword(value, row, k_words, 2, [](int index) {
     if (index == 0)
       opt_sox_inline = 1;
     else
@@ -129,7 +128,7 @@ option_handler_status opt_h_check(const char* value, int row) {
                      : base == "stack"         ? &opt_check_stack
                      : base == "uninitialized" ? &opt_check_uninit
                                                : nullptr;
-    if (check == nullptr) unknown_keyword(word, row);
+    if (check == nullptr) opt_unknown_keyword(word, row);
     *check = negative ? 0 : 1;
   }
   av_free(&words);
@@ -182,7 +181,7 @@ option_handler_status opt_h_debug(const char* value, int row) {
     opt_gcolumn_info = on;
     opt_debug_extended = on;
   };
-  for_each_keyword(words, row, k_words, WORD_COUNT, [&](int index) {
+  opt_each_keyword(words, row, k_words, WORD_COUNT, [&](int index) {
     switch (index) {
       case ALL:
       case FULL:

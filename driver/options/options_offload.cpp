@@ -70,10 +70,6 @@ namespace {
 
 const option_row& row_of(int row) { return g_option_table[row]; }
 
-[[noreturn]] void unknown_keyword(const char* word, int row) {
-  du_cmdline_error(msg_id::unknown_argument_for_option, word, "-", row_of(row).name);
-}
-
 std::string completed_target(std::string target) {
   if (target.find('-') == std::string::npos) target += "-unknown-unknown";
   return target;
@@ -94,17 +90,12 @@ option_handler_status apply_lib_mask(const char* value, int row, const char* con
   const option_row& r = row_of(row);
   int32_t* mask = static_cast<int32_t*>(r.primary_var);
   const bool clear = std::strstr(r.name, negative_marker) != nullptr;
-  argvec words{};
-  opt_split_list(&words, ',', value, false);
-  for (uint32_t i = 0; i < words.count; ++i) {
-    const int index = opt_keyword_index(words.items[i], row, list, count);
-    if (index <= 0) unknown_keyword(words.items[i], row);
+  opt_each_keyword(value, row, list, count, [&](int index) {
     if (clear)
       *mask &= ~bits[index];
     else
       *mask |= bits[index];
-  }
-  av_free(&words);
+  });
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -247,7 +238,7 @@ option_handler_status opt_h_fopenmp_device_code_split(const char* value, int row
     parts[found++] = v.substr(start, end == std::string::npos ? std::string::npos : end - start);
     at = end == std::string::npos ? v.size() : end;
   }
-  if (found < 2) unknown_keyword(v.c_str(), row);
+  if (found < 2) opt_unknown_keyword(v.c_str(), row);
   if (per_kernel(parts[1])) av_push(&g_openmp_split_targets, du_copy(parts[0]), INPUT_KIND_ARG);
   return OPTION_HANDLER_STATUS_OK;
 }
