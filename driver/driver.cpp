@@ -30,6 +30,7 @@
 #include "support/hostutil_probe.h"
 #include "support/hostutil_run.h"
 #include "target/driver_link.h"
+#include "target/driver_pcfg.h"
 #include "target/hostdep.h"
 #include "target/hostdep_defaults.h"
 #include "target/targdep_setup.h"
@@ -270,6 +271,8 @@ void drv_start_up(const char* argv0) {
   g_default_libc = td_default_libc;
   g_target_setup = td_init_target;
   g_target_type_macros = td_init_type_macros;
+  g_triple_parser = cmdl_parse_triple;
+  g_platform_expand = pcfg_expand;
   // Exhausted memory in a standard container ends the run like every other failed allocation.
   std::set_new_handler([] { du_out_of_memory(__FILE__, __LINE__); });
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;

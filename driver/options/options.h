@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "support/argvects.h"
@@ -352,6 +353,24 @@ option_handler_status opt_h_pack(const char* value, int row);
 option_handler_status opt_h_os_win32(const char* value, int row);
 // "i_self-check": the self-check flag, and the comparison tool when one is named.
 option_handler_status opt_h_i_self_check(const char* value, int row);
+// The unknown keyword error for a word given to the row's option; ends the run.
+[[noreturn]] void opt_unknown_keyword(const char* word, int row);
+// Looks every word of a comma list up in list (as opt_keyword_index does) and hands its index to
+// visit in turn; a word that names no entry ends the run, after the words before it took effect.
+void opt_each_keyword(const char* value, int row, const char* const* list, int count,
+                      const std::function<void(int)>& visit);
+// "watch" / "nowatch" with keywords: echoing of the commands run, file names, offload commands.
+option_handler_status opt_h_watch(const char* value, int row);
+// "sox" (row value 1) and its negatives (0), with the keywords inline and profile.
+option_handler_status opt_h_sox(const char* value, int row);
+// "check": the conversion, stack and uninitialised-variable checks (classic family only).
+option_handler_status opt_h_check(const char* value, int row);
+// "fsanitize" (row value 1) and its negatives (0): only the memory sanitizer is supported.
+option_handler_status opt_h_fsanitize(const char* value, int row);
+// "debug" with a comma list of keywords: the debug level and the debug-information switches.
+option_handler_status opt_h_debug(const char* value, int row);
+// The marker-count options are reported as unsupported; nothing is stored.
+option_handler_status opt_h_marker_count(const char* value, int row);
 
 // A help request in verbose echo mode runs the tools to show their own help (set by the pass
 // loop): the compile step only echoes, the assembler gets "-V" and "--help", the link "--help".

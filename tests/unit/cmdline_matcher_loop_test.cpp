@@ -273,6 +273,16 @@ TEST_F(Loop, EveryPassStartsFromEmptyOptionLists) {
   EXPECT_EQ(items(g_B_lib_dirs), list{"-L/usr/bin"});
 }
 
+TEST_F(Loop, PassResetEmptiesDeviceOptionLists) {
+  for (const pass_state_kind pass : {PASS_STATE_KIND_HOST, PASS_STATE_KIND_DEVICE}) {
+    g_pass_state = pass;
+    drv_reset_pass();
+    ASSERT_EQ(parse({"-mllvm", "-paropt=3", "-fopenmp-device-code-split=spir64=per_kernel"}), 1);
+  }
+  EXPECT_EQ(items(opt_mllvm), list{"-paropt=3"});
+  EXPECT_EQ(items(g_openmp_split_targets), list{"spir64"});
+}
+
 TEST_F(Loop, DevicePassListPutsCollectedIncludesFirst) {
   g_pass_state = PASS_STATE_KIND_DEVICE;
   g_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
