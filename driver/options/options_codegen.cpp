@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "glob_cpu_info_drv.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
 #include "options/options_inputs.h"
@@ -27,10 +28,7 @@ bool classic() { return g_driver_family != DRIVER_FAMILY_KIND_LLVM; }
 
 bool has_text(const char* value) { return value != nullptr && value[0] != '\0'; }
 
-// The processor codes of the processor tables that the tuning options accept.
-constexpr int k_first_cpu_code = 1;
-constexpr int k_last_cpu_code = 52;
-constexpr int k_cpu_code_host = -1;
+// Processor codes of the processor tables (1..k_cpu_max_processor_id are its rows).
 constexpr int k_cpu_code_old_velmoric = 2;
 constexpr int k_cpu_code_felmarik = 35;
 
@@ -52,10 +50,10 @@ option_handler_status opt_h_mcpu(const char* value, int row) {
   if (g_option_separator != 0) spelling += g_option_separator;
   const char* v = value != nullptr ? value : "";
   int code = opt_cpu_code(v);
-  if (code == k_cpu_code_host) code = classic() ? opt_host_cpu_id(hd_host_isa_level(0)) : k_first_cpu_code;
+  if (code == CPU_ID_HOST) code = classic() ? opt_host_cpu_id(hd_host_isa_level(0)) : 1;
   option_handler_status status = note_felmarik(code, v, r.name);
   if (code == k_cpu_code_old_velmoric) opt_m386 = k_m386_for_old_velmoric;
-  if (code < k_first_cpu_code || code > k_last_cpu_code)
+  if (code < 1 || code > k_cpu_max_processor_id)
     du_cmdline_error(msg_id::unknown_argument_for_option, v, "-", r.name);
   if (opt_mcpu_spelling != nullptr && opt_mcpu != code) {
     du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", opt_mcpu_spelling, "-", spelling.c_str(), v);
