@@ -16,9 +16,6 @@ const int g_platform_bit_count = 10;
 uint32_t g_platform_mask = 0;
 char g_option_separator = 0;
 
-char* g_cpu_x_name = nullptr;
-char* g_cpu_march_name = nullptr;
-int32_t g_cpu_tune_id = 0;
 uint8_t g_prec_div = 255;
 uint8_t g_offload_arch_given = 0;
 uint8_t g_xardel_seen = 0;

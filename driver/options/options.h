@@ -174,9 +174,6 @@ extern uint32_t g_platform_mask;  // the current platform bits
 extern char g_option_separator;
 
 // Settings that the generic handlers write besides the row variables.
-extern char* g_cpu_x_name;
-extern char* g_cpu_march_name;
-extern int32_t g_cpu_tune_id;
 extern uint8_t g_prec_div;  // 255 while not given
 // Offload and library settings that the prescan records before the option loop runs.
 extern uint8_t g_offload_arch_given;  // a classic-family offload architecture was accepted

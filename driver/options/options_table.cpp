@@ -2,6 +2,7 @@
 // option variables, expanded from options_vars.def.
 #include "options/options.h"
 #include "options/options_codegen.h"
+#include "options/options_cpu.h"
 #include "options/options_offload.h"
 
 #define ROW(name, keyword, handler, pkind, pvar, skind, svar, vclass, param, match, arg, disp, avail, \

@@ -11,8 +11,6 @@
 #include "support/hostutil.h"
 #include "target/targdep_setup.h"
 
-uint32_t g_embedded_target_flags = 0;
-uint8_t g_cpu_generic32 = 0;
 uint8_t g_cpu_x_given = 0;
 char* opt_macos_version = nullptr;
 

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
+#include "options/options_cpu.h"  // g_embedded_target_flags, g_cpu_generic32, set by the handlers
 #include "support/argvects.h"
 
-// Soft-core and MCU target choice: bit value 1 the MCU target, 2 and 4 the soft-core revisions.
-extern uint32_t g_embedded_target_flags;
-constexpr uint32_t k_embedded_mcu = 1;
-constexpr uint32_t k_embedded_softcore_r1 = 2;
-constexpr uint32_t k_embedded_softcore_r2 = 4;
 // The microcontroller target; a soft-core target (a revision bit, or the soft-core architecture).
 bool td_is_mcu_target();
 bool td_is_softcore_target();
@@ -18,8 +14,6 @@ bool td_is_softcore_target();
 bool td_is_spir_target();
 // A Windows target: the triple's OS is windows or the OS kind is WINNT.
 bool td_is_windows_target();
-// The generic 32-bit code path is selected.
-extern uint8_t g_cpu_generic32;
 // A code-path processor name is set (option finalisation).
 extern uint8_t g_cpu_x_given;
 // macOS version text of an Apple triple.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "options/options_cpu.h"
 #include "target/targdep_setup.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST_F(OptionTable, SpotRows) {
        OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0, 0, 0, 0, 0},
       {1587, "kvlc", "", opt_h_set_byte, "opt_kvlc", nullptr, C::OPTION_VALUE_CLASS_NONE, 1, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_NONE, OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0, 1, 0, 0, 0},
-      {1785, "march", "i386", opt_h_noop, nullptr, nullptr, C::OPTION_VALUE_CLASS_ANY, 0, OPTION_MATCH_KIND_PREFIX,
+      {1785, "march", "i386", opt_h_march, nullptr, nullptr, C::OPTION_VALUE_CLASS_ANY, 0, OPTION_MATCH_KIND_PREFIX,
        OPTION_ARG_KIND_KEYWORD_ATTACHED, OPTION_DISPOSITION_KIND_ONLY_32BIT, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 1, 0,
        0, 0, 0},
       {1786, "march", "i386", opt_h_noop, nullptr, nullptr, C::OPTION_VALUE_CLASS_ANY, 0, OPTION_MATCH_KIND_PREFIX,
