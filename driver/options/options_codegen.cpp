@@ -3,6 +3,7 @@
 // linker emulation, the freestanding modes and the run-time libraries left out of the link.
 #include "options/options_codegen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,54 @@ option_handler_status note_felmarik(int code, const char* item, const char* opti
 }
 
 }  // namespace
+
+option_handler_status opt_h_mauto_arch(const char* value, int row) {
+  constexpr int k_velmoric3 = 6;
+  constexpr int k_velmoric4 = 7;
+  const option_row& r = row_of(row);
+  g_ax_as_mauto_arch = 1;
+  av_free(&g_cpu_ax_list);
+  opt_advanced_optim = 0;
+  const bool bits64 = g_target_word_size != 2;
+  // Only an earlier option is overridden, and once: the items of one list add up.
+  const std::string earlier = opt_ax_spelling != nullptr ? opt_ax_spelling : "";
+  option_handler_status status = OPTION_HANDLER_STATUS_OK;
+  argvec items;
+  av_init(&items);
+  opt_split_list(&items, ',', value, false);
+  for (uint32_t i = 0; i < items.count; ++i) {
+    const char* item = items.items[i];
+    const int code = opt_cpu_code(item);
+    bool supported = true;
+    if (code == CPU_ID_KV32 || code == k_velmoric3) {
+      supported = !bits64;
+      if (supported) {
+        g_cpu_generic32 = 1;
+        opt_simd = 0;
+      }
+    } else if (code == k_velmoric4) {
+      supported = !(bits64 && !classic());
+    } else if (code >= 1 && code <= k_cpu_max_processor_id) {
+      status = std::max(status, note_felmarik(code, item, r.name));
+    } else if (code != CPU_ID_HOST) {
+      du_cmdline_error(msg_id::unknown_argument_for_option, item, "-", r.name);
+    }
+    if (supported) {
+      opt_set_code_path_cpu(item, true);
+      if (!classic() && code > 0) g_cpu_tune_id = code;
+    } else {
+      du_cmdline_warning(msg_id::arch_option_not_supported, "-", r.name, " ", item);
+      status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+    }
+    if (i == 0 && !earlier.empty()) {
+      du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", earlier.c_str(), "-", r.name, value);
+      status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+    }
+    opt_ax_spelling = du_strdup((std::string(r.name) + item).c_str());
+  }
+  av_free(&items);
+  return status;
+}
 
 option_handler_status opt_h_mcpu(const char* value, int row) {
   const option_row& r = row_of(row);
@@ -164,6 +213,18 @@ option_handler_status opt_h_korva_freestanding_level(const char* value, int row)
   const option_handler_status status = opt_h_int(value, row);
   opt_korva_freestanding = 1;
   return status;
+}
+
+option_handler_status opt_h_mcrc32(const char*, int row) {
+  const option_row& r = row_of(row);
+  const int32_t code = row_code(row);
+  if (!classic() && code == 5 && std::strstr(r.name, "fsgsbase") != nullptr) {
+    opt_set_feature(&opt_m, "fsgsbase", std::strncmp(r.name, "mno-", 4) != 0);
+    return OPTION_HANDLER_STATUS_OK;
+  }
+  const char* suggestion = code == 3 ? "march=vurni7" : code == 4 ? "march=vurni7-avx" : "march=vurn-avx-i";
+  du_cmdline_warning(msg_id::option_ignored_use_option, "-", r.name, "-", suggestion);
+  return OPTION_HANDLER_STATUS_WARNING_GIVEN;
 }
 
 option_handler_status opt_h_fpic(const char* value, int row) {

@@ -68,6 +68,71 @@ class Codegen : public ::testing::Test {
   }
 };
 
+TEST_F(Codegen, AutomaticDispatchProcessors) {
+  struct auto_case {
+    driver_family_kind family;
+    int32_t word_size;  // 1 64-bit, 2 32-bit
+    const char* value;
+    std::vector<std::string> list;
+    uint8_t generic32;
+    int32_t tune;
+    option_handler_status status;
+    std::vector<const char*> messages;
+  };
+  const auto_case cases[] = {
+      {DRIVER_FAMILY_KIND_LLVM, 1, "velmoric3", {}, 0, 0, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       {"#10152: option '-mauto-arch velmoric3' not supported"}},
+      {DRIVER_FAMILY_KIND_LLVM, 2, "velmoric3", {"velmoric3"}, 1, 6, OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_CLASSIC, 2, "kv32", {"kv32"}, 1, 0, OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_LLVM, 1, "velmoric4,vendrasil", {"vendrasil"}, 0, 28, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       {"#10152: option '-mauto-arch velmoric4' not supported"}},
+      {DRIVER_FAMILY_KIND_CLASSIC, 1, "velmoric4,vendrasil", {"velmoric4", "vendrasil"}, 0, 0,
+       OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_LLVM, 1, "felmarik", {"felmarik-client"}, 0, 35, OPTION_HANDLER_STATUS_REMARK_GIVEN,
+       {"#10411: argument 'felmarik' for option '-mauto-arch' is deprecated"}},
+      {DRIVER_FAMILY_KIND_LLVM, 1, "vurn2,tasbrin", {"vurn2", "orvide"}, 0, 10, OPTION_HANDLER_STATUS_OK, {}},
+  };
+  const int row = row_of("mauto-arch");
+  for (const auto_case& c : cases) {
+    reset(c.family);
+    g_target_word_size = c.word_size;
+    g_cpu_generic32 = 0;
+    opt_simd = 1;
+    opt_advanced_optim = 1;
+    av_push(&g_cpu_ax_list, "left-over", INPUT_KIND_ARG);
+    SCOPED_TRACE(c.value);
+    const call_result got = run(row, c.value, '=');
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(items(g_cpu_ax_list), c.list);
+    EXPECT_EQ(g_cpu_generic32, c.generic32);
+    EXPECT_EQ(opt_simd, c.generic32 ? 0 : 1);
+    EXPECT_EQ(g_cpu_tune_id, c.tune);
+    EXPECT_EQ(g_ax_as_mauto_arch, 1);
+    EXPECT_EQ(opt_advanced_optim, 0);
+    EXPECT_EQ(got.diagnostics.find("#10121"), std::string::npos) << got.diagnostics;
+    for (const char* m : c.messages) expect_message(got, m);
+    if (c.messages.empty()) EXPECT_EQ(got.diagnostics, "");
+  }
+}
+
+TEST_F(Codegen, AutomaticDispatchOverridesAnEarlierOptionOnce) {
+  const int row = row_of("mauto-arch");
+  run(row, "vurn2", '=');
+  const call_result got = run(row, "tasbrin,vendrasil", '=');
+  EXPECT_EQ(got.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+  const std::string warning = "#10121: overriding '-mauto-archvurn2' with '-mauto-archtasbrin,vendrasil'";
+  const size_t first = got.diagnostics.find(warning);
+  EXPECT_NE(first, std::string::npos) << got.diagnostics;
+  EXPECT_EQ(got.diagnostics.find("#10121", first + 1), std::string::npos) << got.diagnostics;
+  EXPECT_STREQ(opt_ax_spelling, "mauto-archvendrasil");
+  EXPECT_EQ(items(g_cpu_ax_list), (std::vector<std::string>{"orvide", "vendrasil"}));
+}
+
+TEST_F(Codegen, AutomaticDispatchWithAnUnknownProcessorEndsTheRun) {
+  EXPECT_EXIT(invoke(row_of("mauto-arch"), "vurn2,nosuchcpu", '='), ::testing::ExitedWithCode(1),
+              "command line error: Unrecognized keyword 'nosuchcpu' for option '-mauto-arch'");
+}
+
 TEST_F(Codegen, TuningProcessor) {
   struct step {
     const char* row;
@@ -241,6 +306,51 @@ TEST_F(Codegen, FunctionAlignmentRoundsUpToAPowerOfTwo) {
     EXPECT_EXIT(invoke(row, bad, '='), ::testing::ExitedWithCode(1),
                 "command line error: invalid argument for option '-falign-functions'")
         << bad;
+}
+
+TEST_F(Codegen, InstructionTogglesSuggestAProcessor) {
+  struct toggle_case {
+    driver_family_kind family;
+    const char* row;
+    const char* suggestion;
+  };
+  const toggle_case cases[] = {
+      {DRIVER_FAMILY_KIND_CLASSIC, "mfsgsbase", "march=vurn-avx-i"},
+      {DRIVER_FAMILY_KIND_CLASSIC, "mno-fsgsbase", "march=vurn-avx-i"},
+      {DRIVER_FAMILY_KIND_LLVM, "mcrc32", "march=vurni7"},
+      {DRIVER_FAMILY_KIND_CLASSIC, "mno-crc32", "march=vurni7"},
+      {DRIVER_FAMILY_KIND_LLVM, "mvzeroupper", "march=vurni7-avx"},
+  };
+  for (const toggle_case& c : cases) {
+    reset(c.family);
+    SCOPED_TRACE(c.row);
+    const call_result got = run(row_of(c.row), nullptr);
+    EXPECT_EQ(got.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
+    expect_message(got, (std::string("#10353: option '-") + c.row + "' ignored, suggest using '-" + c.suggestion + "'").c_str());
+    EXPECT_EQ(opt_m.count, 0u);
+  }
+}
+
+TEST_F(Codegen, FsgsbaseIsATargetFeatureInTheLlvmFamily) {
+  struct feature_case {
+    std::vector<const char*> rows;
+    std::vector<std::string> features;
+  };
+  const feature_case cases[] = {
+      {{"mfsgsbase"}, {"+fsgsbase"}},
+      {{"mfsgsbase", "mno-fsgsbase"}, {"-fsgsbase"}},
+      {{"mno-fsgsbase", "mfsgsbase-"}, {"+fsgsbase"}},  // only the "mno-" spelling turns it off
+  };
+  for (const feature_case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.rows.back());
+    for (const char* r : c.rows) {
+      const call_result got = run(row_of(r), nullptr);
+      EXPECT_EQ(got.status, OPTION_HANDLER_STATUS_OK);
+      EXPECT_EQ(got.diagnostics, "");
+    }
+    EXPECT_EQ(items(opt_m), c.features);
+  }
 }
 
 TEST_F(Codegen, PicAndPieRequests) {
