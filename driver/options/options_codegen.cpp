@@ -31,6 +31,8 @@ bool has_text(const char* value) { return value != nullptr && value[0] != '\0'; 
 
 // Processor codes of the processor tables (1..k_cpu_max_processor_id are its rows).
 constexpr int k_cpu_code_old_velmoric = 2;
+constexpr int k_cpu_code_velmoric3 = 6;
+constexpr int k_cpu_code_velmoric4 = 7;
 constexpr int k_cpu_code_felmarik = 35;
 
 // The old processor option's code for the processor that code 2 names.
@@ -46,8 +48,6 @@ option_handler_status note_felmarik(int code, const char* item, const char* opti
 }  // namespace
 
 option_handler_status opt_h_mauto_arch(const char* value, int row) {
-  constexpr int k_velmoric3 = 6;
-  constexpr int k_velmoric4 = 7;
   const option_row& r = row_of(row);
   g_ax_as_mauto_arch = 1;
   av_free(&g_cpu_ax_list);
@@ -63,13 +63,13 @@ option_handler_status opt_h_mauto_arch(const char* value, int row) {
     const char* item = items.items[i];
     const int code = opt_cpu_code(item);
     bool supported = true;
-    if (code == CPU_ID_KV32 || code == k_velmoric3) {
+    if (code == CPU_ID_KV32 || code == k_cpu_code_velmoric3) {
       supported = !bits64;
       if (supported) {
         g_cpu_generic32 = 1;
         opt_simd = 0;
       }
-    } else if (code == k_velmoric4) {
+    } else if (code == k_cpu_code_velmoric4) {
       supported = !(bits64 && !classic());
     } else if (code >= 1 && code <= k_cpu_max_processor_id) {
       status = std::max(status, note_felmarik(code, item, r.name));

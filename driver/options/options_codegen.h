@@ -25,7 +25,8 @@ option_handler_status opt_h_m_emulation_x32(const char* value, int row);
 option_handler_status opt_h_ffreestanding(const char* value, int row);
 option_handler_status opt_h_korva_freestanding(const char* value, int row);
 option_handler_status opt_h_korva_freestanding_level(const char* value, int row);
-// Instruction toggles that the driver no longer takes: the row code picks the suggested -march.
+// Instruction toggles that the driver no longer takes (a warning; the row code picks the
+// suggested -march), except fsgsbase in the LLVM family, which is a target feature.
 option_handler_status opt_h_mcrc32(const char* value, int row);
 // PIC/PIE choice: 1 none, 2 fpic, 3 fPIC, 4 fpie, 5 fPIE.
 option_handler_status opt_h_fpic(const char* value, int row);
