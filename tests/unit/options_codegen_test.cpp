@@ -111,7 +111,9 @@ TEST_F(Codegen, AutomaticDispatchProcessors) {
     EXPECT_EQ(opt_advanced_optim, 0);
     EXPECT_EQ(got.diagnostics.find("#10121"), std::string::npos) << got.diagnostics;
     for (const char* m : c.messages) expect_message(got, m);
-    if (c.messages.empty()) EXPECT_EQ(got.diagnostics, "");
+    if (c.messages.empty()) {
+      EXPECT_EQ(got.diagnostics, "");
+    }
   }
 }
 
