@@ -180,7 +180,7 @@ void push_link_options(argvec* cmd) {
     push_option(cmd, "-dynamic-linker");
     av_push(cmd, dynamic_loader(), INPUT_KIND_LIBRARY);
   }
-  if (!g_emulation_given) {
+  if (!g_linker_emulation_given) {
     push_option(cmd, "-m");
     if (softcore()) {
       push_option(cmd, "tarq2elf");

@@ -1,6 +1,7 @@
 // The option table as constant data, expanded from options_table.def, and the registry of the
 // option variables, expanded from options_vars.def.
 #include "options/options.h"
+#include "options/options_codegen.h"
 #include "options/options_cpu.h"
 #include "options/options_offload.h"
 
