@@ -605,4 +605,71 @@ TEST(Reachability, EveryRowIsFoundByItsOwnSpelling) {
   EXPECT_EQ(unreachable, std::vector<std::string>{});
 }
 
+// Every row that an option can reach, found by its own spelling and accepted by its disposition
+// for the current word size, has a handler of its own; the only rows accepted without any effect
+// are the listed warning and processor spellings. Later copies of a spelling never match and are
+// left out.
+TEST(Reachability, EveryReachableRowHasAHandler) {
+  const std::vector<std::string> accepted_without_effect = {
+      "Wdisabled-optimization", "Wdisabled_optimization", "Wno-deprecated-writable-strings",
+      "Wno-format-y2k", "Wno-import", "Wno-long-long", "Wno-overlength-strings", "Wno-sign-promo",
+      "Wno-variadic-macros", "Wno_deprecated_writable_strings", "Wno_format_y2k", "Wno_import",
+      "Wno_long_long", "Wno_narrowing", "Wno_overlength_strings", "Wno_variadic_macros",
+      "Wsign-promo-", "Wsign-promo", "dA", "dp", "march i486", "march i586", "mcpu generic",
+      "mcpu i486", "mcpu i586", "mtune i486", "mtune i586"};
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  // The matcher runs on a copy without refusals, so that only spelling and argument decide which
+  // row an option finds; whether the option then reaches the row's handler is the real row's call.
+  std::vector<option_row> rows(g_option_table, g_option_table + g_option_count);
+  for (option_row& r : rows) {
+    r.disposition = OPTION_DISPOSITION_KIND_NORMAL;
+    r.availability = OPTION_AVAILABILITY_KIND_BOTH;
+    r.required_platforms = 0;
+    r.excluded_platforms = 0;
+  }
+  for (const int word_size : {1, 2}) {  // 64-bit, then 32-bit target
+    opt_reset_defaults();
+    g_target_word_size = word_size;
+    g_platform_mask = 1 | 2 | 64 | 8192;
+    std::vector<std::string> without_handler;
+    for (int i = 1; i + 1 < g_option_count; ++i) {
+      const option_row& real = g_option_table[i];
+      bool repeat = false;
+      for (int j = 1; j < i && !repeat; ++j)
+        repeat = std::strcmp(g_option_table[j].name, real.name) == 0 &&
+                 std::strcmp(g_option_table[j].keyword, real.keyword) == 0;
+      if (repeat) continue;
+      bool found = false;
+      cmdl_set_match_table(rows.data(), static_cast<int>(rows.size()));
+      for (const probe& p : probes_for(rows[static_cast<size_t>(i)])) {
+        int row = -1;
+        const char* value = nullptr;
+        char sep = 0;
+        int last = 0;
+        ::testing::internal::CaptureStderr();
+        cmdl_match_option(p.text.c_str(), p.next.empty() ? nullptr : p.next.c_str(), &row, &value,
+                          &sep, &last, false);
+        ::testing::internal::GetCapturedStderr();
+        if (row == i) found = true;
+      }
+      cmdl_set_match_table(nullptr, 0);
+      if (!found) continue;
+      const option_disposition_kind d = cmdl_option_availability(&real);
+      const bool reaches =
+          d == OPTION_DISPOSITION_KIND_NORMAL || d == OPTION_DISPOSITION_KIND_DEPRECATED ||
+          d == OPTION_DISPOSITION_KIND_DEPRECATED_USE_Q ||
+          d == OPTION_DISPOSITION_KIND_DEPRECATED_IF_FLAG ||
+          (d == OPTION_DISPOSITION_KIND_ONLY_64BIT && word_size == 1) ||
+          (d == OPTION_DISPOSITION_KIND_ONLY_32BIT && word_size == 2);
+      if (reaches && real.handler == opt_h_noop)
+        without_handler.push_back(*real.keyword != '\0' ? std::string(real.name) + " " + real.keyword
+                                                        : std::string(real.name));
+    }
+    EXPECT_EQ(without_handler, accepted_without_effect) << "word size code " << word_size;
+  }
+  opt_reset_defaults();
+  g_platform_mask = 0;
+}
+
 }  // namespace
