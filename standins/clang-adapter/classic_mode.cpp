@@ -12,6 +12,7 @@
 #include "classic_mode.h"
 
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "adapter_shared.h"
@@ -107,6 +109,14 @@ constexpr language k_languages[] = {
     {"ir", COMPILER_KIND_CLANG},
 };
 
+// The directories gcc and g++ search for <...> headers by themselves.
+constexpr std::string_view k_gcc_system_dirs[] = {
+#include "classic_c_dirs.inc"
+};
+constexpr std::string_view k_gxx_system_dirs[] = {
+#include "classic_cxx_dirs.inc"
+};
+
 // What the stand-in reads from a classic command.
 struct classic_command {
   std::string language;  // the "--lang=" name; empty: gcc goes by the file name
@@ -116,7 +126,7 @@ struct classic_command {
   bool pic = false;
   bool pie = false;
   bool debug = false;
-  strings options;  // preprocessor and language switches for gcc, in order
+  std::vector<strings> options;  // preprocessor and language switches for gcc, in order
   strings sources;
   std::string object;
   std::string object_dir;
@@ -155,15 +165,14 @@ classic_command parse(const std::vector<const char*>& received) {
     if (valued != std::ranges::end(k_valued_switches)) {
       if (i + valued->values >= received.size()) break;
       if (!valued->gcc_name.empty()) {
-        c.options.emplace_back(valued->gcc_name);
-        c.options.emplace_back(received[i + 1]);
+        c.options.push_back({std::string(valued->gcc_name), received[i + 1]});
       }
       i += valued->values;
       continue;
     }
     const auto plain = std::ranges::find(k_plain_switches, item, &plain_switch::name);
     if (plain != std::ranges::end(k_plain_switches)) {
-      c.options.emplace_back(plain->gcc_name);
+      c.options.push_back({std::string(plain->gcc_name)});
       continue;
     }
     const auto standard = std::ranges::find(k_standard_switches, item, &standard_switch::name);
@@ -185,11 +194,11 @@ classic_command parse(const std::vector<const char*>& received) {
       // gcc predefines some of the classic macro set (__GNUC__, __LONG_MAX__, ...): undefined
       // first, such a macro is defined again without a "redefined" warning.
       if (const std::string_view name = reserved_macro(item); !name.empty()) {
-        c.options.push_back("-U" + std::string(name));
+        c.options.push_back({"-U" + std::string(name)});
       }
-      c.options.emplace_back(item);
+      c.options.push_back({std::string(item)});
     } else if ((item.starts_with("-U") || item.starts_with("-I")) && attached) {
-      c.options.emplace_back(item);
+      c.options.push_back({std::string(item)});
     } else if (item == "-mGLOB_position_independent_code") {
       c.pic = true;
     } else if (item == "-mGLOB_position_independent_executable") {
@@ -213,6 +222,26 @@ std::string_view gcc_standard(const classic_command& c) {
   const auto s = std::ranges::find(k_standard_switches, c.standard, &standard_switch::name);
   if (s != std::ranges::end(k_standard_switches)) return c.gnu_std ? s->gnu : s->strict;
   return c.gnu_std && !cxx_mode(c) ? k_gnu_c_default : std::string_view();
+}
+
+// The path with every link and "." or ".." resolved; empty when it does not exist.
+std::string resolved_path(std::string_view path) {
+  char* resolved = realpath(std::string(path).c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string text = resolved;
+  std::free(resolved);
+  return text;
+}
+
+// True when dir is one of the directories the compiler searches for <...> headers by itself.
+bool searched_by_itself(compiler_kind compiler, const std::string& dir) {
+  const std::string resolved = resolved_path(dir);
+  if (resolved.empty()) return false;
+  const std::span<const std::string_view> own =
+      compiler == COMPILER_KIND_GXX ? std::span<const std::string_view>(k_gxx_system_dirs)
+                                    : std::span<const std::string_view>(k_gcc_system_dirs);
+  return std::ranges::any_of(
+      own, [&resolved](std::string_view own_dir) { return resolved_path(own_dir) == resolved; });
 }
 
 // A path's last component without its suffix.
@@ -258,7 +287,15 @@ strings compile_command(const classic_command& c, const compile_step& step) {
     if (const std::string_view standard = gcc_standard(c); !standard.empty()) {
       cmd.push_back("-std=" + std::string(standard));
     }
-    cmd.insert(cmd.end(), c.options.begin(), c.options.end());
+    for (const strings& option : c.options) {
+      // A directory the compiler searches by itself stays where it searches it: named again
+      // with "-isystem", it would come before the C++ library's directories, whose headers
+      // reach it with "#include_next".
+      if (option.size() == 2 && option[0] == "-isystem" && searched_by_itself(compiler, option[1])) {
+        continue;
+      }
+      cmd.insert(cmd.end(), option.begin(), option.end());
+    }
   }
   cmd.emplace_back(step.object ? "-c" : "-S");
   if (!step.output.empty()) {
