@@ -3,12 +3,14 @@
 // C++, clang 14 for LLVM bitcode) really compiles the sources, which are the items after the last
 // switch. Several sources and one object become one object through "ld -r"; an object directory
 // gets one object per source; without an object, each source's assembly goes to <base>.s in the
-// current directory.
+// current directory. The multi-file source and clean-up lists the command names are written first,
+// and a C++ compile leaves a short trace file <object base>.ti beside each object.
 //
-// KVC_STANDIN_LOG: one JSON line per run (tool, mode "classic", argv, the "gcc" commands and the
-// "ld" command, cwd). KVC_STANDIN_FAIL: "classic" or the tool's name fails the run.
-// KVC_STANDIN_STATUS: the status to exit with instead of compiling. KVC_STANDIN_ASM_FALLBACK=1:
-// a command that names a backup assembly file gets gcc's assembly there and no object.
+// KVC_STANDIN_LOG: one JSON line per run (tool, mode "classic", argv, "gcc": the compile commands
+// (clang's for bitcode), "ld": the joining command or [], cwd). KVC_STANDIN_FAIL: "classic" or
+// the tool's name fails the run. KVC_STANDIN_STATUS: the status to exit with instead of
+// compiling. KVC_STANDIN_ASM_FALLBACK=1: a command that names a backup assembly file gets gcc's
+// assembly there and no object.
 #include "classic_mode.h"
 
 #include <sys/wait.h>
@@ -363,21 +365,20 @@ bool make_plan(std::string_view tool, const classic_command& c, classic_plan& pl
     }
   }
 
+  strings objects;
   if (!plan.join.empty()) {
     plan.outputs.push_back(c.object);
+    objects.push_back(c.object);
   } else {
     for (const compile_step& step : plan.steps) {
       if (!step.output.empty()) plan.outputs.push_back(step.output);
+      if (step.object) objects.push_back(step.output);
     }
   }
+  // The assembly fallback writes no object, but the driver still names one.
+  if (objects.empty() && !c.object.empty()) objects.push_back(c.object);
   if (cxx_mode(c)) {
-    if (!c.object.empty()) {
-      plan.traces.push_back(with_suffix(c.object, ".ti"));
-    } else {
-      for (const compile_step& step : plan.steps) {
-        if (step.object) plan.traces.push_back(with_suffix(step.output, ".ti"));
-      }
-    }
+    for (const std::string& object : objects) plan.traces.push_back(with_suffix(object, ".ti"));
   }
   return true;
 }
