@@ -1,20 +1,23 @@
-// Stand-in for the suite's Clang-based driver (bin/compiler/clang, clang++ and clang-cl): reads
-// its response files as clang does, then
+// Stand-in for the suite's Clang-based driver (bin/compiler/clang, clang++ and clang-cl) and for
+// its classic compiler, which the driver runs under the same name: reads its response files as
+// clang does, then
 // - for a command whose first item is "-cc1" or "-cc1as" (the front end and the integrated
 //   assembler the driver runs itself), drops or respells what clang 14 refuses there
 //   (cc1_tables.h) and runs clang 14 in the same mode with the rest;
+// - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
+//   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
 //   private options and the suite driver's own set-up options) and runs the real clang 14 with
 //   the rest.
-// Either way clang 14 gets a response file of the adapter's own when the list is too long for the
-// kernel.
+// clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
 // response-file expansion, what was dropped and rewritten, cwd). KVC_STANDIN_FAIL: a
 // comma-separated list of tool names that fail on request; "cc1" names both "-cc1" modes.
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
 // KVC_STANDIN_DELAY=<input>=<ms>: in those modes, a command whose last item is <input> waits that
-// long first (a slow compile for the tests of parallel jobs).
+// long first (a slow compile for the tests of parallel jobs). The classic mode's settings are
+// described in classic_mode.cpp.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,7 +37,9 @@
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Program.h"
 #include "llvm/Support/StringSaver.h"
+#include "adapter_shared.h"
 #include "cc1_tables.h"
+#include "classic_mode.h"
 #include "standin_log.h"
 
 namespace {
@@ -185,11 +190,38 @@ int exec_clang(std::string_view tool, std::vector<char*>& run, bool quoting_item
   return 100;
 }
 
+}  // namespace
+
+// ---- shared by the modes (adapter_shared.h) ---------------------------------------------------
+
 bool fails_on_request(std::string_view tool, std::string_view name) {
   if (!standin_fail_requested(name)) return false;
   std::fprintf(stderr, "%s: failing on request (KVC_STANDIN_FAIL)\n", std::string(tool).c_str());
   return true;
 }
+
+std::string_view reserved_macro(std::string_view item) {
+  if (!item.starts_with("-D")) return {};
+  std::string_view name = item.substr(2);
+  name = name.substr(0, name.find_first_of("=("));
+  const bool reserved = name.size() >= 2 && name[0] == '_' &&
+                        (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+  return reserved ? name : std::string_view();
+}
+
+std::optional<int> requested_status(std::string_view tool) {
+  const char* text = std::getenv("KVC_STANDIN_STATUS");
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long status = std::strtol(text, &end, 10);
+  if (errno == 0 && *end == '\0' && status >= 0 && status <= 255) return static_cast<int>(status);
+  std::fprintf(stderr, "%s: KVC_STANDIN_STATUS is not a status from 0 to 255\n",
+               std::string(tool).c_str());
+  return 100;
+}
+
+namespace {
 
 // Forwarding: the run of a driver command.
 int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const char*>& received) {
@@ -236,31 +268,6 @@ size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool cl
     return 2;
   }
   return 0;
-}
-
-// The name a "-D" item defines ("-D<name>", "-D<name>=<text>", "-D<name>(<params>)=<text>")
-// when it is reserved: two underscores, or an underscore and a capital letter. Else empty.
-std::string_view reserved_macro(std::string_view item) {
-  if (!item.starts_with("-D")) return {};
-  std::string_view name = item.substr(2);
-  name = name.substr(0, name.find_first_of("=("));
-  const bool reserved = name.size() >= 2 && name[0] == '_' &&
-                        (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
-  return reserved ? name : std::string_view();
-}
-
-// The status $KVC_STANDIN_STATUS asks for; none when it is unset or empty, 100 (reported) when
-// it is not one from 0 to 255.
-std::optional<int> requested_status(std::string_view tool) {
-  const char* text = std::getenv("KVC_STANDIN_STATUS");
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long status = std::strtol(text, &end, 10);
-  if (errno == 0 && *end == '\0' && status >= 0 && status <= 255) return static_cast<int>(status);
-  std::fprintf(stderr, "%s: KVC_STANDIN_STATUS is not a status from 0 to 255\n",
-               std::string(tool).c_str());
-  return 100;
 }
 
 // Waits as $KVC_STANDIN_DELAY asks when the command's input (its last item) is the one named.
@@ -347,5 +354,6 @@ int main(int argc, char** argv) {
                               std::strcmp(received[1], "-cc1as") == 0)) {
     return run_cc1(tool, received, saver);
   }
+  if (is_classic_command(received)) return run_classic(tool, received);
   return run_forwarded(tool, cl_mode, received);
 }

@@ -56,10 +56,17 @@ class standin_log_line {
   template <typename item>
   void add_list(std::string_view name, const std::vector<item>& items) {
     if (!add_name(name)) return;
+    append_list(items);
+  }
+
+  // A list of lists (several commands, each a list of items).
+  template <typename item>
+  void add_lists(std::string_view name, const std::vector<std::vector<item>>& lists) {
+    if (!add_name(name)) return;
     line_ += '[';
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < lists.size(); ++i) {
       if (i) line_ += ',';
-      standin_json_string(line_, items[i]);
+      append_list(lists[i]);
     }
     line_ += ']';
   }
@@ -86,6 +93,16 @@ class standin_log_line {
   }
 
  private:
+  template <typename item>
+  void append_list(const std::vector<item>& items) {
+    line_ += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) line_ += ',';
+      standin_json_string(line_, items[i]);
+    }
+    line_ += ']';
+  }
+
   bool add_name(std::string_view name) {
     if (path_.empty()) return false;
     line_ += ',';

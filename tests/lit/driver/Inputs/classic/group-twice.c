@@ -1,0 +1,2 @@
+/* The other member of a multi-file group. */
+int twice(int v) { return 2 * v; }
