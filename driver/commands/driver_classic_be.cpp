@@ -57,8 +57,8 @@ struct name_table {
 
 constexpr name_table<11> k_call_conventions = {
     "-mP1OPT_call_name_convention=P1OPT_CALL_NAME_",
-    {nullptr, "UNIX_ABI", "SCO_UNIX", "MS_CDECL", "MS_STDCALL", "MS_FASTCALL", "EFI", "UNIX_ABI",
-     nullptr, "REGCALL", "MS_VECTCALL"}};
+    {nullptr, "UNIX_ABI", "SCO_UNIX", "MS_CDECL", "MS_STDCALL", "MS_FASTCALL", "EFI", "UNIX_ABI", nullptr,
+     "REGCALL", "MS_VECTCALL"}};
 constexpr name_table<9> k_os_targets = {
     "-mGLOB_os_target=GLOB_OS_TARGET_",
     {nullptr, "WINNT", nullptr, "SCO", "MACH", "QNX", "VXWORKS", "NETBSD", "FREEBSD"}};
@@ -68,8 +68,8 @@ constexpr name_table<4> k_obj_targets = {"-mP3OPT_obj_target=P3OPT_OBJ_TARGET_",
                                          {nullptr, "NTCOFF", nullptr, "SCOCOFF"}};
 constexpr name_table<18> k_debug_formats = {
     "-mGLOB_debug_format=GLOB_DEBUG_FORMAT_",
-    {nullptr, "STI", "DWARF20", "DWARF30", "DWARF40", "DWARF50", "STAB", "STABPLUS", "STABDWARF",
-     "COFF", "CV5", "CV7", "CV8", "CV9", "CV10", "CV11", "CV12", "CV14"}};
+    {nullptr, "STI", "DWARF20", "DWARF30", "DWARF40", "DWARF50", "STAB", "STABPLUS", "STABDWARF", "COFF",
+     "CV5", "CV7", "CV8", "CV9", "CV10", "CV11", "CV12", "CV14"}};
 constexpr name_table<5> k_debug_targets = {"-mGLOB_debug_target=GLOB_DEBUG_TARGET_",
                                            {nullptr, "ALL", "GDB", nullptr, "LLDB"}};
 constexpr name_table<9> k_runtime_libraries = {
@@ -125,8 +125,8 @@ void push_debug_info_level(argvec* cmd) {
 }
 
 void push_inline_debug_switches(argvec* cmd) {
-  const bool inline_info = g_debug_inline_info == 1 || opt_debug_profiling ||
-                           (opt_g_level == 5 && g_debug_inline_info != 0);
+  const bool inline_info =
+      g_debug_inline_info == 1 || opt_debug_profiling || (opt_g_level == 5 && g_debug_inline_info != 0);
   if (!inline_info) return;
   push(cmd, "-mIPOPT_ninl_debug_info=TRUE");
   push(cmd, "-mDEBUG_emit_dwarf_inline_info=TRUE");
@@ -135,8 +135,7 @@ void push_inline_debug_switches(argvec* cmd) {
 
 void push_split_dwarf_switches(argvec* cmd, const char* source) {
   if (!opt_gsplit_dwarf) return;
-  const bool object_written =
-      last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= k_phase_link);
+  const bool object_written = last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= k_phase_link);
   if (!opt_emit_llvm && !object_written) return;
   push(cmd, "-mDEBUG_split_dwarf");
   g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
@@ -309,8 +308,7 @@ void drv_push_defaultlib_switches(argvec* cmd) {
   if (opt_strict_ansi == 1 || opt_strict_ansi == 3) push(cmd, "-mP3OPT_defaultlibs_oldnames=FALSE");
   if (opt_fopenmp >= 3 && g_thread_tool_mode != 3)
     push(cmd, "-mP3OPT_defaultlibs_threads=P3OPT_DEFAULTLIBS_THREADS_DEFAULT_5");
-  if (g_thread_tool_mode == 1 || g_thread_tool_mode == 2 || g_thread_tool_mode == 4 ||
-      opt_assure_pname_given)
+  if (g_thread_tool_mode == 1 || g_thread_tool_mode == 2 || g_thread_tool_mode == 4 || opt_assure_pname_given)
     push(cmd, "-mP3OPT_defaultlibs_assure");
   if (g_pgo_lib_required == 1) push(cmd, "-mGLOB_libkvpgo_required");
   if (g_decimal_lib_required == 1) push(cmd, "-mGLOB_libdecimal_required");

@@ -41,8 +41,7 @@ struct value_table {
 constexpr value_table<5> k_fp_speculation = {"-mGLOB_fp_speculation=GLOB_FP_SPECULATION_",
                                              {nullptr, "FAST", "SAFE", "STRICT", "OFF"}};
 constexpr value_table<5> k_tls_models = {
-    "-mP2OPT_linux_tls_model=",
-    {nullptr, "global-dynamic", "local-dynamic", "initial-exec", "local-exec"}};
+    "-mP2OPT_linux_tls_model=", {nullptr, "global-dynamic", "local-dynamic", "initial-exec", "local-exec"}};
 constexpr value_table<5> k_vector_abis = {"-mP2OPT_hpo_vec_abi=", {nullptr, "0", "1", "2", "3"}};
 constexpr value_table<3> k_zmm_usages = {"-mGLOB_zmm_usage=", {nullptr, "4", "2"}};
 constexpr value_table<4> k_streaming_stores = {"-mP2OPT_vec_alignment=", {nullptr, "3", "0", "4"}};
@@ -112,7 +111,8 @@ void push_frame_and_fp_switches(argvec* cmd) {
   if (opt_fomit_frame_pointer == 0)
     push(cmd, opt_momit_leaf_frame_pointer == 1 ? "-mGLOB_use_base_pointer=2" : "-mGLOB_use_base_pointer=1");
   if (opt_mred_zone == 0) push(cmd, "-mCG_red_zone=FALSE");
-  const bool no_movbe = opt_selected_cpu_is(k_cpu_no_movbe_first) || opt_selected_cpu_is(k_cpu_no_movbe_second);
+  const bool no_movbe =
+      opt_selected_cpu_is(k_cpu_no_movbe_first) || opt_selected_cpu_is(k_cpu_no_movbe_second);
   push(cmd, no_movbe ? "-mCG_wsr_movbe=F" : "-mCG_wsr_movbe=T");
   if (opt_foptimize_sibling_calls == 0) {
     push(cmd, "-mP2OPT_tail_recursion=FALSE");
@@ -277,7 +277,8 @@ void drv_push_be_opt_switches(argvec* cmd) {
   if (opt_fdata_sections == 1) push(cmd, "-mP2OPT_package_data");
   td_push_read_only_strings_switch(cmd);
   if (opt_fdelete_null_pointer_checks != 255)
-    drv_push_joined(cmd, "-mP2OPT_bool_prop_null_checks=", opt_fdelete_null_pointer_checks == 1 ? "TRUE" : "FALSE");
+    drv_push_joined(
+        cmd, "-mP2OPT_bool_prop_null_checks=", opt_fdelete_null_pointer_checks == 1 ? "TRUE" : "FALSE");
   if (opt_Os == 1) push(cmd, "-mGLOB_opt_for_size=TRUE");
   if (opt_strict_ansi == 5) push(cmd, "-mP2OPT_gen_read_only_data");
   push(cmd, "-mP3OPT_use_mspp_call_convention");
