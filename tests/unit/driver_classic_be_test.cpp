@@ -30,6 +30,8 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 
 // A 64-bit Linux compile of one C source into an object at the defaults, with the settings that
 // option finalisation leaves for the classic family; the run-wide state of the builder is fresh.
+// The target set-up of the fresh pass puts the target's properties back (a Linux target writes
+// an assembly backup beside the object).
 void classic_compile() {
   fresh_pass(DRIVER_FAMILY_KIND_CLASSIC);
   for (argvec* v : {&g_source_list, &g_link_inputs, &g_codegen_options, &g_cpu_feature_options}) av_free(v);
@@ -56,6 +58,7 @@ void classic_compile() {
   g_temp_stem = nullptr;
   g_offload_option_given = 0;
   g_def_file = nullptr;
+  g_pgo_lib_required = 0;
 }
 
 // Header and main list of one back-end command for source (kind) writing object.
@@ -481,10 +484,6 @@ TEST(ClassicBackEnd, NameTables) {
       {[] { opt_fvisibility = 1; }, "1", "-mSYMTAB_visibility="},
       {[] { opt_fvisibility = 5; }, "5", "-mSYMTAB_visibility="},
   };
-  const target_os_kind os_before = g_target_os_kind;
-  const uint32_t asm_before = g_asm_target;
-  const uint32_t obj_before = g_obj_target;
-  const uint8_t embed_before = g_embed_default_libs;
   for (const name_case& c : cases) {
     classic_compile();
     c.set();
@@ -497,17 +496,11 @@ TEST(ClassicBackEnd, NameTables) {
       EXPECT_EQ(with_prefix, 1) << c.prefix << c.expected;
       EXPECT_TRUE(has(items, std::string(c.prefix) + c.expected)) << c.prefix << c.expected;
     }
-    g_target_os_kind = os_before;
-    g_asm_target = asm_before;
-    g_obj_target = obj_before;
-    g_embed_default_libs = embed_before;
   }
 }
 
 TEST(ClassicBackEnd, DefaultLibrarySwitchesOfAWindowsTarget) {
   classic_compile();
-  const uint8_t embed = g_embed_default_libs, stack = g_stack_check_switches;
-  const uint8_t pgo = g_pgo_lib_required, decimal = g_decimal_lib_required;
   g_embed_default_libs = g_stack_check_switches = 1;
   g_pgo_lib_required = g_decimal_lib_required = 1;
   opt_runtime_library = 2;
@@ -523,10 +516,6 @@ TEST(ClassicBackEnd, DefaultLibrarySwitchesOfAWindowsTarget) {
                        "-mP3OPT_defaultlibs_assure", "-mGLOB_libkvpgo_required", "-mGLOB_libdecimal_required",
                        "-mP3OPT_defaultlibs_debug_parallel", "-mP1OPT_check_stack"}))
       << joined(items);
-  g_embed_default_libs = embed;
-  g_stack_check_switches = stack;
-  g_pgo_lib_required = pgo;
-  g_decimal_lib_required = decimal;
 }
 
 TEST(ClassicBackEnd, DebugSwitches) {
@@ -640,16 +629,13 @@ TEST(ClassicBackEnd, AssemblerKorvaStaysForLaterInputs) {
   EXPECT_EQ(g_asm_target, 4u);
   opt_asm_target = 0;
   EXPECT_TRUE(has(be_command("y.c"), "-mP3OPT_asm_target=P3OPT_ASM_TARGET_GAS_KORVA"));
-  g_asm_target = 3;
 }
 
 TEST(ClassicBackEnd, VxWorksKernelModelStaysForThePass) {
-  const target_os_kind os_before = g_target_os_kind;
   classic_compile();
   g_target_os_kind = TARGET_OS_KIND_VXWORKS;
   be_command();
   EXPECT_EQ(opt_mcmodel, 2);
-  g_target_os_kind = os_before;
 }
 
 TEST(ClassicBackEnd, DashboardEnvironment) {
@@ -700,8 +686,7 @@ TEST(ClassicBackEnd, MultiFileCompileNamesItsLists) {
 
 TEST(ClassicBackEnd, AssemblyBackupName) {
   classic_compile();
-  const uint8_t backup = g_asm_backup_file;
-  g_asm_backup_file = 1;
+  ASSERT_EQ(g_asm_backup_file, 1);
   const uint32_t temps_before = g_temp_files.count;
   strings items = be_command();
   ASSERT_NE(g_backend_alt_asm, nullptr);
@@ -725,7 +710,6 @@ TEST(ClassicBackEnd, AssemblyBackupName) {
   classic_compile();
   opt_Fa_kind = 1;
   EXPECT_FALSE(has_prefix(be_command(), "-mGLOB_as_output_backup_file_name="));
-  g_asm_backup_file = backup;
 }
 
 TEST(ClassicBackEnd, FirstLinkInputName) {
@@ -1273,10 +1257,7 @@ TEST(ClassicBackEndDeathTest, InternalAssertionsEndTheRun) {
       {"protector kind 0 with fstack-protector", [] { opt_fstack_protector = 4; }, [] { opt_section(); }},
       {"no link input to name", [] {}, [] { drv_first_link_input_name(); }},
       {"no link input to name a kept assembly file",
-       [] {
-         g_asm_backup_file = 1;
-         opt_save_temps_korva = 1;
-       },
+       [] { opt_save_temps_korva = 1; },
        [] { be_command(); }},
   };
   for (const auto& c : cases) {
@@ -1285,7 +1266,6 @@ TEST(ClassicBackEndDeathTest, InternalAssertionsEndTheRun) {
     c.set();
     EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(1), "Assertion failed \\(driver, line [0-9]+\\)");
   }
-  g_asm_backup_file = 0;
 }
 
 }  // namespace
