@@ -28,6 +28,11 @@ char* g_output_dir = nullptr;
 uint8_t g_inline_level_given = 0;
 uint8_t g_debug_for_traceback = 0;
 uint8_t g_loopopt_full = 0;
+uint8_t g_opt_level_given = 0;
+uint8_t g_unroll_at_o2 = 0;
+uint8_t g_fbuiltin_given = 0;
+uint8_t g_ip_off = 0;
+uint8_t g_temp_object_names = 0;
 
 namespace {
 

@@ -28,6 +28,13 @@ extern uint8_t g_inline_level_given;
 extern uint8_t g_debug_for_traceback;
 // The code-path processor asks for the full loop-optimisation pipeline.
 extern uint8_t g_loopopt_full;
+// The optimisation level counts as chosen: given, or implied by debug options or run-time checks.
+extern uint8_t g_opt_level_given;
+// Classic family: an unroll count given together with O2.
+extern uint8_t g_unroll_at_o2;
+extern uint8_t g_fbuiltin_given;     // "fbuiltin" was given, in either sense
+extern uint8_t g_ip_off;             // interprocedural optimisation was switched off ("ip-")
+extern uint8_t g_temp_object_names;  // a source of this pass got a temporary object name
 
 // ---- Versions and dates ----------------------------------------------------------------------
 

@@ -17,9 +17,7 @@
 #include "target/targdep_triple.h"
 
 opt_level_template g_opt_level_template;
-uint8_t g_opt_level_given = 0;
 uint8_t g_memory_opts = 0;
-uint8_t g_unroll_at_o2 = 0;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "commands/driver_fragments.h"
 #include "support/argvects.h"
 
 // What the optimisation level implies for the options the user did not give. A byte field of 255
@@ -23,12 +24,8 @@ struct opt_level_template {
 };
 extern opt_level_template g_opt_level_template;
 
-// The optimisation level counts as chosen: given, or implied by debug options or run-time checks.
-extern uint8_t g_opt_level_given;
 // Memory optimisations were asked for.
 extern uint8_t g_memory_opts;
-// Classic family: an unroll count given together with O2.
-extern uint8_t g_unroll_at_o2;
 
 // Settles opt_O, the LLVM level, g_opt_level_given, the default code-path processor and
 // g_opt_level_template.

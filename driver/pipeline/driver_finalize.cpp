@@ -43,8 +43,6 @@
 
 uint8_t g_runtime_checks = 0;
 uint8_t g_ipo_forced = 0;
-uint8_t g_fbuiltin_given = 0;
-uint8_t g_ip_off = 0;
 uint8_t g_use_asm_saved = 0;
 char* g_compile_stdout = nullptr;
 char* g_compile_stderr = nullptr;

@@ -13,8 +13,6 @@
 extern uint8_t g_runtime_checks;  // a run-time check (stack, uninitialised, conversions) is on
 extern uint8_t g_ipo_forced;      // IPO must be fully on for this link
 
-extern uint8_t g_fbuiltin_given;  // "fbuiltin" was given, in either sense
-extern uint8_t g_ip_off;          // interprocedural optimisation was switched off ("ip-")
 // "use-asm" as finalisation left it: the compile loop restores it after every parallel job.
 extern uint8_t g_use_asm_saved;
 // Files that receive the compile tool's output (null: inherited), and the first captures that a

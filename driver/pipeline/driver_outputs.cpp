@@ -29,7 +29,6 @@
 
 char* g_given_output_name = nullptr;
 char* g_offload_output_name = nullptr;
-uint8_t g_temp_object_names = 0;
 char* g_map_file_name = nullptr;
 
 namespace {

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "commands/driver_fragments.h"  // g_temp_object_names
+
 extern char* g_given_output_name;    // "-o" as given, before the default output name replaced it
 extern char* g_offload_output_name;  // "-o" of the unbundling pass, put back in the final pass
-extern uint8_t g_temp_object_names;  // a source of this pass got a temporary object name
 extern char* g_map_file_name;        // the link map file
 
 // Checks the output-name options against the sources and answers the information requests
