@@ -310,6 +310,12 @@ TEST_F(ClassicFeTest, RowsThatTheOptionsSelect) {
       {"C++ RTTI on", [] { opt_frtti = 1; }, {{{"--rtti"}}, {"--no_rtti"}}, INPUT_KIND_CXX},
       {"C++ RTTI off, no bool type", [] { opt_frtti = 0; g_fe_no_bool = 1; }, {{{"-x", "--no_rtti", "--no_bool"}}, {}},
        INPUT_KIND_CXX},
+      {"C source under the C++ driver",
+       [] {
+         g_program_name = du_strdup("kvcpp");
+         opt_std = STD_KIND_CXX14;
+       },
+       {{{"--lang=c++"}, {"-p", "--bool", "-tused", "-x"}, {"--c++14"}}, {"--lang=c", "--c_exceptions"}}},
       {"C RTTI and bool settings ignored", [] { opt_frtti = 0; g_fe_no_bool = 1; }, {{}, {"--no_rtti", "--no_bool"}}},
       {"C with exceptions", [] { opt_fexceptions = 1; }, {{{"--c_exceptions"}}, {"-x"}}},
       {"OpenMP", [] { opt_fopenmp = 3; },
