@@ -155,7 +155,7 @@ const char* cxx_std_switch(int32_t std) {
   }
 }
 
-// C17 and GNU17 have no switch of their own: the front end's default is that standard.
+// C17 and GNU17 have no switch of their own.
 const char* c_std_switch(int32_t std) {
   switch (std) {
     case STD_KIND_C99:
@@ -491,7 +491,7 @@ void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output,
   if (opt_dfp == 1) push(cmd, "--decimal_floating_point");
   if (opt_dfp == 0) push(cmd, "--no_decimal_floating_point");
   if (opt_i_tendrak == 0) push(cmd, "--no_tendrak");
-  // Pushed a second time on purpose: the front end reads the switch in two places.
+  // A second "--check_new" when it is on: the command carries it in both places.
   if (opt_fcheck_new == 1) push(cmd, "--check_new");
   if (opt_fcheck_new == 0) push(cmd, "--no_check_new");
   av_append_all(cmd, &opt_D);
