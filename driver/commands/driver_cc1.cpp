@@ -743,8 +743,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   drv_push_std(cmd);
 }
 
-void drv_build_cc1_command(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
-                           char** out_name) {
+void drv_set_cxx_mode_for_kind(input_kind kind) {
   switch (kind) {
     case INPUT_KIND_C_PREPROCESSED:
     case INPUT_KIND_C_HEADER:
@@ -764,6 +763,11 @@ void drv_build_cc1_command(argvec* cmd, const char* source, input_kind kind, cha
       g_cxx_mode = 0;
       break;
   }
+}
+
+void drv_build_cc1_command(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
+                           char** out_name) {
+  drv_set_cxx_mode_for_kind(kind);
   drv_cc1_std_save_restore(0);
   drv_cc1_args(cmd, source, kind, aux_name, object_name, out_name);
   drv_cc1_std_save_restore(1);

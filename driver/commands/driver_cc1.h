@@ -65,6 +65,9 @@ void drv_build_cc1_command(argvec* cmd, const char* source, input_kind kind, cha
 // The argument list itself, in its fixed order.
 void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_name,
                   char* object_name, char** out_name);
+// Sets g_cxx_mode for the input about to be built: the C++ kinds always, the C kinds under the C++
+// driver unless "-x c" was given, every other kind never.
+void drv_set_cxx_mode_for_kind(input_kind kind);
 // 0 adjusts the standard settings for the input about to be built (warning once per run about a
 // standard of the other language); 1 puts them back.
 void drv_cc1_std_save_restore(int restore);

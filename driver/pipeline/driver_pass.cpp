@@ -202,7 +202,9 @@ void drv_reset_pass() {
                         opt_i_offload_arch != nullptr ? du_strdup(opt_i_offload_arch) : nullptr};
   if (g_pass_state >= 4) g_naming_offload_mode = 0;
 
-  for (argvec* v : {&g_source_list, &g_link_inputs, &g_lto_plugin_options, &g_linker_list, &g_clang_passthrough})
+  // The target set-up below appends the target's front-end switches anew.
+  for (argvec* v : {&g_source_list, &g_link_inputs, &g_lto_plugin_options, &g_linker_list, &g_clang_passthrough,
+                    &g_fe_target_switch_list})
     av_free(v);
   // The offload target options stay for the device and final passes.
   if (g_pass_state <= PASS_STATE_KIND_HOST) {

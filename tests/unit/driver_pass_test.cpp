@@ -161,6 +161,8 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(g_source_list.count, 0u);
   EXPECT_EQ(g_link_inputs.count, 0u);
   EXPECT_EQ(g_tool_options_frontend.count, 0u);
+  // The target's front-end switches once, as the new set-up gave them.
+  EXPECT_EQ(items_of(g_fe_target_switch_list), (strings{"-_g", "-mP3OPT_inline_alloca"}));
   // The device pass keeps the per-target options.
   EXPECT_EQ(g_xsycl_backend_opts.count, 1u);
   EXPECT_STREQ(std::getenv("LIBRARY_PATH"), dir.path.c_str());
