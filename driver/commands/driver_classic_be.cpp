@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_matcher.h"
 #include "commands/driver_cc1.h"
+#include "commands/driver_classic_fe.h"
 #include "commands/driver_classic_opt.h"
 #include "commands/driver_fragments.h"
 #include "options/options.h"
@@ -219,9 +220,10 @@ void drv_push_be_version_switch(argvec* cmd) {
 }
 
 void drv_push_be_diag_switches(argvec* cmd) {
-  if (opt_diag_enable_disable.count > 0) {
+  if (opt_diag_enable_disable.count > 0 || g_fe_diag_items.count > 0) {
     argvec items{};
     av_append_all(&items, &opt_diag_enable_disable);
+    av_append_all(&items, &g_fe_diag_items);
     av_push_comma_joined(cmd, &items, "-mGLOB_diag_enable_disable=");
     av_free(&items);
   }
@@ -393,6 +395,7 @@ void drv_push_multisrc_switches(argvec* cmd) {
 }
 
 void drv_push_source_dialect_switches(argvec* cmd, input_kind kind) {
+  kind = drv_classic_lang_kind(kind);
   const char* dialect = "GLOB_SOURCE_DIALECT_NONE";
   switch (kind) {
     case INPUT_KIND_C_PREPROCESSED:

@@ -391,7 +391,8 @@ void drv_push_cpu_switches(argvec* cmd) {
 }
 
 void drv_push_inline_switches(argvec* cmd) {
-  if (opt_Ob < 0 || opt_Ob > 2) du_fatal_internal(msg_id::assert_msg_format, "driver", __LINE__);
+  // -1: no inlining level was given, and none of the settings chose one.
+  if (opt_Ob < -1 || opt_Ob > 2) du_fatal_internal(msg_id::assert_msg_format, "driver", __LINE__);
   if (opt_check_stack) {
     push(cmd, "-mIPOPT_ninl_user_level=0");
   } else if (g_inline_level_given == 1) {

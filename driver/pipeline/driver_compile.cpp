@@ -12,6 +12,7 @@
 #include "cmdline/cmdline_matcher.h"
 #include "commands/driver_cc1.h"
 #include "commands/driver_classic_be.h"
+#include "commands/driver_classic_fe.h"
 #include "commands/driver_fragments.h"
 #include "commands/hostdep_preprocess.h"
 #include "commands/options_tool_runs.h"
@@ -241,6 +242,8 @@ void echo_file_name(const char* path) {
 // The per-input steps of one source; the status of its step. *slot is given back when the step
 // did not hand it to a job.
 int compile_source(uint32_t i, int* slot) {
+  // The diagnostic items the classic front end records belong to one input's command.
+  av_free(&g_fe_diag_items);
   const char* path = g_source_list.items[i];
   auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
   const int32_t entry = g_source_list.tags[i];
@@ -330,8 +333,14 @@ void build_compile_command(argvec* cmd, argvec* sources, const char* path, input
     if (offload() && opt_use_asm && output != nullptr) dependency = du_strdup(output);
     drv_build_cc1_command(cmd, path, kind, dependency, const_cast<char*>(output), object);
   } else {
-    // The classic family's front- and back-end builders are not part of this driver yet.
-    du_assert_failed("driver", __LINE__);
+    // One classic compiler run: the front-end switches, then the back end's, then the input.
+    const char* dependency = nullptr;
+    if (opt_MD || opt_MMD)
+      dependency = g_phase_output_name != nullptr ? g_phase_output_name : g_given_output_name;
+    drv_build_classic_fe_command(cmd, path, kind, dependency, output);
+    drv_push_check_pointer_switches(cmd);
+    drv_push_classic_be_header(cmd);
+    drv_push_classic_be_switches(cmd, path, kind, object, output);
   }
   if (is_stdin_kind(kind)) {
     av_push(cmd, "-", INPUT_KIND_DRIVER_OPTION);
