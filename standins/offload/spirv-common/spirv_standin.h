@@ -1,6 +1,6 @@
 // What the SPIR-V tool stand-ins share: response files read by GNU rules, the log line and the
-// failure switch, running a real tool with an argument vector, whole-file reads and writes, and
-// the SPIR-V and bitcode magic numbers.
+// failure switch, running a real tool with an argument vector, whole-file reads and writes, the
+// SPIR-V and bitcode magic numbers, and the copy that stands in for ahead-of-time compiling.
 #pragma once
 
 #include <sys/wait.h>
@@ -142,6 +142,22 @@ inline bool is_spirv(std::string_view data) {
 inline bool is_bitcode(std::string_view data) {
   return data.substr(0, 4) == std::string_view("BC\xC0\xDE", 4) ||
          data.substr(0, 4) == std::string_view("\xDE\xC0\x17\x0B", 4);
+}
+
+// What the ahead-of-time compilers do here: the SPIR-V input copied to the output. 0, or 1 with
+// one line on standard error when the input is no SPIR-V or a file cannot be read or written.
+inline int copy_spirv(std::string_view tool, const std::string& input, const std::string& output) {
+  std::string data;
+  std::string problem;
+  if (!read_file(input, data))
+    problem = "cannot read '" + input + "'";
+  else if (!is_spirv(data))
+    problem = "'" + input + "' is no SPIR-V module";
+  else if (!write_file(output, data))
+    problem = "cannot write '" + output + "'";
+  if (problem.empty()) return 0;
+  std::fprintf(stderr, "%s (stand-in): %s\n", std::string(tool).c_str(), problem.c_str());
+  return 1;
 }
 
 inline bool starts_with(std::string_view s, std::string_view prefix) {
