@@ -1,0 +1,2 @@
+# Ends with the status given as the first argument.
+exit "$1"
