@@ -1,6 +1,6 @@
-// What the SPIR-V tool stand-ins share: response files read by GNU rules, the log line and the
-// failure switch, running a real tool with an argument vector, whole-file reads and writes, the
-// SPIR-V and bitcode magic numbers, and the copy that stands in for ahead-of-time compiling.
+// What the SPIR-V tool stand-ins share besides the common tool helpers: the log line and the
+// failure switch, running a real tool, the SPIR-V and bitcode magic numbers, and the copy that
+// stands in for ahead-of-time compiling.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,75 +10,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "standin_log.h"
+#include "standin_tool.h"
 
 namespace spirv_standin {
 
-// Splits the text of a response file: blanks separate items; single quotes keep everything up to
-// the next single quote; a backslash keeps the next character as it is, also inside double quotes.
-inline std::vector<std::string> split_gnu(std::string_view text) {
-  std::vector<std::string> items;
-  std::string cur;
-  bool in_item = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-      if (in_item) items.push_back(cur);
-      cur.clear();
-      in_item = false;
-      continue;
-    }
-    in_item = true;
-    if (c == '\\' && i + 1 < text.size()) {
-      cur += text[++i];
-    } else if (c == '\'' || c == '"') {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (c == '"' && text[i] == '\\' && i + 1 < text.size()) ++i;
-        cur += text[i];
-      }
-    } else {
-      cur += c;
-    }
-  }
-  if (in_item) items.push_back(cur);
-  return items;
-}
-
-inline bool read_file(const std::string& path, std::string& data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-inline bool write_file(const std::string& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// "@file" items replaced by the items of the file, which may name further files; an item whose
-// file cannot be read stays as it is. The depth bound stops a file that names itself.
-inline void expand_response_files(const std::vector<std::string>& in, std::vector<std::string>& out,
-                                  int depth = 0) {
-  constexpr int k_max_depth = 16;
-  for (const std::string& item : in) {
-    std::string text;
-    if (item.size() < 2 || item[0] != '@' || depth >= k_max_depth || !read_file(item.substr(1), text)) {
-      out.push_back(item);
-      continue;
-    }
-    expand_response_files(split_gnu(text), out, depth + 1);
-  }
-}
+inline bool read_file(const std::string& path, std::string& data) { return standin_read_file(path, data); }
+inline bool write_file(const std::string& path, std::string_view data) { return standin_write_file(path, data); }
 
 // The start of every stand-in: the arguments after expansion (item 0 the program), logged as one
 // JSON line with the fields that extra adds. False when the failure switch names the tool; it has
@@ -97,35 +39,25 @@ bool start(std::string_view tool, const std::vector<std::string>& args, extra_fi
   return true;
 }
 
+// The arguments after "@file" expansion, item 0 the program.
 inline std::vector<std::string> expanded_args(int argc, char** argv) {
   std::vector<std::string> args{argv[0]};
-  expand_response_files(std::vector<std::string>(argv + 1, argv + argc), args);
+  for (std::string& item : standin_expand_args(argc, argv)) args.push_back(std::move(item));
   return args;
 }
 
 // Runs cmd (item 0 found through PATH) and waits: its exit status, 1 when it could not be started
 // or a signal ended it (said on standard error).
 inline int run(const std::vector<std::string>& cmd) {
-  std::vector<char*> av;
-  for (const std::string& s : cmd) av.push_back(const_cast<char*>(s.c_str()));
-  av.push_back(nullptr);
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = standin_start(cmd);
   if (pid < 0) {
     std::perror("fork");
     return 1;
   }
-  if (pid == 0) {
-    execvp(av[0], av.data());
-    std::fprintf(stderr, "cannot run '%s': %s\n", av[0], std::strerror(errno));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  std::fprintf(stderr, "'%s' ended by signal %d\n", av[0], WTERMSIG(status));
+  const int status = standin_wait(pid);
+  if (status <= 128) return status;
+  std::fprintf(stderr, "'%s' ended by signal %d\n", cmd[0].c_str(), status - 128);
   return 1;
 }
 
