@@ -190,7 +190,7 @@ void expand(const std::vector<std::string>& in, std::vector<std::string>& out, i
   for (const std::string& item : in) {
     std::ifstream file;
     if (item.size() > 1 && item[0] == '@' && depth < k_max_depth) file.open(item.substr(1), std::ios::binary);
-    if (!file) {
+    if (!file.is_open()) {
       out.push_back(item);
       continue;
     }
@@ -511,6 +511,8 @@ int check_section(const request& r) {
   const std::string data = read_file(r.inputs[0]);
   std::vector<std::optional<parts>> found;
   if (r.type->layout == layout_kind::LAYOUT_KIND_ARCHIVE) {
+    // Anything else given as a library (a shared object, a script) holds no parts.
+    if (!std::string_view(data).starts_with("!<arch>\n")) return 1;
     for (const member& m : archive_members(r.inputs[0], data)) found.push_back(object_sections(m.data));
   } else {
     found.push_back(read_parts(r, data));
