@@ -105,7 +105,9 @@ inline std::vector<std::string> standin_expand_args(int argc, char** argv) {
       args.push_back(std::move(p.item));
       continue;
     }
-    std::vector<std::string> items = standin_split_response_text(text);
+    std::string_view view = text;
+    if (view.starts_with("\xef\xbb\xbf")) view.remove_prefix(3);  // a byte-order mark is no item
+    std::vector<std::string> items = standin_split_response_text(view);
     for (size_t i = items.size(); i-- > 0;) todo.push_back({std::move(items[i]), p.depth + 1});
   }
   return args;

@@ -42,13 +42,13 @@
 #include <vector>
 
 #include "standin_log.h"
+#include "standin_tool.h"
 
 namespace {
 
 constexpr const char* k_tool = "clang-offload-bundler";
 constexpr std::string_view k_magic = "__CLANG_OFFLOAD_BUNDLE__";
 constexpr std::string_view k_host_prefix = "host-";
-constexpr int k_max_depth = 20;
 
 // Any failure ends the run with its text on standard error and status 1.
 struct failure {
@@ -152,54 +152,6 @@ class scratch_files {
  private:
   std::vector<std::string> names_;
 };
-
-// ---- response files
-
-// GNU rules: blanks separate; a backslash takes the next byte as it is; quotes group, and inside
-// double quotes a backslash still escapes.
-std::vector<std::string> split_gnu(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
-      word += text[++i];
-      in_word = true;
-    } else if (c == '\'' || c == '"') {
-      in_word = true;
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (c == '"' && text[i] == '\\' && i + 1 < text.size()) ++i;
-        word += text[i];
-      }
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
-
-// Expands "@file" items in place; an unreadable file stays an argument, refused later.
-void expand(const std::vector<std::string>& in, std::vector<std::string>& out, int depth) {
-  for (const std::string& item : in) {
-    std::ifstream file;
-    if (item.size() > 1 && item[0] == '@' && depth < k_max_depth) file.open(item.substr(1), std::ios::binary);
-    if (!file.is_open()) {
-      out.push_back(item);
-      continue;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string_view view(text);
-    if (view.starts_with("\xef\xbb\xbf")) view.remove_prefix(3);
-    expand(split_gnu(view), out, depth + 1);
-  }
-}
 
 // ---- command line
 
@@ -590,7 +542,7 @@ void unbundle(const request& r) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = {argv[0]};
-  expand(std::vector<std::string>(argv + 1, argv + argc), args, 0);
+  for (std::string& item : standin_expand_args(argc, argv)) args.push_back(std::move(item));
   standin_log_line log(k_tool);
   log.add_list("argv", args);
   log.write();
