@@ -304,7 +304,7 @@ TEST_F(Cpu, March) {
       EXPECT_EQ(r.diagnostics, "");
     else
       EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
-    // Decision 3: the processor-specific optimisation stays as it was.
+    // The processor-specific optimisation stays as it was.
     EXPECT_EQ(opt_advanced_optim, 1);
   }
   // Classic: a known name after a code path overrides it.
@@ -541,7 +541,7 @@ TEST_F(Cpu, SoftCoreMultiply) {
       {{"mhw-mulx"}, {"+hw-mulx"}, 0, 1},
       {{"mhw-mul", "mhw-mulx", "mno-hw-mul"}, {"+hw-mulx", "-hw-mul"}, 0, 0},
       {{"mhw-mulx", "mno-hw-mulx"}, {"-hw-mulx"}, 0, 0},
-      // Decision 2: the trailing '-' spellings are off forms.
+      // The trailing '-' spellings are off forms.
       {{"mhw-mul", "mhw-mulx", "mhw-mul-"}, {"+hw-mulx", "-hw-mul"}, 0, 0},
       {{"mhw-mul", "mhw-mulx", "mhw-mulx-"}, {"+hw-mul", "-hw-mulx"}, 1, 0},
   };
