@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "option_calls.h"
 #include "options/options.h"
 #include "options/options_codegen.h"
 #include "options/options_cpu.h"
@@ -16,33 +17,6 @@
 #include "support/hostdep_cpu.h"
 
 namespace {
-
-int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr) {
-  for (int i = 1; i < g_option_count; ++i) {
-    const option_row& r = g_option_table[i];
-    if (std::strcmp(r.name, name) == 0 && std::strcmp(r.keyword, keyword) == 0 &&
-        (handler == nullptr || r.handler == handler))
-      return i;
-  }
-  ADD_FAILURE() << "no row " << name << " " << keyword;
-  return 0;
-}
-
-struct call_result {
-  option_handler_status status;
-  std::string diagnostics;
-};
-
-option_handler_status invoke(int row, const char* value, char separator = 0) {
-  g_option_separator = value != nullptr ? separator : 0;
-  return g_option_table[row].handler(value, row);
-}
-
-call_result run(int row, const char* value, char separator = 0) {
-  ::testing::internal::CaptureStderr();
-  const option_handler_status status = invoke(row, value, separator);
-  return {status, ::testing::internal::GetCapturedStderr()};
-}
 
 std::vector<std::string> items(const argvec& v) {
   std::vector<std::string> out;

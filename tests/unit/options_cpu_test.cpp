@@ -9,6 +9,7 @@
 
 #include "cmdline_test.h"
 #include "glob_cpu_info_drv.h"
+#include "option_calls.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
 #include "support/drvutils.h"
@@ -18,33 +19,6 @@
 #include "target/targdep_triple.h"
 
 namespace {
-
-int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr) {
-  for (int i = 1; i < g_option_count; ++i) {
-    const option_row& r = g_option_table[i];
-    if (std::strcmp(r.name, name) == 0 && std::strcmp(r.keyword, keyword) == 0 &&
-        (handler == nullptr || r.handler == handler))
-      return i;
-  }
-  ADD_FAILURE() << "no row " << name << " " << keyword;
-  return 0;
-}
-
-struct call_result {
-  option_handler_status status;
-  std::string diagnostics;
-};
-
-option_handler_status invoke(int row, const char* value, char separator = 0) {
-  g_option_separator = value != nullptr ? separator : 0;
-  return g_option_table[row].handler(value, row);
-}
-
-call_result run(int row, const char* value, char separator = 0) {
-  ::testing::internal::CaptureStderr();
-  const option_handler_status status = invoke(row, value, separator);
-  return {status, ::testing::internal::GetCapturedStderr()};
-}
 
 std::string str(const char* text) { return text != nullptr ? text : "(null)"; }
 

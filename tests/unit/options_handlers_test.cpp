@@ -10,6 +10,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline_test.h"
 #include "glob_cpu_info_drv.h"
+#include "option_calls.h"
 #include "options/options.h"
 #include "options/options_cpu.h"
 #include "options/options_inputs.h"
@@ -22,34 +23,6 @@
 #include "target/targdep_setup.h"
 
 namespace {
-
-int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr) {
-  for (int i = 1; i < g_option_count; ++i) {
-    const option_row& r = g_option_table[i];
-    if (std::strcmp(r.name, name) == 0 && std::strcmp(r.keyword, keyword) == 0 &&
-        (handler == nullptr || r.handler == handler))
-      return i;
-  }
-  ADD_FAILURE() << "no row " << name << " " << keyword;
-  return 0;
-}
-
-// Runs the row's handler the way the option loop does: the separator set for the call.
-struct call_result {
-  option_handler_status status;
-  std::string diagnostics;
-};
-
-option_handler_status invoke(int row, const char* value, char separator = 0) {
-  g_option_separator = value != nullptr ? separator : 0;
-  return g_option_table[row].handler(value, row);
-}
-
-call_result run(int row, const char* value, char separator = 0) {
-  ::testing::internal::CaptureStderr();
-  const option_handler_status status = invoke(row, value, separator);
-  return {status, ::testing::internal::GetCapturedStderr()};
-}
 
 class Handlers : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
+#include "option_calls.h"
 #include "options/options.h"
 #include "options/options_offload.h"
 #include "support/drvutils.h"
@@ -15,24 +16,8 @@
 
 namespace {
 
-int row_of(const char* name) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0 && g_option_table[i].keyword[0] == '\0') return i;
-  ADD_FAILURE() << "no row " << name;
-  return 0;
-}
-
-struct call_result {
-  option_handler_status status;
-  std::string diagnostics;
-};
-
 call_result run(const char* name, const char* value, char separator = '=') {
-  const int row = row_of(name);
-  g_option_separator = value != nullptr ? separator : 0;
-  ::testing::internal::CaptureStderr();
-  const option_handler_status status = g_option_table[row].handler(value, row);
-  return {status, ::testing::internal::GetCapturedStderr()};
+  return ::run(row_of(name), value, separator);
 }
 
 void run_uncaptured(const char* name, const char* value) {

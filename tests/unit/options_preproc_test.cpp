@@ -6,30 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "option_calls.h"
 #include "options/options.h"
 #include "options/options_target.h"
 #include "support/drvutils_state.h"
 
 namespace {
 
-int row_of(const char* name) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0 && g_option_table[i].keyword[0] == '\0') return i;
-  ADD_FAILURE() << "no row " << name;
-  return 0;
-}
-
-struct call_result {
-  option_handler_status status;
-  std::string diagnostics;
-};
-
 call_result run(const char* name, const char* value, char separator = 0) {
-  const int row = row_of(name);
-  g_option_separator = value != nullptr ? separator : 0;
-  ::testing::internal::CaptureStderr();
-  const option_handler_status status = g_option_table[row].handler(value, row);
-  return {status, ::testing::internal::GetCapturedStderr()};
+  return ::run(row_of(name), value, separator);
 }
 
 std::vector<std::string> items(const argvec& v) {
