@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "standin_log.h"
+
 // Splits the text of a response file into items: blanks separate them, single and double quotes
 // group, a backslash takes the next byte as it is.
 inline std::vector<std::string> standin_split_response_text(std::string_view text) {
@@ -171,4 +173,18 @@ inline int standin_run_capture(const std::vector<std::string>& cmd, std::string&
   }
   close(fds[0]);
   return pid < 0 ? 1 : standin_wait(pid);
+}
+
+// The start of a tool that logs nothing else: its argv (program first) as one JSON line, then the
+// failure switch. False when KVC_STANDIN_FAIL names the tool; it has said so on standard error and
+// must end with status 1 without writing anything.
+inline bool standin_begin(const char* tool, const char* program, const std::vector<std::string>& args) {
+  std::vector<std::string> logged{program};
+  logged.insert(logged.end(), args.begin(), args.end());
+  standin_log_line log(tool);
+  log.add_list("argv", logged);
+  log.write();
+  if (!standin_fail_requested(tool)) return true;
+  std::fprintf(stderr, "%s (stand-in): failing on request (KVC_STANDIN_FAIL)\n", tool);
+  return false;
 }

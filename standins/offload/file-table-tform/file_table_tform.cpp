@@ -85,15 +85,7 @@ std::string join(const std::vector<std::string>& items, char sep) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = standin_expand_args(argc, argv);
-  std::vector<std::string> logged{argv[0]};
-  logged.insert(logged.end(), args.begin(), args.end());
-  standin_log_line log(k_tool);
-  log.add_list("argv", logged);
-  log.write();
-  if (standin_fail_requested(k_tool)) {
-    std::fprintf(stderr, "%s (stand-in): failing on request (KVC_STANDIN_FAIL)\n", k_tool);
-    return 1;
-  }
+  if (!standin_begin(k_tool, argv[0], args)) return 1;
 
   std::string extract, replace, output;
   bool drop_titles = false;

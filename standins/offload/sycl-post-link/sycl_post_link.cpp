@@ -84,15 +84,7 @@ bool external_functions(const std::string& input, std::vector<std::string>& name
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = standin_expand_args(argc, argv);
-  std::vector<std::string> logged{argv[0]};
-  logged.insert(logged.end(), args.begin(), args.end());
-  standin_log_line log(k_tool);
-  log.add_list("argv", logged);
-  log.write();
-  if (standin_fail_requested(k_tool)) {
-    std::fprintf(stderr, "%s (stand-in): failing on request (KVC_STANDIN_FAIL)\n", k_tool);
-    return 1;
-  }
+  if (!standin_begin(k_tool, argv[0], args)) return 1;
 
   bool ir_only = false;
   bool per_kernel = false;
