@@ -116,12 +116,32 @@ option_handler_status opt_h_keyword_list(const char* value, int row) {
   return OPTION_HANDLER_STATUS_OK;
 }
 
+namespace {
+
+// What an integer row's parameter holds: byte 0 the exclusive upper bound (0 for none), byte 1 the
+// has-default flag, bytes 2-3 the signed default; the variable is the row's primary one.
+struct int_row_param {
+  int32_t* var;
+  int32_t bound;
+  bool has_default;
+  int32_t dflt;
+};
+
+int_row_param int_param_of(const option_row& r) {
+  const bool has_default = ((r.param >> 8) & 0xff) != 0;
+  return {static_cast<int32_t*>(r.primary_var), static_cast<int32_t>(r.param & 0xff), has_default,
+          has_default ? static_cast<int16_t>(r.param >> 16) : 0};
+}
+
+}  // namespace
+
 option_handler_status opt_h_int(const char* value, int row) {
   const option_row& r = row_of(row);
-  int32_t* var = static_cast<int32_t*>(r.primary_var);
-  const int32_t bound = static_cast<int32_t>(r.param & 0xff);
-  const bool has_default = ((r.param >> 8) & 0xff) != 0;
-  const int32_t dflt = has_default ? static_cast<int16_t>(r.param >> 16) : 0;
+  const int_row_param p = int_param_of(r);
+  int32_t* var = p.var;
+  const int32_t bound = p.bound;
+  const bool has_default = p.has_default;
+  const int32_t dflt = p.dflt;
   if (value == nullptr || value[0] == '\0') {
     *var = dflt;
     return OPTION_HANDLER_STATUS_OK;
@@ -450,10 +470,11 @@ option_handler_status opt_h_offload(const char* value, int row) {
 
 option_handler_status opt_h_int_signed(const char* value, int row) {
   const option_row& r = row_of(row);
-  int32_t* var = static_cast<int32_t*>(r.primary_var);
-  const int32_t bound = static_cast<int32_t>(r.param & 0xff);
-  const bool has_default = ((r.param >> 8) & 0xff) != 0;
-  const int32_t dflt = has_default ? static_cast<int16_t>(r.param >> 16) : 0;
+  const int_row_param p = int_param_of(r);
+  int32_t* var = p.var;
+  const int32_t bound = p.bound;
+  const bool has_default = p.has_default;
+  const int32_t dflt = p.dflt;
   if (value == nullptr || value[0] == '\0') {
     *var = dflt;
     return OPTION_HANDLER_STATUS_OK;
