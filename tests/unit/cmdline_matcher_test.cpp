@@ -563,10 +563,9 @@ std::vector<probe> probes_for(const option_row& r) {
   }
 }
 
-TEST(Reachability, EveryRowIsFoundByItsOwnSpelling) {
-  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-  opt_reset_defaults();
-  g_pass_state = PASS_STATE_KIND_INITIAL;
+// The table with every refusal switched off, so that only the order of the rows and their
+// argument checks decide which row an option finds.
+std::vector<option_row> rows_without_refusals() {
   std::vector<option_row> rows(g_option_table, g_option_table + g_option_count);
   for (option_row& r : rows) {
     r.disposition = OPTION_DISPOSITION_KIND_NORMAL;
@@ -574,23 +573,36 @@ TEST(Reachability, EveryRowIsFoundByItsOwnSpelling) {
     r.required_platforms = 0;
     r.excluded_platforms = 0;
   }
+  return rows;
+}
+
+// Whether one of the row's own spellings, matched against the current table, finds row index.
+bool found_by_own_spelling(const option_row& r, int index) {
+  bool found = false;
+  for (const probe& p : probes_for(r)) {
+    int row = -1;
+    const char* value = nullptr;
+    char sep = 0;
+    int last = 0;
+    ::testing::internal::CaptureStderr();
+    cmdl_match_option(p.text.c_str(), p.next.empty() ? nullptr : p.next.c_str(), &row, &value,
+                      &sep, &last, false);
+    ::testing::internal::GetCapturedStderr();
+    if (row == index) found = true;
+  }
+  return found;
+}
+
+TEST(Reachability, EveryRowIsFoundByItsOwnSpelling) {
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  opt_reset_defaults();
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+  std::vector<option_row> rows = rows_without_refusals();
   cmdl_set_match_table(rows.data(), static_cast<int>(rows.size()));
   std::vector<std::string> unreachable;
   for (int i = 1; i + 1 < g_option_count; ++i) {
     const option_row& r = rows[static_cast<size_t>(i)];
-    bool found = false;
-    for (const probe& p : probes_for(r)) {
-      int row = -1;
-      const char* value = nullptr;
-      char sep = 0;
-      int last = 0;
-      ::testing::internal::CaptureStderr();
-      cmdl_match_option(p.text.c_str(), p.next.empty() ? nullptr : p.next.c_str(), &row, &value,
-                        &sep, &last, false);
-      ::testing::internal::GetCapturedStderr();
-      if (row == i) found = true;
-    }
-    if (found) continue;
+    if (found_by_own_spelling(r, i)) continue;
     const bool requires_argument = r.arg_kind == OPTION_ARG_KIND_REQ_ATTACHED ||
                                    r.arg_kind == OPTION_ARG_KIND_REQ_SEPARATE ||
                                    r.arg_kind == OPTION_ARG_KIND_REQ_EITHER;
@@ -621,13 +633,7 @@ TEST(Reachability, EveryReachableRowHasAHandler) {
   g_pass_state = PASS_STATE_KIND_INITIAL;
   // The matcher runs on a copy without refusals, so that only spelling and argument decide which
   // row an option finds; whether the option then reaches the row's handler is the real row's call.
-  std::vector<option_row> rows(g_option_table, g_option_table + g_option_count);
-  for (option_row& r : rows) {
-    r.disposition = OPTION_DISPOSITION_KIND_NORMAL;
-    r.availability = OPTION_AVAILABILITY_KIND_BOTH;
-    r.required_platforms = 0;
-    r.excluded_platforms = 0;
-  }
+  std::vector<option_row> rows = rows_without_refusals();
   for (const int word_size : {1, 2}) {  // 64-bit, then 32-bit target
     opt_reset_defaults();
     g_target_word_size = word_size;
@@ -640,19 +646,8 @@ TEST(Reachability, EveryReachableRowHasAHandler) {
         repeat = std::strcmp(g_option_table[j].name, real.name) == 0 &&
                  std::strcmp(g_option_table[j].keyword, real.keyword) == 0;
       if (repeat) continue;
-      bool found = false;
       cmdl_set_match_table(rows.data(), static_cast<int>(rows.size()));
-      for (const probe& p : probes_for(rows[static_cast<size_t>(i)])) {
-        int row = -1;
-        const char* value = nullptr;
-        char sep = 0;
-        int last = 0;
-        ::testing::internal::CaptureStderr();
-        cmdl_match_option(p.text.c_str(), p.next.empty() ? nullptr : p.next.c_str(), &row, &value,
-                          &sep, &last, false);
-        ::testing::internal::GetCapturedStderr();
-        if (row == i) found = true;
-      }
+      const bool found = found_by_own_spelling(rows[static_cast<size_t>(i)], i);
       cmdl_set_match_table(nullptr, 0);
       if (!found) continue;
       const option_disposition_kind d = cmdl_option_availability(&real);
