@@ -23,3 +23,6 @@ int drv_link() {
   }
   return opt_run_dunselvik(status);
 }
+
+std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
+void drv_run_offload_wrappers() {}

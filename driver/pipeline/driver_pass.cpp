@@ -19,6 +19,7 @@
 #include "pipeline/driver_finalize.h"
 #include "pipeline/driver_info.h"
 #include "pipeline/driver_linkentry.h"
+#include "pipeline/driver_offload.h"
 #include "pipeline/driver_outputs.h"
 #include "support/drvutils.h"
 #include "support/drvutils_report.h"
@@ -30,6 +31,7 @@
 #include "target/hostutil_toolchain.h"
 #include "target/targdep_gcc.h"
 #include "target/targdep_setup.h"
+#include "target/targdep_triple.h"
 
 target_triple g_saved_host_target;
 char* g_host_triple = nullptr;
@@ -101,6 +103,8 @@ void answer_information_requests() {
     drv_run_map_opts(g_recorded_command_line);
     hu_exit(0);
   }
+  if (opt_watch_offload_cmd && g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_pass_state == PASS_STATE_KIND_DEVICE)
+    drv_echo_device_command(g_program_name, &g_clang_passthrough);
   if (g_last_phase == PHASE_KIND_HELP) answer_help_request();
   // Unreachable while the table refuses the spellings of this request; kept as it reads.
   if (opt_opt_report_help) {
@@ -164,10 +168,22 @@ struct pass_carry {
 
 void drv_begin_pass() {
   if (g_pass_state > 0) drv_reset_pass();
+  if (g_pass_state == PASS_STATE_KIND_DEVICE) drv_parse_offload_target(g_offload_target_index);
   if (!cmdl_parse_options(g_offload_mode)) hu_exit(1);
   if (g_pass_state <= PASS_STATE_KIND_UNBUNDLE && g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
     set_pass_state(PASS_STATE_KIND_HOST);
     av_free(&g_unbundle_outputs);
+  }
+  if (g_offload_targets.count > 0) {
+    if (g_pass_state <= PASS_STATE_KIND_INITIAL) {
+      set_pass_state(PASS_STATE_KIND_UNBUNDLE);
+      av_free(&g_unbundle_outputs);
+    } else if (g_pass_state == PASS_STATE_KIND_FINAL) {
+      g_target = g_saved_host_target;
+    } else if (g_pass_state == PASS_STATE_KIND_HOST) {
+      g_saved_host_target = g_target;
+      g_host_triple = td_target_triple(false);
+    }
   }
   settle_standalone_cache();
   pcfg_load(opt_platform, g_option_table, g_option_count, 0);
@@ -260,9 +276,26 @@ int drv_run_pass() {
   // An input that was not found fails the pass even when nothing is compiled.
   if (g_input_error) return g_input_error;
   av_free(&g_static_lib_file_tables);
-  // The passes of an offload run come with the offload pipeline.
-  if (g_offload_targets.count > 0) du_assert_failed("driver", __LINE__);
-  g_final_pass = 1;
+  const uint32_t targets = g_offload_targets.count;
+  if (targets == 0) {
+    g_final_pass = 1;
+  } else {
+    bool stop = false;
+    status = drv_offload_pass_step(&stop);
+    if (stop) return status;
+  }
+  const bool links = g_last_phase >= PHASE_KIND_LINK;
+  if (g_pass_state == PASS_STATE_KIND_FINAL && links) {
+    // The final pass links the host parts that replaced the named objects.
+    argvec kept{};
+    for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
+      const bool user_object = g_link_inputs.kinds[i] == INPUT_KIND_OBJECT && (g_link_inputs.tags[i] & 0xff) != 1;
+      if (!user_object) av_push_from(&kept, &g_link_inputs, i);
+    }
+    av_free(&g_link_inputs);
+    g_link_inputs = kept;
+    av_append_all(&g_link_inputs, &opt_foffload_static_lib);
+  }
 
   if (g_ipo_forced && opt_ipo_wp != 1) {
     opt_ipo_wp = 1;
@@ -271,11 +304,42 @@ int drv_run_pass() {
     opt_ip = 1;
     if (opt_ipo_c == 0) opt_ipo_c = 4;
   }
-  if (g_last_phase < PHASE_KIND_LINK) {
+  if (!links) {
+    if (status != 0) return status;
     report_unused_link_inputs();
     return 0;
   }
-  return drv_link();
+
+  const bool llvm = g_driver_family == DRIVER_FAMILY_KIND_LLVM;
+  const bool device_pass = g_pass_state == PASS_STATE_KIND_DEVICE && targets > 0;
+  const bool static_libs = llvm && device_pass && av_count_kind(&opt_foffload_static_lib, INPUT_KIND_LIBRARY) > 0;
+  if (!static_libs && status == 0) {
+    if (llvm && device_pass) {
+      if (g_device_object_count != 0) {
+        char* name = hu_temp_name(g_obj_suffix);
+        av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+        opt_o = name;
+        status = drv_link();
+        av_push(&g_device_objects, name, INPUT_KIND_OTHER_FILE);
+      } else {
+        av_push(&g_device_objects, k_empty_entry, INPUT_KIND_OTHER_FILE);
+      }
+    } else {
+      if (!g_offload_wrapper_jobs.empty()) drv_run_offload_wrappers();
+      status = drv_link();
+    }
+  }
+  // More device passes follow.
+  if (g_pass_state == PASS_STATE_KIND_DEVICE && g_offload_target_index < targets) return status;
+  if (static_libs) status = drv_link_offload_static_libs();
+
+  if (status != 0) return status;
+  if (g_pass_state != PASS_STATE_KIND_DEVICE) return 0;
+  if (g_offload_mode != OFFLOAD_MODE_KIND_NO_OFFLOAD && g_offload_mode < OFFLOAD_MODE_KIND_DEVICE_OBJECTS) return 0;
+  if (opt_ipo_c != 2 && opt_ipo_c != 3 && llvm && g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS)
+    drv_queue_final_pass_pairs();
+  set_pass_state(PASS_STATE_KIND_FINAL);
+  return status;
 }
 
 uint8_t drv_write_standalone_env(const char* path) {
