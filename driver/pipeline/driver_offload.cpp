@@ -68,6 +68,14 @@ argvec spirv_to_ir_args(uint32_t target) {
   return args;
 }
 
+// The bundle type of the output entries, as the pass that recorded them left it: every later
+// compile starts its own entry afresh.
+int32_t s_entry_kind = UNBUNDLE_ENTRY_KIND_NONE;
+
+void note_entry_kind() {
+  if (g_unbundle_entry_kind != UNBUNDLE_ENTRY_KIND_NONE) s_entry_kind = g_unbundle_entry_kind;
+}
+
 void set_pass_state(int32_t state) {
   g_pass_state = state;
   g_naming_pass_state = state;
@@ -140,8 +148,8 @@ int join_device_results() {
     const char* host = item_or_empty(g_host_bundle_pairs, 2 * j + 1);
     du_check(!is_empty_entry(host));
     av_push(&files, host, INPUT_KIND_OTHER_FILE);
-    const int bundled = td_bundle_offload_files(host_triple(), &targets, &files, g_unbundle_outputs.items[j],
-                                                g_unbundle_entry_kind, true);
+    const int bundled =
+        td_bundle_offload_files(host_triple(), &targets, &files, g_unbundle_outputs.items[j], s_entry_kind, true);
     if (bundled != 0) status = bundled;
     av_free(&targets);
     av_free(&files);
@@ -152,6 +160,7 @@ int join_device_results() {
 // The device pass of one target.
 int device_pass_step(bool* stop) {
   const uint32_t n = target_count();
+  note_entry_kind();
   drv_parse_offload_target(g_offload_target_index);
   const bool links = g_last_phase >= PHASE_KIND_LINK;
   if (g_offload_target_index < n) {
@@ -169,7 +178,7 @@ int device_pass_step(bool* stop) {
   if (g_unbundle_entry == nullptr) du_assert_failed("driver", __LINE__);
   g_final_pass = 1;
   return td_bundle_offload_files(host_triple(), &g_offload_targets, &g_device_objects, g_unbundle_entry,
-                                 g_unbundle_entry_kind, true);
+                                 s_entry_kind, true);
 }
 
 }  // namespace
@@ -185,6 +194,7 @@ int drv_offload_pass_step(bool* stop) {
   *stop = false;
   switch (g_pass_state) {
     case PASS_STATE_KIND_UNBUNDLE:
+      note_entry_kind();
       set_pass_state(PASS_STATE_KIND_HOST);
       g_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
       g_naming_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
@@ -192,6 +202,7 @@ int drv_offload_pass_step(bool* stop) {
       return unbundle_sources();
     case PASS_STATE_KIND_HOST:
       if (g_offload_target_index != 0) du_assert_failed("driver", __LINE__);
+      note_entry_kind();
       set_pass_state(PASS_STATE_KIND_DEVICE);
       g_host_ir_index = 0;
       *stop = true;
