@@ -179,7 +179,8 @@ char* push_coverage_names(argvec* cmd, const char* source) {
   return ir_name;
 }
 
-// The host IR file of the unbundling pass and the device output of a spir device pass.
+// The host IR file of the unbundling pass and the device output of a spir device pass: the file
+// the compile writes instead of its IR name.
 char* record_host_ir_and_device_output(const char* source, input_kind kind, char* object_name) {
   if (!offload_compile()) return nullptr;
   if (g_pass_state == PASS_STATE_KIND_UNBUNDLE && kind != INPUT_KIND_ASM_CPP && kind != INPUT_KIND_STDIN_ASM_CPP) {
@@ -198,7 +199,8 @@ char* record_host_ir_and_device_output(const char* source, input_kind kind, char
       // temporary of an earlier run) keeps its contents, and a planted link is not followed.
       if (FILE* f = du_create_new_file(name)) std::fclose(f);
     }
-    return nullptr;
+    // The unbundling pass writes the host IR that the host and device passes read.
+    return name;
   }
   if (g_pass_state == PASS_STATE_KIND_DEVICE && spir_target()) {
     av_push(&g_spirv_device_outputs, g_target.text, INPUT_KIND_ARG);
