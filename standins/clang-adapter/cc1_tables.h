@@ -1,5 +1,5 @@
 // What the adapter changes in a "-cc1" or "-cc1as" command before clang 14 runs it: the items
-// clang 14 refuses, the spellings it writes its own way and the processor names it knows (the
+// clang 14 refuses (offload target lists among them), the spellings it writes its own way and the processor names it knows (the
 // "-mllvm" values it knows are shared with the LTO plug-in shim, in mllvm_allowed.h). In every
 // list, a spelling that ends in '=' stands for itself with any value attached.
 #pragma once
@@ -47,6 +47,11 @@ constexpr cc1_refused_pair k_cc1_refused_pairs[] = {
     {"-mgpopt", ""},
     {"-fvisibility", "extern"},
 };
+
+// The offload architectures clang 14 refuses in "-fopenmp-targets=" ("OpenMP target is invalid"):
+// an entry of the list names one when its architecture (the text before the first '-') is one of
+// these, alone or with '_' and a sub-architecture ("spir64_gen"). Such an item is dropped whole.
+constexpr std::string_view k_cc1_refused_offload_archs[] = {"spir", "spir64"};
 
 // Items clang 14 takes under another spelling.
 struct cc1_rewrite {

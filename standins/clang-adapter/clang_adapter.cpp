@@ -250,6 +250,24 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
 
 // ---- "-cc1" and "-cc1as" ---------------------------------------------------------------------
 
+// True when an entry of an offload target list ("a,b-vendor-os,...") has a refused architecture.
+bool names_refused_offload_target(std::string_view list) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view entry = list.substr(0, comma);
+    const std::string_view arch = entry.substr(0, entry.find('-'));
+    for (const std::string_view refused : k_cc1_refused_offload_archs) {
+      if (arch.starts_with(refused) &&
+          (arch.size() == refused.size() || arch[refused.size()] == '_')) {
+        return true;
+      }
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 // How many items from args[i] on clang 14 must not see (0: keep args[i]). An option whose value
 // the rules read is left alone at the end of the list, for clang 14 to report.
 size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool clang_profile) {
@@ -257,6 +275,11 @@ size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool cl
   if (standin_listed(k_cc1_refused_items, item)) return 1;
   // clang 14 crashes on coverage mapping without its own profile instrumentation.
   if (item == "-fcoverage-mapping" && !clang_profile) return 1;
+  constexpr std::string_view offload_targets = "-fopenmp-targets=";
+  if (item.starts_with(offload_targets) &&
+      names_refused_offload_target(item.substr(offload_targets.size()))) {
+    return 1;
+  }
   if (i + 1 == args.size()) return 0;
   const std::string_view value = args[i + 1];
   for (const cc1_refused_pair& p : k_cc1_refused_pairs) {
