@@ -455,19 +455,68 @@ TEST_F(SpirvPipeline, GpuImageGoesThroughTheOfflineCompiler) {
 TEST_F(SpirvPipeline, FailingStepEndsTheRun) {
   struct fail_case {
     const char* tool;
+    const char* entry;
+    int32_t split;
     const char* message;
   };
   const fail_case cases[] = {
-      {"bin/compiler/llvm-link", "error running 'llvm-link'"},
-      {"bin/compiler/sycl-post-link", "error running 'sycl-post-link'"},
-      {"bin/compiler/llvm-spirv", "error running 'llvm-spirv'"},
+      {"bin/compiler/llvm-link", "sycl-spir64-unknown-unknown", 1, "error running 'llvm-link'"},
+      {"bin/compiler/sycl-post-link", "sycl-spir64-unknown-unknown", 1, "error running 'sycl-post-link'"},
+      {"bin/compiler/file-table-tform", "sycl-spir64-unknown-unknown", 4, "error running 'file-table-tform'"},
+      {"bin/compiler/llvm-spirv", "sycl-spir64-unknown-unknown", 1, "error running 'llvm-spirv'"},
+      {"path/opencl-aot", "openmp-spir64_x86_64", 1, "error running 'Offline Compiler'"},
+      {"path/pesmardol", "openmp-spir64_gen", 1, "error running 'Offline Compiler'"},
   };
   for (const fail_case& c : cases) {
-    pass("sycl-spir64-unknown-unknown");
+    pass(c.entry);
+    opt_fsycl_device_code_split = c.split;
     rec_.set_status(rec_.dir.path + "/" + c.tool, 1);
     EXPECT_EXIT(drv_link(), ::testing::ExitedWithCode(1), c.message) << c.tool;
     std::filesystem::remove(rec_.dir.path + "/" + c.tool + ".status");
   }
+  // The last step of a split image reports nothing itself: its status is the link's, and the
+  // image is not wrapped.
+  pass("sycl-spir64-unknown-unknown");
+  opt_fsycl_device_code_split = 4;
+  rec_.dir.script("bin/compiler/file-table-tform",
+                  "for a; do case $a in @*) grep -q -- -replace= \"${a#@}\" && exit 3;; esac; done; exit 0");
+  EXPECT_EQ(messages_of([] { EXPECT_EQ(drv_link(), 3); }), "");
+  EXPECT_EQ(g_device_wrapper_objects.count, 0u);
+  EXPECT_TRUE(g_offload_wrapper_jobs.empty());
+}
+
+// With offload static libraries the host side is linked first, the libraries' device dependencies
+// collected from it, and the user code is only what the pass itself made; the libraries' tables
+// join in the second stage.
+int g_host_links = 0;
+int counting_link_step() {
+  ++g_host_links;
+  return 0;
+}
+
+TEST_F(SpirvPipeline, StaticLibrariesAddTheirDependencies) {
+  pass("openmp-spir64");
+  g_link_step = counting_link_step;
+  g_host_links = 0;
+  opt_foffload_static_lib = vec({"/t/libdev.a"}, INPUT_KIND_LIBRARY);
+  // A library's table lists its device files; the link reads it as an argument file.
+  const std::string table = rec_.dir.write("tab.txt", "/t/from-table.bc\n");
+  g_static_lib_file_tables = vec({table.c_str()}, INPUT_KIND_OTHER_FILE);
+  av_push(&g_link_inputs, table.c_str(), INPUT_KIND_FILE_LIST);
+  av_push(&g_link_inputs, "/t/mine.bc", INPUT_KIND_OBJECT);
+  av_set_last_flag(&g_link_inputs, 1);
+  EXPECT_EQ(drv_link(), 0);
+  EXPECT_EQ(g_host_links, 1);
+  EXPECT_EQ(programs(), (strings{"clang-offload-deps", "llvm-link", "llvm-link", "sycl-post-link", "llvm-spirv"}));
+  const strings deps = run_of("clang-offload-deps").items;
+  ASSERT_EQ(deps.size(), 3u);
+  EXPECT_EQ(deps[0], "-targets=openmp-spir64");
+  const std::string deps_out = deps[1].substr(std::string("-outputs=").size());
+  const strings first = run_of("llvm-link").items;
+  EXPECT_EQ(strings(first.begin(), first.end() - 3), (strings{"/t/dev1.bc", "/t/mine.bc", deps_out}));
+  const recorded_run second = run_of("llvm-link", 1);
+  EXPECT_TRUE(second.argfile);
+  EXPECT_EQ(strings(second.items.begin() + 2, second.items.end() - 3), strings{"/t/from-table.bc"});
 }
 
 TEST_F(SpirvPipeline, QueuedImagesWrapIntoOneObject) {
