@@ -1,28 +1,47 @@
 // The link entry of a pass: the host link through the target's link step, framed by the steps
-// around a link. A device pass of the LLVM family builds its device image instead, which the own
-// pipeline does not do yet: reaching it is an internal error rather than a run that claims success.
+// around a link; in a device pass of the LLVM family the device image of the current offload
+// target, made by the SPIR-V pipeline or, for other targets, by the ordinary link step.
 #include "pipeline/driver_linkentry.h"
 
 #include "commands/driver_fragments.h"
 #include "commands/options_tool_runs.h"
 #include "options/options.h"
+#include "pipeline/driver_devlink.h"
+#include "support/drvutils.h"
 #include "support/drvutils_report.h"
 #include "support/drvutils_state.h"
+#include "support/hostutil_run.h"
 #include "target/targdep_setup.h"
+#include "target/targdep_triple.h"
 
-int drv_link() {
-  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_pass_state == PASS_STATE_KIND_DEVICE)
-    du_assert_failed("driver", __LINE__);
-  // The optimiser's groups for the link's code generation (the LTO plug-in reads them).
-  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM)
-    drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
+int drv_run_link_step() {
   int status = opt_post_link_adjust();
   if (status == 0) {
     if (g_link_step == nullptr) du_assert_failed("driver", __LINE__);
     status = g_link_step();
   }
-  return opt_run_dunselvik(status);
+  return status;
 }
 
-std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
-void drv_run_offload_wrappers() {}
+int drv_link() {
+  if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || g_pass_state != PASS_STATE_KIND_DEVICE) {
+    // The optimiser's groups for the link's code generation (the LTO plug-in reads them).
+    if (g_driver_family == DRIVER_FAMILY_KIND_LLVM)
+      drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
+    return opt_run_dunselvik(drv_run_link_step());
+  }
+  char* image = hu_temp_name("spirv.out");
+  av_push(&g_temp_files, image, INPUT_KIND_OTHER_FILE);
+  // The split images are wrapped into the object the pass asked for.
+  char* saved_output = opt_o != nullptr ? du_strdup(opt_o) : nullptr;
+  int status;
+  if (!td_is_spir_target()) {
+    opt_o = image;
+    drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
+    status = opt_run_dunselvik(drv_run_link_step());
+  } else {
+    status = drv_spirv_device_link(image);
+  }
+  if (status != 0) return status;
+  return drv_wrap_device_image(image, saved_output);
+}

@@ -1,4 +1,5 @@
-// The host link of a pass: the optimiser's groups for the link's code generation, the restore of
+// The link entry of a pass: host links never touch the device tools, other device targets link
+// through the link step. The host link: the optimiser's groups for the link's code generation, the restore of
 // the saved IPO settings before the link, the link step's status, and the post-link tool after it.
 #include "pipeline/driver_linkentry.h"
 
@@ -11,13 +12,17 @@
 #include <iterator>
 #include <string>
 
+#include "cmdline/cmdline.h"
 #include "cmdline_test.h"
 #include "commands/options_tool_runs.h"
 #include "driver_settings_test.h"
+#include "recorded_tools_test.h"
 #include "options/options.h"
+#include "options/options_offload.h"
 #include "options/options_pgo.h"
 #include "support/drvutils_state.h"
 #include "support/hostutil_run.h"
+#include "target/hostdep.h"
 #include "target/targdep_setup.h"
 
 namespace {
@@ -60,10 +65,65 @@ TEST(drv_link, host_link_status_and_codegen_groups) {
     EXPECT_EQ(g_link_codegen_options.count != 0, c.groups) << c.family;
     for (const std::string& item : items_of(g_link_codegen_options)) EXPECT_NE(item, "-mllvm");
   }
-  // A device pass of the LLVM family is not a host link.
-  link_entry_pass(DRIVER_FAMILY_KIND_LLVM);
-  g_pass_state = PASS_STATE_KIND_DEVICE;
-  EXPECT_EXIT(drv_link(), ::testing::ExitedWithCode(1), "Assertion failed \\(driver, line [0-9]+\\)");
+}
+
+// Outside a device pass of the LLVM family the link is the host link, even in an offload run
+// compiling for a SPIR-V target: no device tool runs.
+TEST(drv_link, host_links_never_run_device_tools) {
+  tool_recorder rec;
+  for (const char* tool : {"clang-offload-bundler", "llvm-link", "sycl-post-link", "llvm-spirv",
+                           "clang-offload-wrapper", "llc"})
+    rec.tool(std::string("bin/compiler/") + tool);
+  struct host_case {
+    driver_family_kind family;
+    pass_state_kind state;
+  };
+  const host_case cases[] = {
+      {DRIVER_FAMILY_KIND_CLASSIC, PASS_STATE_KIND_DEVICE},
+      {DRIVER_FAMILY_KIND_LLVM, PASS_STATE_KIND_HOST},
+      {DRIVER_FAMILY_KIND_LLVM, PASS_STATE_KIND_FINAL},
+  };
+  for (const host_case& c : cases) {
+    link_entry_pass(c.family);
+    g_bin_dir = du_strdup((rec.dir.path + "/bin").c_str());
+    g_pass_state = c.state;
+    av_push(&g_offload_targets, "sycl-spir64-unknown-unknown", INPUT_KIND_DRIVER_OPTION);
+    cmdl_parse_triple("spir64-unknown-unknown", &g_target);
+    g_target.offload_kind = OFFLOAD_KIND_SYCL;
+    const size_t jobs = g_offload_wrapper_jobs.size();
+    EXPECT_EQ(drv_link(), 0);
+    EXPECT_EQ(g_step_runs, 1);
+    EXPECT_EQ(str(opt_o), "prog");
+    EXPECT_EQ(g_offload_wrapper_jobs.size(), jobs);
+  }
+  EXPECT_TRUE(rec.runs().empty());
+}
+
+// A device pass for a target that is not SPIR-V links its image with the ordinary link step into
+// a temporary and queues it for wrapping; a failed link queues nothing.
+TEST(drv_link, other_device_targets_use_the_link_step) {
+  for (const int status : {0, 2}) {
+    link_entry_pass(DRIVER_FAMILY_KIND_LLVM);
+    g_pass_state = PASS_STATE_KIND_DEVICE;
+    cmdl_parse_triple("x86_64-unknown-linux-gnu", &g_target);
+    g_target.offload_kind = OFFLOAD_KIND_OPENMP;
+    g_offload_wrapper_jobs.clear();
+    g_step_status = status;
+    EXPECT_EQ(drv_link(), status);
+    EXPECT_EQ(g_step_runs, 1);
+    const std::string image = str(opt_o);
+    EXPECT_NE(image.find("spirv.out"), std::string::npos) << image;
+    EXPECT_FALSE(av_lacks(&g_temp_files, opt_o));
+    EXPECT_NE(g_link_codegen_options.count, 0u);
+    if (status != 0) {
+      EXPECT_TRUE(g_offload_wrapper_jobs.empty());
+      continue;
+    }
+    ASSERT_EQ(g_offload_wrapper_jobs.size(), 1u);
+    EXPECT_EQ(g_offload_wrapper_jobs[0].kind, "openmp");
+    EXPECT_EQ(g_offload_wrapper_jobs[0].target, "x86_64-unknown-linux-gnu");
+    EXPECT_EQ(g_offload_wrapper_jobs[0].image, image);
+  }
 }
 
 TEST(drv_link, saved_ipo_settings_come_back) {
