@@ -163,7 +163,11 @@ void build_offload_pass_list(argvec* work) {
 
 void register_input(const argvec* list, uint32_t i) {
   const char* item = list->items[i];
-  if (g_check_inputs_exist && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
+  // Only items taken from the final-pass pairs carry flag 1; argument-file indices are tags >= 0.
+  const int32_t tag = list->tags[i];
+  const uint8_t flag = g_driver_family == DRIVER_FAMILY_KIND_LLVM && tag < 0 && (tag & 0xff) == 1 ? 1 : 0;
+  // Those are files that earlier passes made, or only named in a run that shows its commands.
+  if (g_check_inputs_exist && flag != 1 && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
       g_echo_request != 3) {
     du_report(DU_REPORT_CONTINUE, msg_id::file_not_found, item);
     g_input_error = 1;
@@ -171,10 +175,6 @@ void register_input(const argvec* list, uint32_t i) {
     ++g_input_count;
     const input_kind kind =
         list->kinds[i] == INPUT_KIND_KEEP_AS_GIVEN ? INPUT_KIND_KEEP_AS_GIVEN : INPUT_KIND_ARG;
-    // Only items taken from the final-pass pairs carry flag 1; argument-file indices are tags >= 0.
-    const int32_t tag = list->tags[i];
-    const uint8_t flag =
-        g_driver_family == DRIVER_FAMILY_KIND_LLVM && tag < 0 && (tag & 0xff) == 1 ? 1 : 0;
     cmdl_add_input(item, kind, flag);
   }
   av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
