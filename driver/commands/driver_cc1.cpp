@@ -326,8 +326,9 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
     av_push(&g_host_bundle_pairs, input, k_file);
     av_push(&g_host_bundle_pairs, object_instead && object_name != nullptr ? object_name : output, k_file);
     ++g_device_object_count;
-  } else if (g_pass_state == PASS_STATE_KIND_DEVICE && g_last_phase <= 13) {
-    av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
+  } else if (g_pass_state == PASS_STATE_KIND_DEVICE) {
+    // A linking device pass links what it compiled: the count tells it that there is something.
+    if (g_last_phase <= 13) av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
     ++g_device_object_count;
   }
 }

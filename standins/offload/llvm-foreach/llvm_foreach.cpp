@@ -14,12 +14,14 @@
 // of the failing command earliest in the list. A malformed command line gets one line on standard
 // error and status 2.
 //
-// "@file" arguments before "--" are expanded; the command's own items are passed on as they are.
+// "@file" arguments before "--" are expanded, and one may hold the "--" and the command; the
+// command's own items are passed on as they are.
 //
 // KVC_STANDIN_LOG: one JSON line per run (argv, the commands, cwd). KVC_STANDIN_FAIL naming
 // "llvm-foreach": status 1, no command run, no output.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +73,8 @@ std::string stem_of(std::string_view path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only the items before "--" are the tool's own; the command keeps its items unexpanded.
+  // Only the items before "--" are the tool's own; the command keeps its items unexpanded. The
+  // "--" and the command may also come inside an argument file of the tool's own items.
   int split = 1;
   while (split < argc && std::string_view(argv[split]) != "--") ++split;
   std::vector<std::string> args = standin_expand_args(split, argv);
@@ -79,6 +82,12 @@ int main(int argc, char** argv) {
   logged.insert(logged.end(), args.begin(), args.end());
   std::vector<std::string> command;
   for (int i = split; i < argc; ++i) logged.emplace_back(argv[i]);
+  bool has_separator = split < argc;
+  if (const auto at = std::find(args.begin(), args.end(), "--"); at != args.end()) {
+    command.assign(at + 1, args.end());
+    args.erase(at, args.end());
+    has_separator = true;
+  }
   for (int i = split + 1; i < argc; ++i) command.emplace_back(argv[i]);
 
   std::string in_list, in_text, out_list, out_text, out_dir, out_ext, problem;
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
       problem = "unknown option '" + arg + "'";
     }
   }
-  if (problem.empty() && split == argc) problem = "no '--' before the command";
+  if (problem.empty() && !has_separator) problem = "no '--' before the command";
   if (problem.empty() && command.empty()) problem = "no command after '--'";
   if (problem.empty() && in_list.empty()) problem = "no input list (--in-file-list=)";
   if (problem.empty() && out_list.empty() != out_text.empty())
