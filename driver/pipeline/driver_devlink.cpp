@@ -655,6 +655,12 @@ int drv_link_for_host_deps(const char* output) {
   for (uint32_t i = 0; i < saved_inputs.count; i++) {
     if ((saved_inputs.tags[i] & 0xff) != 1) av_push_from(&g_link_inputs, &saved_inputs, i);
   }
+  // The host side needs the static libraries whose dependencies are gathered: one named only by
+  // "-foffload-static-lib=" is not among the pass's inputs.
+  for (uint32_t i = 0; i < opt_foffload_static_lib.count; i++) {
+    if (av_lacks(&g_link_inputs, opt_foffload_static_lib.items[i]))
+      av_push_from(&g_link_inputs, &opt_foffload_static_lib, i);
+  }
   // The pass's own output option names the program, not this link's output.
   for (uint32_t i = 0; i < saved_linker.count; i++) {
     const char* item = saved_linker.items[i];

@@ -20,6 +20,7 @@
 // A text or binary input that is no bundle is all host part. A missing device part fails the run
 // unless -allow-missing-bundles is given, which writes an empty file for it.
 // -check-section: status 0 when the input holds a part of one of the targets, else 1; no output.
+//                 An object with device parts holds its host part too.
 // Other types ("oo") and other arguments are refused with status 1.
 //
 // "@file" arguments are expanded (GNU quoting). KVC_STANDIN_LOG: one JSON line per run (argv after
@@ -471,7 +472,8 @@ int check_section(const request& r) {
   }
   for (const std::optional<parts>& p : found) {
     for (const std::string& target : r.targets) {
-      if (p && p->count(target)) return 0;
+      // The host part of a bundled object is the object itself.
+      if (p && (p->count(target) || (is_host(target) && !p->empty()))) return 0;
     }
   }
   return 1;
