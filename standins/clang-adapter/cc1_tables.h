@@ -49,10 +49,11 @@ constexpr cc1_refused_pair k_cc1_refused_pairs[] = {
     {"-fvisibility", "extern"},
 };
 
-// The offload architectures clang 14 refuses in "-fopenmp-targets=" ("OpenMP target is invalid"):
-// an entry of the list names one when its architecture (the text before the first '-') is one of
-// these, alone or with '_' and a sub-architecture ("spir64_gen"). Such an item is dropped whole.
-constexpr std::string_view k_cc1_refused_offload_archs[] = {"spir", "spir64"};
+// The SPIR architectures. clang 14 refuses them as offload targets in "-fopenmp-targets="
+// ("OpenMP target is invalid"): an entry of the list names one when its architecture (the text
+// before the first '-') is one of these, alone or with '_' and a sub-architecture ("spir64_gen");
+// such an item is dropped whole. It knows no sub-architecture of them in "-triple" either.
+constexpr std::string_view k_cc1_spir_archs[] = {"spir", "spir64"};
 
 // Items clang 14 takes under another spelling.
 struct cc1_rewrite {

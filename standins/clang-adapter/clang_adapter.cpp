@@ -256,7 +256,7 @@ bool names_refused_offload_target(std::string_view list) {
     const size_t comma = list.find(',');
     const std::string_view entry = list.substr(0, comma);
     const std::string_view arch = entry.substr(0, entry.find('-'));
-    for (const std::string_view refused : k_cc1_refused_offload_archs) {
+    for (const std::string_view refused : k_cc1_spir_archs) {
       if (arch.starts_with(refused) &&
           (arch.size() == refused.size() || arch[refused.size()] == '_')) {
         return true;
@@ -266,6 +266,19 @@ bool names_refused_offload_target(std::string_view list) {
     list.remove_prefix(comma + 1);
   }
   return false;
+}
+
+// The triple with the sub-architecture of a SPIR architecture left out ("spir64_gen-unknown-unknown"
+// gives "spir64-unknown-unknown"); empty for any other triple.
+std::string without_spir_sub_arch(std::string_view triple) {
+  const size_t dash = triple.find('-');
+  const std::string_view arch = triple.substr(0, dash);
+  for (const std::string_view spir : k_cc1_spir_archs) {
+    if (arch.size() > spir.size() && arch.starts_with(spir) && arch[spir.size()] == '_') {
+      return std::string(spir) + std::string(dash == std::string_view::npos ? "" : triple.substr(dash));
+    }
+  }
+  return {};
 }
 
 // How many items from args[i] on clang 14 must not see (0: keep args[i]). An option whose value
@@ -324,6 +337,15 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
       continue;
     }
     const std::string_view item = received[i];
+    // clang 14 knows no sub-architecture of a SPIR target ("spir64_gen"): it compiles for the
+    // plain architecture, which the later device steps take the same way.
+    if (std::string_view(received[i - 1]) == "-triple") {
+      if (const std::string plain = without_spir_sub_arch(item); !plain.empty()) {
+        rewritten.push_back(std::string(item) + " -> " + plain);
+        add(plain);
+        continue;
+      }
+    }
     const auto rewrite = std::ranges::find(k_cc1_rewrites, item, &cc1_rewrite::from);
     if (rewrite != std::ranges::end(k_cc1_rewrites)) {
       rewritten.push_back(std::string(item) + " -> " + std::string(rewrite->to));
