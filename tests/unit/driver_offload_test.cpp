@@ -199,6 +199,43 @@ TEST_F(OffloadPass, DeviceObjectsOfTheFirstAndLaterTargets) {
   EXPECT_EQ(g_device_object_count, 1);
 }
 
+// The link step in place of the target's: it records the inputs each device link got.
+std::vector<strings> g_linked;
+int recording_link_step() {
+  g_linked.push_back(items_of(g_link_inputs));
+  return 0;
+}
+
+// Every target keeps its place in g_device_objects: a target without device files gets "EmPtY",
+// the others the object of their own link, which sees the pass's inputs without the device files
+// of other targets.
+TEST_F(OffloadPass, DeviceLinksPerTargetKeepTheirPlaces) {
+  targets({"openmp-x86_64-pc-linux-gnu", "openmp-aarch64-unknown-linux-gnu", "openmp-x86_64-unknown-linux-gnu"});
+  g_pass_state = PASS_STATE_KIND_DEVICE;
+  g_offload_target_index = 3;
+  g_echo_mode = ECHO_MODE_KIND_ECHO;
+  g_link_step = recording_link_step;
+  g_linked.clear();
+  av_push(&g_link_inputs, "-lm", INPUT_KIND_DRIVER_OPTION);
+  av_push(&g_link_inputs, "earlier.bc", INPUT_KIND_DEVICE_BITCODE);
+  av_set_last_flag(&g_link_inputs, 1);
+  const char* table[] = {"x86_64-pc-linux-gnu", "a.bc", "x86_64-unknown-linux-gnu", "c.bc", "x86_64-pc-linux-gnu", "b.bc"};
+  for (const char* item : table) av_push(&g_device_object_table, item, INPUT_KIND_DEVICE_BITCODE);
+
+  device_link_context ctx;
+  for (uint32_t k = 0; k < 3; ++k) drv_device_link_target(&ctx, k);
+  EXPECT_EQ(g_offload_target_index, 6u);
+  ASSERT_EQ(g_device_objects.count, 3u);
+  EXPECT_STREQ(g_device_objects.items[1], "EmPtY");
+  EXPECT_EQ(items_of(ctx.outputs), (strings{g_device_objects.items[0], g_device_objects.items[2]}));
+  ASSERT_EQ(g_linked.size(), 2u);
+  EXPECT_EQ(g_linked[0], (strings{"-lm", "a.bc", "b.bc"}));
+  EXPECT_EQ(g_linked[1], (strings{"-lm", "c.bc"}));
+  // The pass's own inputs are back as they were.
+  EXPECT_EQ(items_of(g_link_inputs), (strings{"-lm", "earlier.bc"}));
+  EXPECT_EQ(ctx.status, 0);
+}
+
 TEST_F(OffloadPass, FinalPassPairs) {
   for (const char* obj : {"w1.o", "w2.o"}) av_push(&g_device_wrapper_objects, obj, INPUT_KIND_OBJECT);
   for (const char* item : {"u.o", "u-host.o", "EmPtY", "a-host.o"}) av_push(&g_host_bundle_pairs, item, INPUT_KIND_OBJECT);
