@@ -69,6 +69,17 @@ constexpr device_lib g_sycl_device_libs[14] = {
 
 std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
 
+char* drv_temp_file(const char* stem, input_kind kind) {
+  char* name = hu_temp_name(stem);
+  av_push(&g_temp_files, name, kind);
+  return name;
+}
+
+char* drv_part_stem(const char* bundled, const char* suffix) {
+  char* base = hu_derive_name(bundled, "", false, 1);
+  return du_concat_free(du_concat_free("-", base, 2), suffix, 1);
+}
+
 namespace {
 
 constexpr input_kind k_opt = INPUT_KIND_DRIVER_OPTION;
@@ -141,13 +152,6 @@ bool is_aot_target() { return is_gpu_target() || is_cpu_target(); }
 // The wrapped images' objects are position independent when asked for, and always for Windows.
 bool wrapper_object_is_pic() { return opt_pic_requested == 1 || td_is_windows_target(); }
 
-// A temporary with the stem, removed at exit.
-char* temp_file(const char* stem) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  return name;
-}
-
 // A tool failure that ends the run, naming the step.
 void fail_unless_zero(int status, const char* step) {
   if (status != 0) du_report(DU_REPORT_EXIT, msg_id::error_running_prog, step);
@@ -161,13 +165,6 @@ const char* split_name(int32_t code) {
     case 4: return "kernel";
     default: return nullptr;
   }
-}
-
-// The stem of the temporary that receives the device part of a bundled file: "-", the file's base
-// name without its suffix, then the suffix of the part (new string).
-char* part_stem(const char* bundled, const char* suffix) {
-  char* base = hu_derive_name(bundled, "", false, 1);
-  return du_concat_free(du_concat_free("-", base, 2), suffix, 1);
 }
 
 // Whether pair target text t applies to triple: "EmPtY" applies to every target.
@@ -232,7 +229,7 @@ void link_device_code(argvec* l, argvec* x, const char* linkout) {
     fail_unless_zero(hd_run_llvm_link(l, x, linkout), "llvm-link");
     return;
   }
-  const char* user = temp_file("linkout_usr.bc");
+  const char* user = drv_temp_file("linkout_usr.bc");
   argvec y{};
   argvec z{};
   av_push(&z, "--only-needed", k_opt);
@@ -257,7 +254,7 @@ void translate_device_code(const char* input, const char* output) {
     av_free(&t);
     return;
   }
-  const char* spirv = temp_file("spirvout");
+  const char* spirv = drv_temp_file("spirvout");
   fail_unless_zero(hd_run_llvm_spirv(input, &t, spirv), "llvm-spirv");
   av_free(&t);
   argvec d{};
@@ -284,14 +281,14 @@ int drv_spirv_device_link(const char* image) {
   const char* deps = nullptr;
   if (static_libs > 0) {
     // The device code the static libraries must contribute is what the host side uses.
-    const char* host_out = temp_file("ldoffhostout");
+    const char* host_out = drv_temp_file("ldoffhostout");
     fail_unless_zero(drv_link_for_host_deps(host_out), "link for host dependence gathering");
-    deps = temp_file("offdepsout");
+    deps = drv_temp_file("offdepsout");
     fail_unless_zero(td_collect_offload_deps(g_target.text, deps, host_out, g_target.offload_kind),
                      "clang-offload-deps");
   }
-  const char* linkout = temp_file("linkout");
-  const char* postlinkout = temp_file("postlinkout");
+  const char* linkout = drv_temp_file("linkout");
+  const char* postlinkout = drv_temp_file("postlinkout");
 
   argvec l{};
   collect_device_link_inputs(&l, static_libs > 0);
@@ -312,7 +309,7 @@ int drv_spirv_device_link(const char* image) {
   const char* spirv_output = image;
   if (table) {
     // The tools after the post-link step work on the table's code column, one file per image.
-    spirv_output = temp_file("spirvout");
+    spirv_output = drv_temp_file("spirvout");
     char* list = hu_derive_name(hu_temp_name("file-table"), ".txt", true, 1);
     av_push(&g_temp_files, list, INPUT_KIND_OTHER_FILE);
     argvec inputs{};
@@ -405,7 +402,7 @@ void drv_translator_args(argvec* t) {
 int drv_wrap_device_image(const char* image, const char* saved_output) {
   if (is_sycl_spirv_target() && opt_fsycl_device_code_split >= 2) {
     // A split image is a table of images: wrapped at once, all of them in one object.
-    const char* wrapped = temp_file(".bc");
+    const char* wrapped = drv_temp_file(".bc");
     argvec w{};
     drv_wrapper_device_opts(&w, &g_target);
     av_push(&w, "-batch", k_opt);
@@ -432,7 +429,7 @@ int drv_wrap_device_image(const char* image, const char* saved_output) {
 }
 
 void drv_run_offload_wrappers() {
-  const char* wrapped = temp_file(".bc");
+  const char* wrapped = drv_temp_file(".bc");
   argvec w{};
   av_push(&w, du_concat("-host=", g_host_triple != nullptr ? g_host_triple : ""), k_opt);
   for (const offload_wrapper_job& job : g_offload_wrapper_jobs) {
@@ -455,7 +452,7 @@ void drv_run_offload_wrappers() {
   }
   hd_run_offload_wrapper(&w, wrapped);
   av_free(&w);
-  const char* object = temp_file(".o");
+  const char* object = drv_temp_file(".o");
   argvec llc_args{};
   if (wrapper_object_is_pic()) av_push(&llc_args, "-relocation-model=pic", k_opt);
   // As for split images: a failed step leaves the object missing for the final link.
@@ -570,8 +567,8 @@ void drv_add_device_libs(argvec* x) {
   if (g_vequan_lib_dir == nullptr) return;
   char* archive = du_path_join(g_vequan_lib_dir,
                                td_is_windows_target() ? "vequan_sycl.lib" : "libvequan_sycl.a");
-  char* stem = part_stem(archive, g_lib_suffix);
-  const char* part = temp_file(stem);
+  char* stem = drv_part_stem(archive, g_lib_suffix);
+  const char* part = drv_temp_file(stem);
   du_free(stem);
   argvec targets{};
   argvec files{};
@@ -587,8 +584,8 @@ void drv_add_device_libs(argvec* x) {
 void drv_add_device_lib(argvec* x, const char* file) {
   char* found = drv_find_device_lib(file);
   if (found == nullptr) return;
-  char* stem = part_stem(found, g_obj_suffix);
-  const char* part = temp_file(stem);
+  char* stem = drv_part_stem(found, g_obj_suffix);
+  const char* part = drv_temp_file(stem);
   du_free(stem);
   argvec targets{};
   argvec files{};

@@ -30,8 +30,7 @@ int drv_link() {
       drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
     return opt_run_dunselvik(drv_run_link_step());
   }
-  char* image = hu_temp_name("spirv.out");
-  av_push(&g_temp_files, image, INPUT_KIND_OTHER_FILE);
+  char* image = drv_temp_file("spirv.out");
   // The split images are wrapped into the object the pass asked for.
   char* saved_output = opt_o != nullptr ? du_strdup(opt_o) : nullptr;
   int status;

@@ -15,6 +15,7 @@
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
 #include "options/options_target.h"
+#include "pipeline/driver_devlink.h"
 #include "pipeline/driver_linkentry.h"
 #include "pipeline/driver_pass.h"
 #include "support/drvutils.h"
@@ -40,13 +41,6 @@ bool user_object(const argvec& v, uint32_t i) {
 // so there every file counts.
 bool usable_device_file(const char* path) {
   return !hu_echo_mode_runs(g_echo_mode) || du_file_size(path) > 0;
-}
-
-// A temporary name that is removed when the driver ends.
-char* temp_file(const char* stem, input_kind kind) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, kind);
-  return name;
 }
 
 // The host triple of the bundles; the unbundling pass comes before the host pass takes it.
@@ -113,7 +107,7 @@ int unbundle_sources() {
     }
     const input_kind name_kind = static_cast<input_kind>(kind);
     argvec names{};
-    for (uint32_t k = 0; k <= n; ++k) av_push(&names, temp_file(suffix, name_kind), name_kind);
+    for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(suffix, name_kind), name_kind);
     const int bundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, source, type, false);
     if (bundled != 0) status = bundled;
     av_push_from(host, &names, 0);
@@ -224,11 +218,10 @@ int drv_device_objects() {
     for (uint32_t i = 0; i < inputs.count; ++i) {
       if (!user_object(inputs, i)) continue;
       const char* object = inputs.items[i];
-      char* base = hu_derive_name(object, "", false, 1);
-      const std::string stem = std::string("-") + base + ".o";
-      du_free(base);
+      char* stem = drv_part_stem(object, ".o");
       argvec names{};
-      for (uint32_t k = 0; k <= n; ++k) av_push(&names, temp_file(stem.c_str(), INPUT_KIND_OBJECT), INPUT_KIND_OBJECT);
+      for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(stem, INPUT_KIND_OBJECT), INPUT_KIND_OBJECT);
+      du_free(stem);
       status = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, object,
                                        UNBUNDLE_ENTRY_KIND_OBJECT, false);
       if (status == 0) {
@@ -236,7 +229,7 @@ int drv_device_objects() {
         av_push(&g_host_bundle_pairs, names.items[0], INPUT_KIND_OBJECT);
         av_set_last_flag(&g_host_bundle_pairs, 1);
         for (uint32_t k = 1; k <= n; ++k) {
-          char* bitcode = temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
+          char* bitcode = drv_temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
           argvec args = spirv_to_ir_args(k - 1);
           status = hd_run_spirv_to_ir(names.items[k], INPUT_KIND_OBJECT, &args, bitcode);
           av_free(&args);
@@ -292,7 +285,7 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
     if ((saved.tags[i] & 0xff) != 1) av_push_from(&g_link_inputs, &saved, i);
   }
   drv_parse_offload_target(index);
-  char* name = temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
+  char* name = drv_temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
   opt_o = name;
   av_append_all(&g_link_inputs, &files);
   av_push(&ctx->outputs, name, INPUT_KIND_OBJECT);
@@ -308,10 +301,10 @@ int drv_link_offload_static_libs() {
   for (uint32_t l = 0; l < opt_foffload_static_lib.count; ++l) {
     const char* library = opt_foffload_static_lib.items[l];
     argvec names{};
-    for (uint32_t k = 0; k < n; ++k) av_push(&names, temp_file(".txt", INPUT_KIND_FILE_LIST), INPUT_KIND_FILE_LIST);
+    for (uint32_t k = 0; k < n; ++k) av_push(&names, drv_temp_file(".txt", INPUT_KIND_FILE_LIST), INPUT_KIND_FILE_LIST);
     if (td_bundle_offload_files(nullptr, &g_offload_targets, &names, library, 10, false) == 0) {
       for (uint32_t k = 0; k < n; ++k) {
-        char* table = temp_file(".txt", INPUT_KIND_OTHER_FILE);
+        char* table = drv_temp_file(".txt", INPUT_KIND_OTHER_FILE);
         av_push(&g_static_lib_file_tables, table, INPUT_KIND_OTHER_FILE);
         argvec args = spirv_to_ir_args(k);
         hd_run_spirv_to_ir(names.items[k], INPUT_KIND_FILE_LIST, &args, table);

@@ -16,6 +16,7 @@
 #include "options/options_passthrough.h"
 #include "options/options_target.h"
 #include "pipeline/driver_compile.h"
+#include "pipeline/driver_devlink.h"
 #include "pipeline/driver_finalize.h"
 #include "pipeline/driver_info.h"
 #include "pipeline/driver_linkentry.h"
@@ -316,11 +317,9 @@ int drv_run_pass() {
   if (!static_libs && status == 0) {
     if (llvm && device_pass) {
       if (g_device_object_count != 0) {
-        char* name = hu_temp_name(g_obj_suffix);
-        av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-        opt_o = name;
+        opt_o = drv_temp_file(g_obj_suffix);
         status = drv_link();
-        av_push(&g_device_objects, name, INPUT_KIND_OTHER_FILE);
+        av_push(&g_device_objects, opt_o, INPUT_KIND_OTHER_FILE);
       } else {
         av_push(&g_device_objects, k_empty_entry, INPUT_KIND_OTHER_FILE);
       }
