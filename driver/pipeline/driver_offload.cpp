@@ -222,16 +222,19 @@ int drv_device_objects() {
       argvec names{};
       for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(stem, INPUT_KIND_OBJECT), INPUT_KIND_OBJECT);
       du_free(stem);
-      status = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, object,
-                                       UNBUNDLE_ENTRY_KIND_OBJECT, false);
-      if (status == 0) {
+      // A failed step fails the pass: the object would otherwise drop out of the link unnoticed.
+      const int unbundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, object,
+                                                    UNBUNDLE_ENTRY_KIND_OBJECT, false);
+      if (unbundled != 0 && status == 0) status = unbundled;
+      if (unbundled == 0) {
         av_push(&g_host_bundle_pairs, object, INPUT_KIND_OBJECT);
         av_push(&g_host_bundle_pairs, names.items[0], INPUT_KIND_OBJECT);
         av_set_last_flag(&g_host_bundle_pairs, 1);
         for (uint32_t k = 1; k <= n; ++k) {
           char* bitcode = drv_temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
           argvec args = spirv_to_ir_args(k - 1);
-          status = hd_run_spirv_to_ir(names.items[k], INPUT_KIND_OBJECT, &args, bitcode);
+          const int converted = hd_run_spirv_to_ir(names.items[k], INPUT_KIND_OBJECT, &args, bitcode);
+          if (converted != 0 && status == 0) status = converted;
           av_free(&args);
           const char* triple = du_strip_offload_prefix(g_offload_targets.items[k - 1]);
           if (k > 1 || usable_device_file(bitcode)) {

@@ -206,6 +206,22 @@ int recording_link_step() {
   return 0;
 }
 
+// An object the bundler cannot split fails the pass, whatever the later objects give: it would
+// otherwise leave the link unnoticed.
+TEST_F(OffloadPass, FailedUnbundlingFailsTheDevicePass) {
+  targets({k_spir});
+  g_last_phase = PHASE_KIND_LINK;
+  rec_.dir.script("bin/compiler/clang-offload-bundler", "case \"$*\" in *-input=bad.o*) exit 1;; esac");
+  for (const char* object : {"bad.o", "good.o"}) av_push(&g_link_inputs, object, INPUT_KIND_OBJECT);
+  g_offload_target_index = 1;
+  ::testing::internal::CaptureStderr();
+  const int status = drv_device_objects();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  // The good object was split and its parts recorded all the same.
+  EXPECT_EQ(items_of(g_host_bundle_pairs).at(0), "good.o");
+}
+
 // Every target keeps its place in g_device_objects: a target without device files gets "EmPtY",
 // the others the object of their own link, which sees the pass's inputs without the device files
 // of other targets.
