@@ -153,9 +153,11 @@ char* push_coverage_names(argvec* cmd, const char* source) {
   const char* ir_suffix = g_last_phase == PHASE_KIND_ASSEMBLY ? ".ll" : ".bc";
   char* base;
   char* ir_name;
-  if (offload_compile() && g_pass_state == PASS_STATE_KIND_HOST) {
+  // The IR of the host and device passes of an offload compile only feeds the bundle.
+  if (offload_compile() && (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
     base = du_basename_copy(source);
     ir_name = hu_temp_name(ir_suffix);
+    av_push(&g_temp_files, ir_name, k_file);
   } else if (opt_Fa != nullptr && g_last_phase == PHASE_KIND_ASSEMBLY) {
     base = du_strdup(opt_Fa);
     ir_name = opt_Fa;
