@@ -18,7 +18,6 @@
 #include "options/options_inputs.h"
 #include "options/options_offload.h"
 #include "options/options_target.h"
-#include "pipeline/driver_linkentry.h"
 #include "pipeline/driver_pass.h"
 #include "support/drvutils.h"
 #include "support/drvutils_report.h"
@@ -68,6 +67,15 @@ constexpr device_lib g_sycl_device_libs[14] = {
 };
 
 std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
+
+int drv_run_link_step() {
+  int status = opt_post_link_adjust();
+  if (status == 0) {
+    if (g_link_step == nullptr) du_assert_failed("driver", __LINE__);
+    status = g_link_step();
+  }
+  return status;
+}
 
 char* drv_temp_file(const char* stem, input_kind kind) {
   char* name = hu_temp_name(stem);

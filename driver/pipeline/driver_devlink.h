@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/argvects.h"
@@ -26,6 +27,22 @@ struct device_lib {
 // The device libraries of the two offload kinds, in the order they are linked.
 extern const device_lib g_openmp_device_libs[16];
 extern const device_lib g_sycl_device_libs[14];
+
+// A device image waiting to be wrapped into a host object, queued by the device passes.
+struct offload_wrapper_job {
+  std::string kind;    // "sycl" or "openmp"
+  std::string target;  // the arch name of a SYCL SPIR-V target, else the whole triple
+  std::string image;
+};
+extern std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
+
+// Wraps every queued image into one host object and adds it to g_link_inputs. The jobs stay
+// queued.
+void drv_run_offload_wrappers();
+
+// The post-link adjustment, then the target's link step; the link step's status (the post-link
+// tool is the caller's).
+int drv_run_link_step();
 
 // A new temporary name with the stem, put on g_temp_files with the kind so that it goes at exit.
 char* drv_temp_file(const char* stem, input_kind kind = INPUT_KIND_OTHER_FILE);

@@ -14,15 +14,6 @@
 #include "target/targdep_setup.h"
 #include "target/targdep_triple.h"
 
-int drv_run_link_step() {
-  int status = opt_post_link_adjust();
-  if (status == 0) {
-    if (g_link_step == nullptr) du_assert_failed("driver", __LINE__);
-    status = g_link_step();
-  }
-  return status;
-}
-
 int drv_link() {
   if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || g_pass_state != PASS_STATE_KIND_DEVICE) {
     // The optimiser's groups for the link's code generation (the LTO plug-in reads them).

@@ -20,6 +20,7 @@
 #include "options/options.h"
 #include "options/options_offload.h"
 #include "options/options_pgo.h"
+#include "pipeline/driver_devlink.h"
 #include "support/drvutils_state.h"
 #include "support/hostutil_run.h"
 #include "target/hostdep.h"
