@@ -280,6 +280,23 @@ void translate_device_code(const char* input, const char* output) {
   fail_unless_zero(status, "Offline Compiler");
 }
 
+// Unbundles the current target's part of a bundled library (bundle type code type) into a
+// temporary with the suffix and adds it to x. The bundler's status is not looked at: a library
+// without a part for the target leaves an empty file, which links to nothing.
+void add_target_part(argvec* x, const char* library, const char* suffix, int32_t type) {
+  char* stem = drv_part_stem(library, suffix);
+  const char* part = drv_temp_file(stem);
+  du_free(stem);
+  argvec targets{};
+  argvec files{};
+  av_push(&targets, du_concat(offload_prefix(), g_target.text), k_opt);
+  av_push(&files, part, INPUT_KIND_OTHER_FILE);
+  td_bundle_offload_files(nullptr, &targets, &files, library, type, false);
+  av_free(&targets);
+  av_free(&files);
+  av_push(x, part, INPUT_KIND_OBJECT);
+}
+
 }  // namespace
 
 // ---- The SPIR-V pipeline --------------------------------------------------------------------
@@ -575,36 +592,15 @@ void drv_add_device_libs(argvec* x) {
   if (g_vequan_lib_dir == nullptr) return;
   char* archive = du_path_join(g_vequan_lib_dir,
                                td_is_windows_target() ? "vequan_sycl.lib" : "libvequan_sycl.a");
-  char* stem = drv_part_stem(archive, g_lib_suffix);
-  const char* part = drv_temp_file(stem);
-  du_free(stem);
-  argvec targets{};
-  argvec files{};
-  av_push(&targets, du_concat(offload_prefix(), g_target.text), k_opt);
-  av_push(&files, part, INPUT_KIND_OTHER_FILE);
-  td_bundle_offload_files(nullptr, &targets, &files, archive, 12, false);
-  av_free(&targets);
-  av_free(&files);
+  add_target_part(x, archive, g_lib_suffix, 12);
   du_free(archive);
-  av_push(x, part, INPUT_KIND_OBJECT);
 }
 
 void drv_add_device_lib(argvec* x, const char* file) {
   char* found = drv_find_device_lib(file);
   if (found == nullptr) return;
-  char* stem = drv_part_stem(found, g_obj_suffix);
-  const char* part = drv_temp_file(stem);
-  du_free(stem);
-  argvec targets{};
-  argvec files{};
-  av_push(&targets, du_concat(offload_prefix(), g_target.text), k_opt);
-  av_push(&files, part, INPUT_KIND_OTHER_FILE);
-  // A library without a part for the target leaves an empty object, which links to nothing.
-  td_bundle_offload_files(nullptr, &targets, &files, found, 6, false);
-  av_free(&targets);
-  av_free(&files);
+  add_target_part(x, found, g_obj_suffix, 6);
   du_free(found);
-  av_push(x, part, INPUT_KIND_OBJECT);
 }
 
 char* drv_find_device_lib(const char* name) {

@@ -33,9 +33,6 @@ uint32_t target_count() { return g_offload_targets.count; }
 
 bool is_empty_entry(const char* item) { return std::strcmp(item, k_empty_entry) == 0; }
 
-bool user_object(const argvec& v, uint32_t i) {
-  return v.kinds[i] == INPUT_KIND_OBJECT && (v.tags[i] & 0xff) != 1;
-}
 
 // A device file takes part when it holds something; a run that only shows its commands made none,
 // so there every file counts.
@@ -77,6 +74,19 @@ void set_pass_state(int32_t state) {
 
 // The unbundling pass: an assembler or bitcode source splits into a host part and one part per
 // target; every other source keeps the four lists aligned with "EmPtY" items.
+// Pushes a source's host part and its n device parts onto a host and a device list: the names
+// when given, else "EmPtY" items.
+void push_parts(argvec* host, argvec* device, const argvec* names, uint32_t n) {
+  for (uint32_t k = 0; k <= n; ++k) {
+    argvec* list = k == 0 ? host : device;
+    if (names != nullptr) {
+      av_push_from(list, names, k);
+    } else {
+      av_push(list, k_empty_entry, INPUT_KIND_OTHER_FILE);
+    }
+  }
+}
+
 int unbundle_sources() {
   const uint32_t n = target_count();
   int status = 0;
@@ -95,28 +105,17 @@ int unbundle_sources() {
       suffix = ".bc";
       type = UNBUNDLE_ENTRY_KIND_LLVM_BITCODE;
     }
-    argvec* host = kind == INPUT_KIND_ASM ? &g_unbundled_asm_host : &g_unbundled_bc_host;
-    argvec* device = kind == INPUT_KIND_ASM ? &g_unbundled_asm_device : &g_unbundled_bc_device;
-    if (suffix == nullptr) {
-      for (argvec* list : {&g_unbundled_asm_host, &g_unbundled_bc_host}) av_push(list, k_empty_entry, INPUT_KIND_OTHER_FILE);
-      for (uint32_t k = 0; k < n; ++k) {
-        av_push(&g_unbundled_asm_device, k_empty_entry, INPUT_KIND_OTHER_FILE);
-        av_push(&g_unbundled_bc_device, k_empty_entry, INPUT_KIND_OTHER_FILE);
-      }
-      continue;
-    }
-    const input_kind name_kind = static_cast<input_kind>(kind);
     argvec names{};
-    for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(suffix, name_kind), name_kind);
-    const int bundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, source, type, false);
-    if (bundled != 0) status = bundled;
-    av_push_from(host, &names, 0);
-    for (uint32_t k = 1; k <= n; ++k) av_push_from(device, &names, k);
-    // The other kind's lists keep their place for this source too.
-    argvec* other_host = host == &g_unbundled_asm_host ? &g_unbundled_bc_host : &g_unbundled_asm_host;
-    argvec* other_device = device == &g_unbundled_asm_device ? &g_unbundled_bc_device : &g_unbundled_asm_device;
-    av_push(other_host, k_empty_entry, INPUT_KIND_OTHER_FILE);
-    for (uint32_t k = 0; k < n; ++k) av_push(other_device, k_empty_entry, INPUT_KIND_OTHER_FILE);
+    if (suffix != nullptr) {
+      const input_kind name_kind = static_cast<input_kind>(kind);
+      for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(suffix, name_kind), name_kind);
+      const int bundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, source, type, false);
+      if (bundled != 0) status = bundled;
+    }
+    // Both kinds' lists keep this source's place; only its own kind gets the names.
+    const bool asm_source = kind == INPUT_KIND_ASM;
+    push_parts(&g_unbundled_asm_host, &g_unbundled_asm_device, suffix != nullptr && asm_source ? &names : nullptr, n);
+    push_parts(&g_unbundled_bc_host, &g_unbundled_bc_device, suffix != nullptr && !asm_source ? &names : nullptr, n);
     av_free(&names);
   }
   return status;
@@ -177,6 +176,10 @@ int device_pass_step(bool* stop) {
 
 }  // namespace
 
+bool drv_is_user_object(const argvec& v, uint32_t i) {
+  return v.kinds[i] == INPUT_KIND_OBJECT && (v.tags[i] & 0xff) != 1;
+}
+
 void drv_parse_offload_target(uint32_t index) {
   if (index >= target_count()) return;
   const char* entry = g_offload_targets.items[index];
@@ -216,7 +219,7 @@ int drv_device_objects() {
   if (g_offload_target_index == 1) {
     av_free(&g_device_object_table);
     for (uint32_t i = 0; i < inputs.count; ++i) {
-      if (!user_object(inputs, i)) continue;
+      if (!drv_is_user_object(inputs, i)) continue;
       const char* object = inputs.items[i];
       char* stem = drv_part_stem(object, ".o");
       argvec names{};
@@ -261,7 +264,7 @@ int drv_device_objects() {
       ++g_device_object_count;
     }
     for (uint32_t i = 0; i < inputs.count; ++i) {
-      if (user_object(inputs, i)) av_remove(&g_link_inputs, inputs.items[i]);
+      if (drv_is_user_object(inputs, i)) av_remove(&g_link_inputs, inputs.items[i]);
     }
   }
   av_free(&inputs);

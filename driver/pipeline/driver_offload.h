@@ -13,6 +13,8 @@ struct device_link_context {
   int status = 0;
 };
 
+// Item i of v is an object the user named, not one a pass added (flag 1).
+bool drv_is_user_object(const argvec& v, uint32_t i);
 // Parses the offload target entry at index into g_target and sets its offload kind from the entry.
 void drv_parse_offload_target(uint32_t index);
 // The offload step of a pass with offload targets: unbundles the sources (unbundling pass), moves

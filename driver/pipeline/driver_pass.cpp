@@ -145,8 +145,7 @@ void check_inputs_given() {
 void report_unused_link_inputs() {
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
     const uint32_t kind = g_link_inputs.kinds[i];
-    const bool user_object = kind == INPUT_KIND_OBJECT && (g_link_inputs.tags[i] & 0xff) != 1;
-    if (!user_object && kind != INPUT_KIND_LIBRARY) continue;
+    if (!drv_is_user_object(g_link_inputs, i) && kind != INPUT_KIND_LIBRARY) continue;
     const char* item = g_link_inputs.items[i];
     if (!hu_is_readable(item)) du_report(DU_REPORT_EXIT, msg_id::unable_to_open, item);
     du_warning(msg_id::no_action_performed_for_file1, item);
@@ -290,8 +289,7 @@ int drv_run_pass() {
     // The final pass links the host parts that replaced the named objects.
     argvec kept{};
     for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
-      const bool user_object = g_link_inputs.kinds[i] == INPUT_KIND_OBJECT && (g_link_inputs.tags[i] & 0xff) != 1;
-      if (!user_object) av_push_from(&kept, &g_link_inputs, i);
+      if (!drv_is_user_object(g_link_inputs, i)) av_push_from(&kept, &g_link_inputs, i);
     }
     av_free(&g_link_inputs);
     g_link_inputs = kept;
