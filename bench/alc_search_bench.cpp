@@ -1,6 +1,6 @@
 // Speed of the allocator's run searches on a realistic unit bitmap: 68,385 units, mixed
 // occupancy left behind by an allocate-and-free workload. Reports ns per successful search.
-#include "alc_runs.h"
+#include "run_search.h"
 
 #include <benchmark/benchmark.h>
 

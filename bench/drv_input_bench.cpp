@@ -11,13 +11,13 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
-#include "cmdline/cmdline_matcher.h"
+#include "cmdline/matcher.h"
 #include "driver.h"
 #include "options/options.h"
-#include "target/driver_pcfg.h"
-#include "target/hostdep.h"
-#include "target/hostdep_defaults.h"
-#include "target/targdep_setup.h"
+#include "target/platform_config.h"
+#include "target/host_setup.h"
+#include "target/host_defaults.h"
+#include "target/setup.h"
 
 namespace {
 

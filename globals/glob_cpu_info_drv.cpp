@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "support/drvutils_report.h"
+#include "support/report.h"
 
 // Row lists of the .def files: up to the fixed width of each column, the rest null or 0.
 #define CPU_NONE {}

@@ -1,5 +1,5 @@
 // Entry of kvkc64: prepares the option registry, parses the command line and runs the command.
-#include "okc.h"
+#include "kvkc64.h"
 
 #include <exception>
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "options/options_inputs.h"
+#include "options/inputs.h"
 #include "support/argvects.h"
-#include "support/drvutils_state.h"
+#include "support/state.h"
 
 // ---- Target triples ----------------------------------------------------------------------
 // The record and the current target g_target are shared state of the support library.

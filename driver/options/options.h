@@ -182,12 +182,12 @@ extern uint8_t g_xardel_seen;         // a performance-primitives library option
 // The post-link adjustment leaves the saved IPO settings alone.
 extern uint8_t g_ipo_no_restore;
 // Tool names that the reset copies from the target description (the assembler and linker names
-// are declared with the other target settings of the option layer, options_target.h).
+// are declared with the other target settings of the option layer, target_settings.h).
 extern char* g_objcopy_tool;
 extern char* g_nm_tool;
 extern char* g_ldd_tool;
 
-// The option variables: one global per entry of options_vars.def.
+// The option variables: one global per entry of variables.def.
 using option_var_type_BOOL = uint8_t;
 using option_var_type_TRISTATE = uint8_t;
 using option_var_type_INT = int32_t;
@@ -196,7 +196,7 @@ using option_var_type_STRING = char*;
 using option_var_type_CHOICE = char*;
 using option_var_type_ARGVEC = argvec;
 #define OPT_VAR(kind, name) extern option_var_type_##kind name;
-#include "options/options_vars.def"
+#include "options/variables.def"
 #undef OPT_VAR
 
 // Registry and reset.
@@ -220,7 +220,7 @@ option_handler_status opt_store_choice_quiet(const char* value, int row);
 // "-x" with a language: the language of the inputs after it. The LLVM family's host and final
 // passes leave it to the front end (nothing stored).
 option_handler_status opt_h_x_language(const char* value, int row);
-// Floating-point and math-library options (options_lang.cpp). The LLVM family writes the single
+// Floating-point and math-library options (float_lang.cpp). The LLVM family writes the single
 // floating-point switches the front-end builder reads; the classic family mostly records a choice.
 option_handler_status opt_h_ftrapping_math(const char* value, int row);
 option_handler_status opt_h_fsigned_zeros(const char* value, int row);

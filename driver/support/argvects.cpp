@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/drvutils.h"
+#include "support/text.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
-#include "cmdline/cmdline_matcher.h"
-#include "commands/driver_cc1.h"
+#include "cmdline/matcher.h"
+#include "commands/cc1.h"
 #include "driver.h"
 #include "options/options.h"
-#include "pipeline/driver_compile.h"
-#include "pipeline/driver_finalize.h"
-#include "pipeline/driver_pass.h"
-#include "support/hostutil.h"
-#include "support/hostutil_probe.h"
-#include "support/hostutil_run.h"
-#include "target/hostdep.h"
+#include "pipeline/compile.h"
+#include "pipeline/finalize.h"
+#include "pipeline/pass.h"
+#include "support/files.h"
+#include "support/run_wait.h"
+#include "support/run.h"
+#include "target/host_setup.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
-#include "cmdline/cmdline_matcher.h"
+#include "cmdline/matcher.h"
 #include "driver.h"
 #include "options/options.h"
-#include "options/options_inputs.h"
-#include "options/options_passthrough.h"
-#include "options/options_target.h"
-#include "pipeline/driver_pass.h"
-#include "support/hostutil_run.h"
-#include "target/hostdep.h"
-#include "target/hostdep_defaults.h"
-#include "target/targdep_setup.h"
+#include "options/inputs.h"
+#include "options/passthrough.h"
+#include "options/target_settings.h"
+#include "pipeline/pass.h"
+#include "support/run.h"
+#include "target/host_setup.h"
+#include "target/host_defaults.h"
+#include "target/setup.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct named_var {
 
 const named_var k_vars[] = {
 #define OPT_VAR(kind, name) {#name, &name, OPTION_VAR_KIND_##kind},
-#include "options/options_vars.def"
+#include "options/variables.def"
 #undef OPT_VAR
     {"g_link_inputs", &g_link_inputs, OPTION_VAR_KIND_ARGVEC},
     {"g_linker_list", &g_linker_list, OPTION_VAR_KIND_ARGVEC},

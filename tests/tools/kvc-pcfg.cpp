@@ -13,9 +13,9 @@
 
 #include "driver.h"
 #include "options/options.h"
-#include "support/hostutil.h"
-#include "target/driver_pcfg.h"
-#include "target/hostdep.h"
+#include "support/files.h"
+#include "target/platform_config.h"
+#include "target/host_setup.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "kvc_sup.h"
-#include "options/options_diag.h"
-#include "support/drvutils_report.h"
-#include "support/hostutil_run.h"
+#include "options/diag.h"
+#include "support/report.h"
+#include "support/run.h"
 #include "support/messages.h"
 
 namespace {

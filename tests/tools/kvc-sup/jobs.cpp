@@ -15,8 +15,8 @@
 
 #include "kvc_sup.h"
 #include "support/argvects.h"
-#include "support/drvutils.h"
-#include "support/hostutil_run.h"
+#include "support/text.h"
+#include "support/run.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "driver.h"
 #include "kvc_sup.h"
-#include "support/drvutils.h"
-#include "support/hostutil_run.h"
-#include "target/hostdep.h"
+#include "support/text.h"
+#include "support/run.h"
+#include "target/host_setup.h"
 
 namespace {
 struct sub_command {

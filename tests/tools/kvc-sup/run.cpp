@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "kvc_sup.h"
-#include "pipeline/driver_pass.h"
+#include "pipeline/pass.h"
 #include "support/argvects.h"
-#include "support/drvutils.h"
-#include "support/drvutils_state.h"
-#include "support/hostutil_probe.h"
-#include "support/hostutil_run.h"
+#include "support/text.h"
+#include "support/state.h"
+#include "support/run_wait.h"
+#include "support/run.h"
 
 int sup_run(int argc, char** argv) {
   sup_start();

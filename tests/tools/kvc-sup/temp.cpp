@@ -13,9 +13,9 @@
 
 #include "kvc_sup.h"
 #include "support/argvects.h"
-#include "support/drvutils.h"
-#include "support/hostutil_probe.h"
-#include "support/hostutil_run.h"
+#include "support/text.h"
+#include "support/run_wait.h"
+#include "support/run.h"
 
 namespace {
 

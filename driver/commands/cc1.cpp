@@ -1,0 +1,779 @@
+// The front end's "-cc1" command of one input.
+#include "commands/cc1.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cmdline/matcher.h"
+#include "commands/cc1_args.h"
+#include "commands/fragments.h"
+#include "options/options.h"
+#include "options/offload.h"
+#include "options/passthrough.h"
+#include "options/target_settings.h"
+#include "support/text.h"
+#include "support/report.h"
+#include "support/state.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "target/host_setup.h"
+#include "target/probes.h"
+#include "target/output_names.h"
+#include "target/setup.h"
+#include "target/llvm_triple.h"
+
+int32_t g_saved_std = -1;
+uint8_t g_saved_dfp = 0;
+uint8_t g_saved_restrict = 0;
+uint8_t g_saved_mcu_frtti = 0;
+uint8_t g_saved_mcu_fexceptions = 0;
+uint8_t g_saved_mcu_fuse_cxa_atexit = 0;
+uint8_t g_saved_mcu_nostdincxx = 0;
+uint8_t g_saved_aligned_allocation = 0;
+uint8_t g_warned_cxx_std_for_c = 0;
+uint8_t g_warned_c_std_for_cxx = 0;
+uint8_t g_warned_std_ignored = 0;
+char* g_split_dwarf_file = nullptr;
+char* g_asm_output_name = nullptr;
+uint8_t g_pch_with_object = 0;
+uint8_t g_self_check_active = 0;
+char* g_host_ir_name = nullptr;
+uint32_t g_host_ir_index = 0;
+int32_t g_device_object_count = 0;
+char* g_unbundle_entry = nullptr;
+int32_t g_unbundle_entry_kind = 0;
+argvec g_unbundle_outputs;
+argvec g_host_bundle_pairs;
+argvec g_device_objects;
+argvec g_spirv_device_outputs;
+
+namespace {
+
+constexpr input_kind k_opt = INPUT_KIND_DRIVER_OPTION;
+constexpr input_kind k_file = INPUT_KIND_OTHER_FILE;
+
+// Per-build state: the working directory read once at the start of the build.
+char g_build_cwd[4096];
+bool g_build_cwd_known = false;
+
+bool spir_target() { return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64; }
+
+bool offload_compile() { return g_offload_targets.count != 0; }
+
+bool mcu_target() { return (g_embedded_target_flags & 1u) != 0; }
+
+// The triple of the current offload target, without its "sycl-"/"openmp-" prefix.
+const char* current_offload_triple() {
+  if (g_offload_target_index >= g_offload_targets.count) return nullptr;
+  return du_strip_offload_prefix(g_offload_targets.items[g_offload_target_index]);
+}
+
+char* number_text(long long value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%lld", value);
+  return du_strdup(buffer);
+}
+
+void push(argvec* cmd, const char* text) { av_push(cmd, text, k_opt); }
+void push_file(argvec* cmd, const char* text) { av_push(cmd, text, k_file); }
+void push_number(argvec* cmd, const char* prefix, long long value) {
+  char* text = number_text(value);
+  push(cmd, du_concat(prefix, text));
+  du_free(text);
+}
+void push_mllvm(argvec* cmd, const char* value) {
+  push(cmd, "-mllvm");
+  push(cmd, value);
+}
+void push_all(argvec* cmd, const argvec* list) {
+  for (uint32_t i = 0; i < list->count; ++i) av_push(cmd, list->items[i], k_opt);
+}
+// The value for a code 1..n from a table, null outside it.
+template <size_t N>
+const char* pick(const char* const (&table)[N], int32_t code) {
+  return code >= 1 && static_cast<size_t>(code) <= N ? table[code - 1] : nullptr;
+}
+
+// A base name relative to the current directory of the build.
+char* absolute_base(char* base) {
+  if (base == nullptr || base[0] == '/' || !g_build_cwd_known) return base;
+  char* joined = du_path_join(g_build_cwd, base);
+  du_free(base);
+  return joined;
+}
+
+// The target features and the switches that go with them.
+void push_target_features(argvec* cmd) {
+  argvec features{};
+  if (opt_mno_sse) av_push(&features, "-sse", k_opt);
+  for (uint32_t i = 0; i < opt_m.count; ++i) av_push(&features, opt_m.items[i], k_opt);
+  if (opt_msoft_float == 1) push(cmd, "-no-implicit-float");
+  if (mcu_target()) {
+    if (opt_mmcu_387 == 0) {
+      push(cmd, "-msoft-float");
+      push(cmd, "-mfloat-abi");
+      push(cmd, "soft");
+    } else {
+      av_push(&features, "+x87", k_opt);
+    }
+  }
+  if (opt_mno_gather == 0) av_push(&features, "+prefer-no-gather", k_opt);
+  if (opt_mno_scatter == 0) av_push(&features, "+prefer-no-scatter", k_opt);
+  drv_push_target_features(cmd, &features);
+  av_free(&features);
+}
+
+void push_debug_info(argvec* cmd, const char* source) {
+  static const char* const kinds[] = {"standalone", "limited", "line-tables-only"};
+  if (const char* kind = pick(kinds, opt_fstandalone_debug)) drv_push_joined(cmd, "-debug-info-kind=", kind);
+  if (td_is_windows_target()) {
+    push(cmd, "-gcodeview");
+  } else if (!g_debug_for_traceback) {
+    if (const char* v = drv_dwarf_version_text(opt_gdwarf)) drv_push_joined(cmd, "-dwarf-version=", v);
+  }
+  if (opt_mdebug_line_version != 0) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "-debug-line-version=%u", static_cast<unsigned>(opt_mdebug_line_version));
+    push_mllvm(cmd, du_strdup(buffer));
+  }
+  if (opt_fintegrated_as == 0) push(cmd, "-fno-dwarf-directory-asm");
+  if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && td_is_windows_target())) push(cmd, "-gno-column-info");
+  if (opt_gsplit_dwarf &&
+      (opt_emit_llvm || (g_last_phase >= PHASE_KIND_OBJECT && (opt_ipo_wp == 0 || g_last_phase == PHASE_KIND_LINK)))) {
+    g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
+    drv_push_option_value(cmd, "-split-dwarf-file", g_split_dwarf_file);
+  }
+}
+
+// The coverage names; returns the IR name (null at the link phase).
+char* push_coverage_names(argvec* cmd, const char* source) {
+  if (g_last_phase == PHASE_KIND_LINK) return nullptr;
+  const char* ir_suffix = g_last_phase == PHASE_KIND_ASSEMBLY ? ".ll" : ".bc";
+  char* base;
+  char* ir_name;
+  // The IR of the host and device passes of an offload compile only feeds the bundle.
+  if (offload_compile() && (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
+    base = du_basename_copy(source);
+    ir_name = hu_temp_name(ir_suffix);
+    av_push(&g_temp_files, ir_name, k_file);
+  } else if (opt_Fa != nullptr && g_last_phase == PHASE_KIND_ASSEMBLY) {
+    base = du_strdup(opt_Fa);
+    ir_name = opt_Fa;
+  } else if (opt_Fo != nullptr) {
+    base = du_strdup(opt_Fo);
+    ir_name = opt_Fo;
+  } else {
+    base = du_basename_copy(source);
+    ir_name = hu_derive_name(base, ir_suffix, true, 1);
+  }
+  base = absolute_base(base);
+  char* notes = hu_derive_name(base, ".gcno", true, 1);
+  drv_push_joined(cmd, "-coverage-notes-file=", notes);
+  du_free(notes);
+  if (opt_fprofile_arcs) {
+    char* data = hu_derive_name(base, ".gcda", true, 1);
+    drv_push_joined(cmd, "-coverage-data-file=", data);
+    du_free(data);
+  }
+  du_free(base);
+  return ir_name;
+}
+
+// The host IR file of the unbundling pass and the device output of a spir device pass: the file
+// the compile writes instead of its IR name.
+char* record_host_ir_and_device_output(const char* source, input_kind kind, char* object_name) {
+  if (!offload_compile()) return nullptr;
+  if (g_pass_state == PASS_STATE_KIND_UNBUNDLE && kind != INPUT_KIND_ASM_CPP && kind != INPUT_KIND_STDIN_ASM_CPP) {
+    char* name;
+    if (opt_save_temps_korva == 1) {
+      name = hu_derive_name(source, ".bc", false, 1);
+    } else {
+      name = hu_temp_name(".bc");
+      av_push(&g_temp_files, name, k_file);
+    }
+    g_host_ir_name = du_strdup(name);
+    av_push(&g_host_ir_files, name, k_file);
+    if (g_echo_mode != ECHO_MODE_KIND_RUN && g_echo_mode != ECHO_MODE_KIND_ECHO_RUN &&
+        g_echo_mode != ECHO_MODE_KIND_ECHO_SPLIT_RUN) {
+      // A dry run creates the file so that the later steps find it; an existing one (a kept
+      // temporary of an earlier run) keeps its contents, and a planted link is not followed.
+      if (FILE* f = du_create_new_file(name)) std::fclose(f);
+    }
+    // The unbundling pass writes the host IR that the host and device passes read.
+    return name;
+  }
+  if (g_pass_state == PASS_STATE_KIND_DEVICE && spir_target()) {
+    av_push(&g_spirv_device_outputs, g_target.text, INPUT_KIND_ARG);
+    av_push(&g_spirv_device_outputs, object_name, k_file);
+    return object_name;
+  }
+  return nullptr;
+}
+
+void push_openmp_region(argvec* cmd) {
+  int32_t level = opt_fiopenmp ? 31 : 11;
+  if (opt_mllvm_paropt_given) level = opt_mllvm_paropt;
+  if (offload_compile() && opt_fiopenmp_offload == 1 && g_pass_state == PASS_STATE_KIND_DEVICE) {
+    level |= 32;
+  } else if (opt_fiopenmp_offload != 1) {
+    push(cmd, "-fno-korva-openmp-offload");
+    push_mllvm(cmd, "-vpo-paropt-use-offload-metadata=false");
+  }
+  push(cmd, "-mllvm");
+  push_number(cmd, "-paropt=", level);
+  push(cmd, "-fkorva-openmp-region");
+}
+
+void push_pch(argvec* cmd) {
+  if (opt_pch_file != nullptr && opt_pch_file[0] != '\0') {
+    drv_push_joined(cmd, "-pch-through-header=", opt_pch_file);
+  } else if (opt_pch == 1 || g_pch_with_object) {
+    push(cmd, "-pch-through-hdrstop-create");
+  } else if (opt_pch == 2) {
+    push(cmd, "-pch-through-hdrstop-use");
+  } else {
+    return;
+  }
+  if (g_pch_with_object == 1) push(cmd, "-building-pch-with-obj");
+}
+
+// The assembly suffix of the target, with its dot.
+const char* asm_suffix() { return g_asm_suffix != nullptr ? g_asm_suffix : ".s"; }
+
+// The entry of a preprocessing compile of the host pass: a copy of the name (or "-").
+void set_preprocessed_entry(const char* name) {
+  g_unbundle_entry = du_strdup(name);
+  g_unbundle_entry_kind = g_cxx_mode ? UNBUNDLE_ENTRY_KIND_CXX_PREPROCESSED : UNBUNDLE_ENTRY_KIND_C_PREPROCESSED;
+}
+
+// "-o" and the output, and what the offload passes record of it. No output, no "-o": the front
+// end would take the next item for its name.
+void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
+                 char** out_name, char* ir_name, char* device_output) {
+  const bool offload = offload_compile();
+  g_unbundle_entry = nullptr;
+  g_unbundle_entry_kind = UNBUNDLE_ENTRY_KIND_NONE;
+  const bool asm_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
+  const char* output = nullptr;
+  bool record = true;
+  if (opt_pch == 1) {
+    output = opt_pch_file;
+    record = false;
+  } else if ((!opt_emit_llvm && !g_device_ir_compile) || asm_cpp) {
+    const bool host_offload = offload && g_pass_state == PASS_STATE_KIND_HOST;
+    if (g_last_phase == PHASE_KIND_PREPROCESS_FILE) {
+      output = aux_name;
+      if (host_offload) set_preprocessed_entry(aux_name);
+    } else if (g_last_phase == PHASE_KIND_PREPROCESS) {
+      output = aux_name != nullptr ? aux_name : "-";
+      if (host_offload) set_preprocessed_entry(output);
+    } else if (g_last_phase == PHASE_KIND_ASSEMBLY || opt_use_asm) {
+      if (asm_cpp) {
+        output = *out_name != nullptr ? *out_name : aux_name != nullptr ? aux_name : "-";
+      } else {
+        if (*out_name == nullptr) *out_name = drv_asm_listing_name(source);
+        output = *out_name;
+      }
+    } else if (offload && g_last_phase <= 13 && !asm_cpp &&
+               (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
+      output = hu_output_name(source, g_obj_suffix, current_offload_triple(), opt_save_temps_korva == 1,
+                              g_pass_state);
+    } else {
+      output = asm_cpp && *out_name != nullptr ? *out_name : object_name;
+    }
+  } else {
+    output = device_output != nullptr ? device_output : ir_name;
+    if (offload) {
+      if (g_pass_state == PASS_STATE_KIND_HOST) {
+        if (g_last_phase == PHASE_KIND_PREPROCESS_FILE) set_preprocessed_entry(aux_name);
+        if (g_last_phase == PHASE_KIND_PREPROCESS) set_preprocessed_entry(aux_name != nullptr ? aux_name : "-");
+      } else if (g_pass_state == PASS_STATE_KIND_UNBUNDLE && !opt_emit_llvm) {
+        if (g_last_phase == PHASE_KIND_ASSEMBLY || opt_use_asm) {
+          g_unbundle_entry = du_strdup(*out_name != nullptr ? *out_name : drv_asm_listing_name(source));
+          g_unbundle_entry_kind = UNBUNDLE_ENTRY_KIND_ASSEMBLY;
+        } else {
+          g_unbundle_entry = object_name != nullptr ? du_strdup(object_name) : nullptr;
+          g_unbundle_entry_kind = UNBUNDLE_ENTRY_KIND_OBJECT;
+        }
+      } else if (g_pass_state == PASS_STATE_KIND_UNBUNDLE) {
+        if (ir_name == nullptr) du_fatal_internal(msg_id::assert_msg_format, "driver", __LINE__);
+        g_unbundle_entry = du_strdup(ir_name);
+        g_unbundle_entry_kind =
+            g_last_phase == PHASE_KIND_ASSEMBLY ? UNBUNDLE_ENTRY_KIND_LLVM_TEXT : UNBUNDLE_ENTRY_KIND_LLVM_BITCODE;
+      } else if (g_pass_state == PASS_STATE_KIND_DEVICE && opt_emit_llvm) {
+        output = hu_output_name(source, g_last_phase == PHASE_KIND_ASSEMBLY ? ".ll" : ".bc",
+                                current_offload_triple(), opt_save_temps_korva == 1, g_pass_state);
+      }
+    }
+  }
+  if (offload && record) {
+    if (g_pass_state == PASS_STATE_KIND_UNBUNDLE && g_unbundle_entry != nullptr) {
+      av_push(&g_unbundle_outputs, g_unbundle_entry, k_file);
+    } else if (g_pass_state == PASS_STATE_KIND_HOST && g_last_phase <= PHASE_KIND_PREPROCESS_FILE &&
+               g_unbundle_entry != nullptr) {
+      av_push(&g_unbundle_outputs, hu_derive_name(source, ".i", true, 1), k_file);
+    }
+  }
+  if (output == nullptr || output[0] == '\0') return;
+  push(cmd, "-o");
+  push_file(cmd, output);
+  if (!offload || !record) return;
+  const bool object_instead = opt_use_asm && !opt_emit_llvm && g_last_phase >= PHASE_KIND_OBJECT;
+  if (g_pass_state == PASS_STATE_KIND_HOST) {
+    const char* input = k_empty_entry;
+    if (g_host_ir_index != 0 && g_unbundled_inputs.count != 0 && g_host_ir_index - 1 < g_unbundled_inputs.count)
+      input = g_unbundled_inputs.items[g_host_ir_index - 1];
+    av_push(&g_host_bundle_pairs, input, k_file);
+    av_push(&g_host_bundle_pairs, object_instead && object_name != nullptr ? object_name : output, k_file);
+    ++g_device_object_count;
+  } else if (g_pass_state == PASS_STATE_KIND_DEVICE) {
+    // A linking device pass links what it compiled: the count tells it that there is something.
+    if (g_last_phase <= 13) av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
+    ++g_device_object_count;
+  }
+}
+
+}  // namespace
+
+void drv_cc1_mcu_save_restore(int restore) {
+  if (restore) {
+    if (mcu_target()) {
+      opt_frtti = g_saved_mcu_frtti;
+      opt_fexceptions = g_saved_mcu_fexceptions;
+      opt_fuse_cxa_atexit = g_saved_mcu_fuse_cxa_atexit;
+      opt_nostdincxx = g_saved_mcu_nostdincxx;
+    }
+    opt_faligned_allocation = g_saved_aligned_allocation;
+    return;
+  }
+  if (mcu_target()) {
+    g_saved_mcu_frtti = opt_frtti;
+    g_saved_mcu_fexceptions = opt_fexceptions;
+    g_saved_mcu_fuse_cxa_atexit = opt_fuse_cxa_atexit;
+    g_saved_mcu_nostdincxx = opt_nostdincxx;
+    if (g_cxx_mode) {
+      if (opt_frtti == 255) opt_frtti = 0;
+      if (opt_fexceptions == 255) opt_fexceptions = 0;
+      if (opt_fuse_cxa_atexit == 255) opt_fuse_cxa_atexit = 0;
+    }
+    opt_nostdincxx = 1;
+  }
+  if (td_is_windows_target() && g_cxx_mode &&
+      (opt_std == STD_KIND_ANSI || opt_std == STD_KIND_CXX98 || opt_std == STD_KIND_CXX03 ||
+       opt_std == STD_KIND_CXX11) &&
+      opt_msvc_version > 8) {
+    if (!g_warned_std_ignored) {
+      g_warned_std_ignored = 1;
+      const char* name = drv_std_name(opt_std);
+      char* text = du_concat("std=", name != nullptr ? name : "");
+      du_cmdline_warning(msg_id::option_ignored, "-", text);
+      du_free(text);
+    }
+    opt_std = STD_KIND_NONE;
+  }
+  g_saved_aligned_allocation = opt_faligned_allocation;
+}
+
+void drv_cc1_std_save_restore(int restore) {
+  if (restore) {
+    if (g_saved_std != -1) opt_std = g_saved_std;
+    opt_dfp = g_saved_dfp;
+    opt_restrict = g_saved_restrict;
+    drv_cc1_mcu_save_restore(1);
+    return;
+  }
+  g_saved_std = opt_std;
+  g_saved_dfp = opt_dfp;
+  g_saved_restrict = opt_restrict;
+  const bool checked_before = g_driver_family == DRIVER_FAMILY_KIND_LLVM && offload_compile() &&
+                              g_pass_state > PASS_STATE_KIND_UNBUNDLE;
+  if (!checked_before) {
+    const char* spelling = opt_std_spelling != nullptr ? opt_std_spelling : "";
+    if (g_cxx_mode) {
+      if (drv_std_is_c(opt_std)) {
+        if (!g_warned_c_std_for_cxx) {
+          g_warned_c_std_for_cxx = 1;
+          du_cmdline_warning(msg_id::option_invalid_for_cxx, "-", spelling);
+        }
+        opt_std = STD_KIND_NONE;
+      }
+    } else if (drv_std_is_strict_cxx(opt_std)) {
+      if (!g_warned_cxx_std_for_c) {
+        g_warned_cxx_std_for_c = 1;
+        du_cmdline_warning(msg_id::option_invalid_for_c, "-", spelling);
+      }
+      opt_std = STD_KIND_NONE;
+    } else if (opt_std == STD_KIND_C99 || opt_std == STD_KIND_GNU99) {
+      opt_restrict = 1;
+      if (opt_std == STD_KIND_C99) opt_dfp = 0;
+    }
+  }
+  drv_cc1_mcu_save_restore(0);
+}
+
+char* drv_asm_listing_name(const char* source) {
+  if (opt_Fa != nullptr) return drv_output_name(opt_Fa, source, asm_suffix(), opt_Fa_kind);
+  if (g_asm_to_stdout) return hu_temp_name(asm_suffix());
+  return hu_derive_name(source, asm_suffix(), false, 1);
+}
+
+void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind) {
+  const bool asm_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
+  const bool listing = g_last_phase > PHASE_KIND_SYNTAX_ONLY &&
+                       (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY || opt_Fa_kind != 0);
+  if (!listing && !opt_use_asm && !g_asm_to_stdout && !asm_cpp) {
+    *out_name = nullptr;
+    return;
+  }
+  char* name;
+  if (offload_compile() && (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
+    name = hu_output_name(source, asm_suffix(), current_offload_triple(), opt_save_temps_korva == 1,
+                          g_pass_state);
+  } else if (opt_Fa != nullptr && listing) {
+    name = drv_output_name(opt_Fa, source, asm_suffix(), opt_Fa_kind);
+  } else if ((listing || opt_save_temps_korva == 1) && !g_asm_to_stdout) {
+    name = hu_derive_name(source, asm_suffix(), false, 1);
+  } else {
+    name = hu_temp_name(asm_suffix());
+  }
+  if (g_self_check_active) name = hu_temp_name(asm_suffix());
+  *out_name = name;
+  g_asm_output_name = name;
+  if (opt_ql) {
+    g_asm_output_name = hu_temp_name("com");
+    g_ql_output_name = g_asm_output_name;
+  }
+  if ((!listing || g_asm_to_stdout) && opt_save_temps_korva != 1) av_push(&g_temp_files, name, INPUT_KIND_ASM);
+  if (!opt_use_asm) {
+    if (!opt_ql && !g_asm_to_stdout && !asm_cpp) *out_name = nullptr;
+  } else if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_emit_llvm) {
+    *out_name = nullptr;
+  }
+}
+
+void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
+                  char** out_name) {
+  g_build_cwd_known = getcwd(g_build_cwd, sizeof g_build_cwd) != nullptr;
+  const bool offload = offload_compile();
+  const bool device_pass = offload && g_pass_state == PASS_STATE_KIND_DEVICE;
+  const bool windows = td_is_windows_target();
+  const bool spir = spir_target();
+
+  push(cmd, "-cc1");
+  push(cmd, "-triple");
+  if (device_pass) {
+    push(cmd, current_offload_triple());
+    push(cmd, "-aux-triple");
+    push(cmd, td_target_triple(true));
+    if (spir) push(cmd, "-disable-lifetime-markers");
+  } else {
+    push(cmd, td_target_triple(false));
+  }
+  hd_push_gnu_warning_options(cmd);
+  if (windows) {
+    drv_push_dependent_libs(cmd);
+    push(cmd, "-mincremental-linker-compatible");
+  }
+  drv_push_cc1_action(cmd, kind);
+  if (opt_C) push(cmd, "-C");
+  if (opt_mrelax_all == 1) push(cmd, "-mrelax-all");
+  push(cmd, "-disable-free");
+  push(cmd, "-disable-llvm-verifier");
+  if (g_device_ir_compile == 1 && !(opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1 && spir))
+    push(cmd, "-disable-korva-proprietary-opts");
+  push(cmd, "-main-file-name");
+  push_file(cmd, source);
+  if (opt_static) push(cmd, "-static-define");
+  drv_push_relocation_model(cmd);
+  if ((opt_pic_requested == 1 || opt_pie_requested == 1) && opt_fpic >= 2) {
+    push(cmd, "-pic-level");
+    push(cmd, opt_fpic == 2 || opt_fpic == 4 ? "1" : "2");
+    if (opt_fpic == 4 || opt_fpic == 5) push(cmd, "-pic-is-pie");
+  }
+  drv_push_compat_options(cmd, object_name);
+
+  // Floating point.
+  if (opt_femulated_tls == 1) push(cmd, "-femulated-tls");
+  if (opt_ffinite_math_only == 1 || (opt_fhonor_infinities == 0 && opt_fhonor_nans == 0))
+    push(cmd, "-ffinite-math-only");
+  if (opt_fhonor_infinities == 0) push(cmd, "-menable-no-infs");
+  if (opt_fhonor_nans == 0) push(cmd, "-menable-no-nans");
+  if (opt_fmath_errno == 0 && opt_fassociative_math == 1 && opt_freciprocal_math == 1 && g_fp_signed_zeros == 0 &&
+      g_fp_strict == 0)
+    push(cmd, "-menable-unsafe-fp-math");
+  if (opt_freciprocal_math == 1) push(cmd, "-freciprocal-math");
+  if (opt_align == 0) push(cmd, "-malign-double");
+  if (opt_fdata_sections == 1) push(cmd, "-fdata-sections");
+  if (opt_fprofile_ml_use == 1) push(cmd, "-fprofile-ml-use");
+  if (opt_fmerge_debug_strings == 0) push_mllvm(cmd, "-dwarf-inlined-strings=Enable");
+  if (opt_fmerge_debug_strings == 1) push_mllvm(cmd, "-dwarf-inlined-strings=Disable");
+  if (opt_traceback) push(cmd, "-traceback");
+  {
+    static const char* const contract[] = {"fast", "off", "on"};
+    if (const char* v = pick(contract, opt_ffp_contract)) drv_push_joined(cmd, "-ffp-contract=", v);
+  }
+  if (g_fp_signed_zeros == 0) push(cmd, "-fno-signed-zeros");
+  if (opt_fp_model == 3 && opt_freciprocal_math != 0) {
+    push(cmd, "-ffast-math");
+  } else if (opt_fmath_errno != 0) {
+    push(cmd, "-fmath-errno");
+  }
+  {
+    static const char* const pack[] = {"1", "2", "4", "8", "16"};
+    if (const char* v = pick(pack, opt_Zp)) drv_push_joined(cmd, "-fpack-struct=", v);
+  }
+  if (opt_long_double == 2 && windows) {
+    push(cmd, "-fkorva-long-double-size=80");
+  } else {
+    static const char* const sizes[] = {"64", "80", "128"};
+    if (const char* v = pick(sizes, opt_long_double)) drv_push_joined(cmd, "-mlong-double-", v);
+  }
+  if (opt_mintrinsic_promote == 1) push(cmd, "-mintrinsic-promote");
+  if (opt_fassociative_math == 1 && g_fp_signed_zeros == 0 && g_fp_strict == 0) push(cmd, "-mreassociate");
+  if (opt_fdenormal_fp_math != nullptr) drv_push_joined(cmd, "-fdenormal-fp-math=", opt_fdenormal_fp_math);
+  if (g_fp_rounding_math == 1) push(cmd, "-frounding-math");
+  if (g_fp_rounding_math == 0) push(cmd, "-fno-rounding-math");
+  if (opt_fdenormal_fp_math_f32 != nullptr) drv_push_joined(cmd, "-fdenormal-fp-math-f32=", opt_fdenormal_fp_math_f32);
+  {
+    static const char* const behavior[] = {"ignore", "maytrap", "strict"};
+    if (const char* v = pick(behavior, opt_ffp_exception_behavior)) drv_push_joined(cmd, "-ffp-exception-behavior=", v);
+    static const char* const precision[] = {"32", "64", "80"};
+    if (const char* v = pick(precision, opt_pc)) drv_push_joined(cmd, "-mx87-precision=", v);
+  }
+
+  // Code generation.
+  if (opt_fstack_protector >= 2) {
+    static const char* const levels[] = {"2", "1", "1", "2", "3"};
+    if (const char* v = pick(levels, opt_fstack_protector - 1)) {
+      push(cmd, "-stack-protector");
+      push(cmd, v);
+    }
+  }
+  if (opt_stack_probe_size >= 0) push_number(cmd, "-mstack-probe-size=", opt_stack_probe_size);
+  if (opt_fuse_cxa_atexit == 0) push(cmd, "-fno-use-cxa-atexit");
+  if (opt_fuse_init_array == 0) push(cmd, "-fno-use-init-array");
+  if (opt_fverbose_asm == 0) push(cmd, "-fno-verbose-asm");
+  {
+    static const char* const syntax[] = {"-x86-asm-syntax=att", "-x86-asm-syntax=korva"};
+    if (const char* v = pick(syntax, opt_masm)) push_mllvm(cmd, v);
+  }
+  if (opt_momit_leaf_frame_pointer == 1) {
+    push(cmd, opt_fomit_frame_pointer == 1 ? "-mframe-pointer=none" : "-mframe-pointer=non-leaf");
+  } else if (opt_fomit_frame_pointer == 0) {
+    push(cmd, "-mframe-pointer=all");
+  } else if (opt_fomit_frame_pointer == 1) {
+    push(cmd, "-mframe-pointer=none");
+  }
+  if (opt_foptimize_sibling_calls == 0) push(cmd, "-mdisable-tail-calls");
+  if (opt_fno_zero_initialized_in_bss == 1) push(cmd, "-mno-zero-initialized-in-bss");
+  {
+    static const char* const gpopt[] = {"none", "all", "data", "global", "local"};
+    if (const char* v = pick(gpopt, opt_mgpopt)) {
+      push(cmd, "-mgpopt");
+      push(cmd, v);
+    }
+    static const char* const fpmath[] = {"387", "sse"};
+    if (const char* v = pick(fpmath, opt_mfpmath)) {
+      push(cmd, "-mfpmath");
+      push(cmd, v);
+    }
+  }
+  if (opt_mfentry) push(cmd, "-mfentry");
+  {
+    static const char* const models[] = {"small", "kernel", "medium", "large"};
+    if (const char* v = pick(models, opt_mcmodel)) drv_push_joined(cmd, "-mcmodel=", v);
+  }
+  if (opt_fasm_blocks) push(cmd, "-fasm-blocks");
+  if (opt_fshort_enums) push(cmd, "-fshort-enums");
+  {
+    static const char* const visibility[] = {"internal", "hidden", "protected", "default", "extern"};
+    if (const char* v = pick(visibility, opt_fvisibility)) {
+      push(cmd, "-fvisibility");
+      push(cmd, v);
+    }
+  }
+  if (opt_fconstexpr_depth >= 0) {
+    push(cmd, "-fconstexpr-depth");
+    push(cmd, number_text(opt_fconstexpr_depth));
+  }
+  if (opt_ftemplate_backtrace_limit >= 0) {
+    push(cmd, "-ftemplate-backtrace-limit");
+    push(cmd, number_text(opt_ftemplate_backtrace_limit));
+  }
+  if (opt_fbracket_depth >= 0) {
+    push(cmd, "-fbracket-depth");
+    push(cmd, number_text(opt_fbracket_depth));
+  }
+  if (opt_fbuiltin == 0) {
+    push(cmd, "-fno-builtin");
+  } else {
+    for (uint32_t i = 0; i < opt_fno_builtin.count; ++i) drv_push_joined(cmd, "-fno-builtin-", opt_fno_builtin.items[i]);
+  }
+  if (opt_fcommon == 1) push(cmd, "-fcommon");
+  if (opt_fcommon == 0) push(cmd, "-fno-common");
+
+  // OpenMP and offload.
+  if (opt_fopenmp >= 3) push(cmd, "-fopenmp");
+  if (opt_fopenmp_simd == 1) {
+    push(cmd, "-fopenmp-simd");
+    if (opt_fiopenmp_simd == 1) push(cmd, "-fopenmp-late-outline");
+  }
+  if (opt_fopenmp_simd == 0) push(cmd, "-fno-openmp-simd");
+  if (opt_fopenmp_version != 0) push_number(cmd, "-fopenmp-version=", opt_fopenmp_version);
+  if (offload && g_pass_state >= PASS_STATE_KIND_UNBUNDLE && g_pass_state <= PASS_STATE_KIND_DEVICE) {
+    char* triples = du_strdup("-fopenmp-targets=");
+    for (uint32_t i = 0; i < g_offload_targets.count; ++i) {
+      if (i != 0) triples = du_str_append(triples, ",");
+      triples = du_str_append(triples, du_strip_offload_prefix(g_offload_targets.items[i]));
+    }
+    push(cmd, triples);
+    if (g_pass_state == PASS_STATE_KIND_DEVICE) {
+      push(cmd, "-fopenmp-is-device");
+      if (g_host_ir_index < g_host_ir_files.count) {
+        push(cmd, "-fopenmp-host-ir-file-path");
+        push_file(cmd, g_host_ir_files.items[g_host_ir_index]);
+      }
+      ++g_host_ir_index;
+    } else if (g_pass_state == PASS_STATE_KIND_HOST) {
+      if (g_last_phase != PHASE_KIND_DEPENDENCIES && g_last_phase != PHASE_KIND_PREPROCESS &&
+          g_last_phase != PHASE_KIND_PREPROCESS_FILE) {
+        for (uint32_t i = 0; i < g_host_ir_files.count; ++i)
+          if (std::strcmp(g_host_ir_files.items[i], source) == 0) ++g_host_ir_index;
+      }
+    } else {
+      push(cmd, "-disable-llvm-passes");
+    }
+  }
+  if (opt_pthread == 1) push(cmd, "-pthread");
+  {
+    static const char* const protection[] = {"none", "return", "branch", "return", "branch", "full", "full"};
+    if (const char* v = pick(protection, opt_fcf_protection)) drv_push_joined(cmd, "-fcf-protection=", v);
+    static const char* const tls[] = {"global-dynamic", "local-dynamic", "initial-exec", "local-exec"};
+    if (const char* v = pick(tls, opt_ftls_model)) drv_push_joined(cmd, "-ftls-model=", v);
+  }
+
+  // Target, debug information and preprocessing.
+  td_push_target_cpu(cmd);
+  if (!device_pass) drv_push_option_value(cmd, "-target-linker-version", hu_ld_version(g_linker_tool));
+  push_target_features(cmd);
+  if (opt_g) push_debug_info(cmd, source);
+  {
+    static const char* const tuning[] = {nullptr, "gdb", "kvdb", "lldb"};
+    if (const char* v = pick(tuning, opt_ggdb)) drv_push_joined(cmd, "-debugger-tuning=", v);
+  }
+  if (opt_grecord_gcc_switches == 1) drv_push_option_value(cmd, "-dwarf-debug-flags", g_recorded_command_line);
+  drv_push_dependency_file_opts(cmd, source, aux_name);
+  if (opt_H) {
+    push(cmd, "-H");
+    push(cmd, "-sys-header-deps");
+  }
+  if (opt_dD) push(cmd, "-dD");
+  if (opt_dM) push(cmd, "-dM");
+  if (opt_kvlc == 1 && g_driver_family != DRIVER_FAMILY_KIND_LLVM) {
+    av_split_option_words(cmd, g_compiler_macro);
+    av_split_option_words(cmd, g_llvm_compiler_macro);
+    av_split_option_words(cmd, g_llvm_compiler_update_macro);
+  }
+  drv_push_predefined_macros(cmd);
+  drv_push_math_attr_opts(cmd);
+  if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
+  char* ir_name = g_last_phase <= 13 ? push_coverage_names(cmd, source) : nullptr;
+  if (opt_fintegrated_as == 0) push(cmd, "-no-integrated-as");
+  char* device_output = record_host_ir_and_device_output(source, kind, object_name);
+  if (opt_A != nullptr) push(cmd, opt_A);
+  push_all(cmd, &opt_D);
+  drv_push_option_value(cmd, "-isysroot", opt_isysroot);
+  if (kind != INPUT_KIND_C_PREPROCESSED && kind != INPUT_KIND_CXX_PREPROCESSED &&
+      kind != INPUT_KIND_STDIN_C_PREPROCESSED && kind != INPUT_KIND_STDIN_CXX_PREPROCESSED &&
+      kind != INPUT_KIND_RESERVED_28 && kind != INPUT_KIND_RESERVED_31)
+    drv_push_list_option(cmd, &opt_include, "-include", true);
+  drv_push_include_dirs(cmd, 1);
+  drv_push_list_option(cmd, &opt_imacros, "-imacros", true);
+  drv_push_optimization_opts(cmd, source);
+  if (opt_fsave_optimization_record && opt_qopt_report_stdout == 255) {
+    char* record = hu_derive_name(opt_qopt_report_file != nullptr ? opt_qopt_report_file : source, ".opt.yaml",
+                                  false, 1);
+    drv_push_option_value(cmd, "-opt-record-file", record);
+  }
+  if (opt_Wall == 0) push(cmd, "-w");
+  drv_push_option_value(cmd, "-fdebug-compilation-dir",
+                       opt_fdebug_compilation_dir != nullptr ? du_strdup(opt_fdebug_compilation_dir)
+                       : g_build_cwd_known                   ? du_strdup(g_build_cwd)
+                                                             : nullptr);
+  push_number(cmd, "-fmessage-length=", opt_fmessage_length < 0 ? 80 : opt_fmessage_length);
+  if (opt_mstackrealign) push(cmd, "-mstackrealign");
+  if (opt_mstack_alignment >= 1) push_number(cmd, "-mstack-alignment=", opt_mstack_alignment);
+  if (opt_mms_bitfields) push(cmd, "-mms-bitfields");
+  if (windows && (opt_runtime_library == 2 || opt_runtime_library == 3 || opt_runtime_library == 5 ||
+                  opt_runtime_library == 6 || opt_runtime_library == 9))
+    push(cmd, "-flto-visibility-public-std");
+  if (opt_fwritable_strings == 1) push(cmd, "-fwritable-strings");
+  if (opt_fstrict_overflow == 0) push(cmd, "-fwrapv");
+  if (opt_fiopenmp || opt_fiopenmp_simd == 1) push_openmp_region(cmd);
+  if (spir && opt_fopenmp_target_simd == 1) {
+    push_mllvm(cmd, "-vpo-paropt-enable-device-simd-codegen");
+    push_mllvm(cmd, "-vpo-paropt-emit-spirv-builtins");
+    push_mllvm(cmd, "-enable-device-simd");
+    if (opt_fopenmp_target_simdlen != 0) {
+      push(cmd, "-mllvm");
+      push_number(cmd, "-vplan-force-vf=", opt_fopenmp_target_simdlen);
+    }
+  }
+  if (spir && opt_fsycl_instrument_device_code != 0) push(cmd, "-fsycl-instrument-device-code");
+  if (spir && opt_fopenmp_target_fast_atomics) push_mllvm(cmd, "-vpo-paropt-enable-64bit-opencl-atomics=true");
+  if ((opt_fiopenmp && opt_qopenmp_threadprivate != 2) || opt_qopenmp_threadprivate == 1)
+    push(cmd, "-fopenmp-threadprivate-legacy");
+  if (opt_ffreestanding == 1) {
+    push(cmd, "-ffreestanding");
+  } else if ((g_embedded_target_flags & 7u) == 0 && g_target.arch != TRIPLE_ARCH_KIND_SOFTCORE &&
+             g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0) {
+    push(cmd, "-fkorva-libkvrc-allowed");
+  }
+  if (opt_mregparm >= 1) {
+    push(cmd, "-mregparm");
+    push(cmd, number_text(opt_mregparm));
+  }
+  drv_push_list_option(cmd, &opt_include_pch, "-include-pch", true);
+  if (windows && opt_pch != 0) push_pch(cmd);
+  drv_push_sanitizer_opts(cmd);
+  push_all(cmd, &g_tool_options_cpp);
+  push_all(cmd, &g_tool_options_frontend);
+  for (uint32_t i = 0; i < opt_mllvm.count; ++i) push_mllvm(cmd, opt_mllvm.items[i]);
+  drv_cc1_asm_output_name(source, out_name, kind);
+  if (!(g_last_phase == PHASE_KIND_DEPENDENCIES || (g_last_phase == PHASE_KIND_SYNTAX_ONLY && opt_pch != 1)))
+    push_output(cmd, source, kind, aux_name, object_name, out_name, ir_name, device_output);
+  drv_push_x_language(cmd, kind);
+  drv_push_std(cmd);
+}
+
+void drv_set_cxx_mode_for_kind(input_kind kind) {
+  switch (kind) {
+    case INPUT_KIND_C_PREPROCESSED:
+    case INPUT_KIND_C_HEADER:
+    case INPUT_KIND_C:
+    case INPUT_KIND_STDIN_C_PREPROCESSED:
+    case INPUT_KIND_STDIN_C:
+      g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
+      break;
+    case INPUT_KIND_CXX_PREPROCESSED:
+    case INPUT_KIND_CXX_HEADER:
+    case INPUT_KIND_CXX:
+    case INPUT_KIND_STDIN_CXX_PREPROCESSED:
+    case INPUT_KIND_STDIN_CXX:
+      g_cxx_mode = 1;
+      break;
+    default:
+      g_cxx_mode = 0;
+      break;
+  }
+}
+
+void drv_build_cc1_command(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
+                           char** out_name) {
+  drv_set_cxx_mode_for_kind(kind);
+  drv_cc1_std_save_restore(0);
+  drv_cc1_args(cmd, source, kind, aux_name, object_name, out_name);
+  drv_cc1_std_save_restore(1);
+}

@@ -1,0 +1,484 @@
+// The default library order of a Linux link and its pieces: C++ runtime, libgcc, the intrinsics
+// library, the offload runtimes; then the end objects.
+#include "commands/default_libs.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/start_objects.h"
+#include "commands/runtime_libs.h"
+#include "commands/link_linux.h"
+#include "commands/perf_libs.h"
+#include "commands/classic_backend.h"
+#include "options/options.h"
+#include "options/inputs.h"
+#include "options/offload.h"
+#include "support/text.h"
+#include "support/report.h"
+#include "support/state.h"
+#include "support/files.h"
+#include "target/library_search.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/gcc_toolchain.h"
+#include "target/install_roots.h"
+#include "target/setup.h"
+#include "target/llvm_triple.h"
+
+uint8_t g_link_start_files = 0;
+uint8_t g_link_default_libs = 0;
+uint8_t g_link_needs_threads = 0;
+char* g_crtbegin_file = nullptr;
+char* g_crtend_file = nullptr;
+
+namespace {
+
+constexpr int k_cxxlib_maker = 2;
+constexpr int k_cxxlib_gnu = 4;
+
+bool ld_direct() { return td_link_ld_direct(); }
+bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
+bool is64() { return g_target_word_size == 1; }
+bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
+bool mcu() { return td_is_mcu_target(); }
+bool softcore() { return td_is_softcore_target(); }
+bool embedded() { return mcu() || softcore(); }
+bool cxx_link() { return g_link_cxx_runtime != 0; }
+// The maker's C++ library; a value 3 (which no option sets) counts as the maker's too.
+bool maker_cxxlib() { return opt_cxxlib == k_cxxlib_maker || opt_cxxlib == 3; }
+bool gnu_cxxlib() { return opt_cxxlib == k_cxxlib_gnu; }
+bool static_libgcc() { return opt_static_libgcc == 1; }
+bool libgcc_refused() { return opt_libgcc == 0; }
+bool fusa() { return opt_i_fusa == 1; }
+bool static_korva() { return opt_shared_korva == 1; }
+bool shared_korva() { return opt_shared_korva == 2; }
+bool no_korva_lib(int bit) { return (opt_no_korva_lib & bit) != 0; }
+bool veclib_enabled() { return opt_i_no_veclib != 0 && !no_korva_lib(4); }
+uint32_t pic_on_32bit() { return is64() ? 0 : LIB_TYPE_PIC_VARIANT; }
+
+bool support_lib_allowed() {
+  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && !no_korva_lib(1);
+}
+
+bool thread_tool_mode_1_to_4() { return g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4; }
+
+// W: the program needs the thread libraries.
+bool threads_needed() {
+  return opt_parallel == 1 ||
+         (opt_fopenmp == 3 && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
+         opt_ssp == 1 || opt_qopt_matmul == 1;
+}
+
+// The kind of "-lkvmf": dynamic by default unless "i_static-libm" says static, or the classic
+// family leaves it unset.
+uint32_t math_kind() {
+  const bool dynamic = opt_i_static_libm == 0 || (opt_i_static_libm == 255 && llvm());
+  return (dynamic ? LIB_LINK_KIND_DYNAMIC_DEFAULT : LIB_LINK_KIND_STATIC_DEFAULT) | pic_on_32bit();
+}
+
+void push_lib(argvec* cmd, lib_desc_id id, uint32_t type) {
+  td_push_runtime_lib(cmd, td_lib(id), type);
+}
+
+void push_dir(argvec* cmd, const char* dir) {
+  if (dir != nullptr) av_push(cmd, du_concat("-L", dir), INPUT_KIND_DRIVER_OPTION);
+}
+
+void push_object(argvec* cmd, char* path) {
+  if (path != nullptr) av_push(cmd, path, INPUT_KIND_OBJECT);
+}
+
+bool ld_newer_than(const char* version) {
+  const char* ld = hu_ld_version(g_linker_tool);
+  // An unknown version counts as older than any.
+  return ld != nullptr && hu_version_compare(ld, version) > 0;
+}
+
+// ---- Library directories ---------------------------------------------------------------------
+
+void push_library_dirs(argvec* cmd) {
+  if (const char* key = pcfg_expand("link_lib_path")) {
+    td_push_library_path_list(cmd, key);
+    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS) push_dir(cmd, g_compiler_lib_dir);
+    if (g_target_os_kind == TARGET_OS_KIND_QNX) {
+      td_push_linker_option(cmd, du_concat("-rpath-link=", key));
+    }
+    return;
+  }
+  if (g_target_os_kind == TARGET_OS_KIND_SVR4 && opt_sysroot != nullptr && opt_gnu_prefix != nullptr &&
+      g_compiler_lib_dir != nullptr)
+    td_push_linker_option(cmd, du_concat("-rpath-link=", g_compiler_lib_dir));
+  if (opt_i_use_safe_cxx == 1 && g_compiler_lib_dir != nullptr) {
+    push_dir(cmd, du_path_join(g_compiler_lib_dir, "safe_cpp"));
+    if (opt_i_use_ad_threading == 1) push_dir(cmd, du_path_join(g_compiler_lib_dir, "ad_threading"));
+  }
+  push_dir(cmd, g_compiler_lib_dir);
+  push_dir(cmd, g_root_lib_dir);
+  if (llvm()) {
+    push_dir(cmd, g_clang_runtime_lib_dir);
+    push_dir(cmd, g_llvm_lib_dir);
+  }
+  if (g_offload_targets.count != 0 && g_cmplrlib_dir != nullptr) {
+    if (softcore()) push_dir(cmd, du_path_join(g_cmplrlib_dir, "tarq2"));
+    if (g_pass_state == PASS_STATE_KIND_FINAL) push_dir(cmd, g_cmplrlib_dir);
+  }
+  td_push_perf_lib_dirs(cmd);
+  if (!ld_direct()) return;
+  if (!gnu_cxxlib()) {
+    if (g_default_lib_dir_option != nullptr) av_push(cmd, g_default_lib_dir_option, INPUT_KIND_DRIVER_OPTION);
+    return;
+  }
+  if (!td_push_gnu_library_dirs(cmd, 1)) {
+    push_dir(cmd, g_gcc_lib_dir);
+    if (!is64() && g_gcc_lib_dir != nullptr) push_dir(cmd, du_concat(g_gcc_lib_dir, "/../../.."));
+    if (g_default_lib_dir_option != nullptr) av_push(cmd, g_default_lib_dir_option, INPUT_KIND_DRIVER_OPTION);
+  }
+  if (opt_sysroot != nullptr) {
+    static const char* const k_sysroot_dirs64[] = {"lib64", "usr/lib64"};
+    static const char* const k_sysroot_dirs32[] = {"lib", "usr/lib"};
+    for (const char* sub : is64() ? k_sysroot_dirs64 : k_sysroot_dirs32)
+      td_push_existing_lib_dir(cmd, du_path_join(opt_sysroot, sub));
+  }
+}
+
+// ---- Sanitizer runtimes ----------------------------------------------------------------------
+
+void push_sanitizer_runtimes(argvec* cmd) {
+  constexpr int k_address = 1;
+  constexpr int k_thread = 3;
+  if (g_sanitizer_kind == k_address) {
+    td_push_linker_option(cmd, "--whole-archive");
+    td_push_lib_by_filename(cmd, "libclang_rt.asan_static.a");
+    td_push_lib_by_filename(cmd, "libclang_rt.asan.a");
+    td_push_linker_option(cmd, "--no-whole-archive");
+    td_push_linker_option(cmd, "--dynamic-list=libclang_rt.asan.a.syms");
+  } else if (g_sanitizer_kind == k_thread) {
+    td_push_linker_option(cmd, "--whole-archive");
+    td_push_lib_by_filename(cmd, "libclang_rt.tsan.a");
+    td_push_linker_option(cmd, "--no-whole-archive");
+    td_push_linker_option(cmd, "--dynamic-list=libclang_rt.tsan.a.syms");
+  } else if (llvm() && opt_fsanitize == 1 && g_cxx_memory_sanitizer && !opt_shared) {
+    auto archive = [](const char* file, const char* option) {
+      return g_clang_runtime_lib_dir != nullptr ? du_path_join(g_clang_runtime_lib_dir, file)
+                                                : du_strdup(option);
+    };
+    td_push_linker_option(cmd, "--whole-archive");
+    av_push(cmd, archive("libclang_rt.msan.a", "-lclang_rt.msan"), INPUT_KIND_LIBRARY);
+    if (cxx_link())
+      av_push(cmd, archive("libclang_rt.msan_cxx.a", "-lclang_rt.msan_cxx"), INPUT_KIND_LIBRARY);
+    td_push_linker_option(cmd, "--no-whole-archive");
+    td_push_linker_option(cmd, "--export-dynamic");
+  }
+}
+
+// ---- The user's inputs -----------------------------------------------------------------------
+
+void push_link_inputs(argvec* cmd) {
+  for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
+    const char* item = g_link_inputs.items[i];
+    if (std::strcmp(item, k_empty_entry) == 0) continue;
+    if (g_link_inputs.kinds[i] == INPUT_KIND_FILE_LIST) {
+      av_push(cmd, du_concat("@", item), INPUT_KIND_OBJECT);
+    } else {
+      av_push_from(cmd, &g_link_inputs, i);
+    }
+  }
+}
+
+// ---- libgcc ----------------------------------------------------------------------------------
+
+// The libgcc items of steps 20 and 30; the shared libgcc after the first also waits for a host
+// compiler outside the Clang environment.
+void push_libgcc(argvec* cmd, bool first) {
+  if (opt_static || static_libgcc()) {
+    if (libgcc_refused()) return;
+    if (ld_direct() && !no_gnu_libs()) td_push_system_lib(cmd, "-lgcc", 0);
+    if (!embedded() && ld_direct() && !no_gnu_libs()) td_push_system_lib(cmd, "-lgcc_eh", 0);
+    return;
+  }
+  if (libgcc_refused()) return;
+  if (ld_direct()) td_push_system_lib(cmd, "-lgcc", 1);
+  if (!opt_r && !mcu() && (!first || opt_use_clang_env != 1)) td_push_libgcc_s(cmd);
+}
+
+// ---- The C library ---------------------------------------------------------------------------
+
+void push_c_library(argvec* cmd) {
+  if (mcu()) {
+    td_push_linker_option(cmd, "--start-group");
+    const bool reent = opt_mkvmcu_libc_reent == 1;
+    if (ld_direct()) td_push_system_lib(cmd, reent ? "-lc_r" : g_libc_option, 1);
+    td_push_system_lib(cmd, reent ? "-lgloss_r" : "-lgloss", 1);
+    td_push_linker_option(cmd, "--end-group");
+    return;
+  }
+  if (softcore()) {
+    const bool gnu = ld_direct() && !no_gnu_libs();
+    td_push_linker_option(cmd, "--start-group");
+    if (opt_fopenmp == 3 && gnu) td_push_system_lib(cmd, "-lomp", 0);
+    if (g_pass_state == PASS_STATE_KIND_DEVICE && gnu) {
+      for (const char* lib : {"-lomptarget-tarq2", "-lfpga_mc_dispatcher", "-ldatablock"})
+        td_push_system_lib(cmd, lib, 0);
+    }
+    if (ld_direct()) {
+      const char* base = opt_msmallc == 1 ? "-lsmall" : "-l";
+      td_push_system_lib(cmd, du_concat(base, opt_g ? "g" : "c"), 1);
+    }
+    if (gnu) td_push_system_lib(cmd, "-lgcc", 0);
+    if (opt_msys_lib.count != 0) {
+      for (uint32_t i = 0; i < opt_msys_lib.count; ++i)
+        td_push_system_lib(cmd, du_concat("-l", opt_msys_lib.items[i]), 0);
+    } else if (gnu) {
+      td_push_system_lib(cmd, "-lnosys", 0);
+      td_push_system_lib(cmd, "-lstack", 0);
+    }
+    td_push_linker_option(cmd, "--end-group");
+    return;
+  }
+  if (ld_direct()) td_push_system_lib(cmd, g_libc_option, 1);
+}
+
+// ---- The built-in order ----------------------------------------------------------------------
+
+void push_builtin_order(argvec* cmd) {
+  // 1. Profile runtime.
+  if (llvm() && (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)) {
+    if (!opt_ftest_coverage) av_push(cmd, "-u__llvm_profile_runtime", INPUT_KIND_DRIVER_OPTION);
+    drv_push_profile_runtime(cmd);
+  }
+  // 2.-3. Trace libraries and performance groups.
+  if (g_thread_tool_mode == 5) td_push_trace_add_libs(cmd);
+  td_push_perf_libs(cmd);
+  // 4.-9. The suite's own math and support libraries.
+  if (opt_fortlib) push_lib(cmd, LIB_DESC_ID_KVFCOREMT, LIB_LINK_KIND_STATIC_DEFAULT | LIB_TYPE_PIC_VARIANT);
+  if (opt_endian != 0) {
+    push_lib(cmd, LIB_DESC_ID_BEDATAINIT, LIB_LINK_KIND_STATIC_DEFAULT);
+    push_lib(cmd, LIB_DESC_ID_BEADDRINFO, LIB_LINK_KIND_STATIC | LIB_TYPE_PIC_VARIANT);
+  }
+  if (!opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (veclib_enabled()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (!fusa() && !no_korva_lib(8)) push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (opt_qopt_matmul == 1) push_lib(cmd, LIB_DESC_ID_MATMUL, LIB_LINK_KIND_STATIC_DEFAULT);
+  // 10. C++ runtime.
+  if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
+  // 11. Pointer checking: 2 "rw", 3 "write".
+  if (opt_check_pointers == 2 || opt_check_pointers == 3) {
+    push_lib(cmd, LIB_DESC_ID_CHKP, LIB_LINK_KIND_DYNAMIC_ONLY);
+    if (!opt_mGLOB_chkp_soft_version && std::getenv("KORVA_CHKP_MPX_RUNTIME") != nullptr)
+      push_lib(cmd, LIB_DESC_ID_MPX, LIB_LINK_KIND_DYNAMIC_ONLY);
+    push_lib(cmd, opt_check_pointers == 3 ? LIB_DESC_ID_CHKPWRAP_W : LIB_DESC_ID_CHKPWRAP,
+             LIB_LINK_KIND_DYNAMIC_DEFAULT);
+  }
+  // 12. The math library of the C runtime model (none for model 0: only the switch).
+  if (!embedded() && !no_gnu_libs()) {
+    const char* math = g_crt_math_libs != nullptr && g_crt_model >= 0 && g_crt_model < k_crt_model_count
+                           ? g_crt_math_libs[g_crt_model]
+                           : "";
+    td_push_system_lib(cmd, math, opt_i_static_libm == 1 ? 0 : 1);
+  }
+  // 13.-15.
+  if (opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (g_pgo_lib_required && !no_korva_lib(16))
+    push_lib(cmd, LIB_DESC_ID_KVPGO, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
+  if (g_decimal_lib_required && !fusa()) push_lib(cmd, LIB_DESC_ID_DECIMAL, LIB_LINK_KIND_STATIC_DEFAULT);
+  // 16.-18. OpenMP and offload runtimes.
+  if (threads_needed()) {
+    constexpr int k_openmp_link_dynamic = 2;
+    if (opt_openmp_link == k_openmp_link_dynamic && opt_static)
+      du_report(DU_REPORT_CONTINUE, msg_id::incompatible_switches_fatal, "-", "static", "-",
+                "openmp-link dynamic");
+    td_push_openmp_libs(cmd);
+  }
+  if (opt_fopenmp == 1) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
+  if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
+  // 19. Task-parallel runtime.
+  if (opt_korva_extensions && opt_i_tendrak == 1 && !opt_static &&
+      (ld_newer_than("2.17") || g_ld_is_gold) && g_target_os_kind != TARGET_OS_KIND_FREEBSD &&
+      !mcu() && !fusa()) {
+    td_push_linker_option(cmd, "--as-needed");
+    push_lib(cmd, LIB_DESC_ID_TENDRAKRTS, LIB_LINK_KIND_DYNAMIC_ONLY);
+    if (!cxx_link() && gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
+    td_push_linker_option(cmd, "--no-as-needed");
+  }
+  // 20. C++ support libraries by kind.
+  if (maker_cxxlib()) {
+    if (cxx_link() && !opt_cxxlib_nostd) {
+      td_push_korva_lib_item(cmd, "-lcprts", static_libgcc() ? 0 : 1);
+      td_push_korva_lib_item(cmd, "-lcxa", static_libgcc() ? 0 : 1);
+    }
+  } else if (gnu_cxxlib()) {
+    if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
+    if (mcu() && opt_mkvmcu_fp_libgcc != 1 && ld_direct()) td_push_system_lib(cmd, "-lsoftfp", 1);
+    push_libgcc(cmd, true);
+  }
+  // 21.-22.
+  if (is64()) td_push_intrinsics_libs(cmd);
+  if (thread_tool_mode_1_to_4() || opt_assure_pname_given)
+    push_lib(cmd, LIB_DESC_ID_ASSURET40, LIB_LINK_KIND_DYNAMIC_ONLY);
+  // 23. libpthread.
+  const bool pthread = opt_pthread || thread_tool_mode_1_to_4() || threads_needed() ||
+                       opt_check_pointers != 0 || opt_fortlib || opt_vequan != 0 ||
+                       (llvm() && opt_stdlib == 2 && opt_static_libstdc == 1) || opt_fsanitize == 1;
+  if (pthread && !softcore()) {
+    if (opt_fortlib) td_push_linker_option(cmd, "--as-needed");
+    if (!no_gnu_libs()) td_push_system_lib(cmd, "-lpthread", 1);
+    if (opt_fortlib) td_push_linker_option(cmd, "--no-as-needed");
+  }
+  // 24.-27.
+  if (!is64()) td_push_intrinsics_libs(cmd);
+  if (veclib_enabled() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (opt_traceback && !no_gnu_libs() &&
+      (!opt_static || (g_target_os_kind != TARGET_OS_KIND_FREEBSD && !embedded())))
+    td_push_system_lib(cmd, "-ldl", 1);
+  if (opt_fsanitize == 1 && opt_librt != 0 && ld_direct() && !no_gnu_libs())
+    td_push_system_lib(cmd, "-lrt", 1);
+  // 28.-29.
+  push_c_library(cmd);
+  constexpr int k_stack_protector_libssp = 4;
+  if (g_stack_protector_kind == k_stack_protector_libssp && ld_direct() && !no_gnu_libs())
+    td_push_system_lib(cmd, "-lssp", 1);
+  // 30.-31.
+  if (gnu_cxxlib()) push_libgcc(cmd, false);
+  if (maker_cxxlib()) {
+    if (cxx_link()) td_push_system_lib_if(cmd, "-lunwind", static_libgcc() ? 0 : 1);
+    if (is64()) td_push_intrinsics_libs(cmd);
+  }
+}
+
+void push_tail(argvec* cmd) {
+  if (!opt_r && support_lib_allowed())
+    push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
+  if (!embedded() && !no_gnu_libs() && g_target_os_kind != TARGET_OS_KIND_FREEBSD)
+    td_push_system_lib(cmd, "-ldl", 1);
+  if (!embedded() && ld_direct() && !no_gnu_libs()) td_push_system_lib(cmd, g_libc_option, 1);
+}
+
+void push_end_objects(argvec* cmd) {
+  if (!g_link_start_files || !ld_direct()) return;
+  if (pcfg_is_defined("link_end_files")) {
+    av_split_shell_words(cmd, pcfg_expand("link_end_files"));
+    return;
+  }
+  if (softcore()) return;
+  if (maker_cxxlib()) {
+    push_object(cmd, cxx_link() ? du_path_join(g_compiler_lib_dir, g_crtend_object)
+                                : du_path_join(g_gcc_lib_dir, g_crtend_file));
+  } else if (gnu_cxxlib()) {
+    if (opt_i_korva_crt) {
+      push_object(cmd, du_path_join(g_compiler_lib_dir_copy, g_crtend_file));
+    } else if (!libgcc_refused()) {
+      push_object(cmd, td_find_crt_object(g_gcc_lib_dir, g_crtend_file, 1));
+    }
+  }
+  if (opt_endian != 0) td_push_datainit_end(cmd);
+  if (g_link_init_object) push_object(cmd, td_find_crt_object(g_crt_dir, g_crtn_object, 1));
+}
+
+}  // namespace
+
+void td_push_default_libs(argvec* cmd) {
+  if (opt_ql) av_split_option_words(cmd, g_profile_libs);
+  if (g_thread_tool_mode == 5) td_push_trace_lib_dir(cmd);
+  av_append_all(cmd, &g_B_lib_dirs);
+  push_library_dirs(cmd);
+  push_sanitizer_runtimes(cmd);
+  push_link_inputs(cmd);
+  td_expand_lib_placeholders(cmd);
+
+  if (pcfg_is_defined("link_default_libs")) {
+    if (g_link_default_libs) {
+      av_split_option_words(cmd, pcfg_expand("link_default_libs"));
+      td_push_perf_lib_dirs(cmd);
+      td_push_perf_libs(cmd);
+      if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
+    }
+    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && !opt_r &&
+        support_lib_allowed())
+      push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
+  } else if (g_link_default_libs) {
+    push_builtin_order(cmd);
+    push_tail(cmd);
+  }
+  push_end_objects(cmd);
+}
+
+void td_push_offload_runtime_libs(argvec* cmd) {
+  if (!llvm()) return;
+  if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) {
+    if (opt_fopenmp == 3) td_push_korva_lib_item(cmd, "-lomptarget", 1);
+    if (opt_fsycl && !opt_nolibsycl) td_push_korva_lib_item(cmd, "-lsycl", 1);
+  }
+  if (g_offload_targets.count != 0 && g_pass_state == PASS_STATE_KIND_FINAL &&
+      opt_flink_huge_device_code == 1)
+    td_write_device_code_script(cmd);
+}
+
+void td_push_cxx_runtime_libs(argvec* cmd) {
+  const bool gnu = ld_direct() && !no_gnu_libs();
+  if (opt_i_use_safe_cxx == 1) {
+    if (gnu) {
+      for (const char* lib : {"-lc++_ad", "-lc++abi_ad", "-lunwind_ad"}) td_push_system_lib(cmd, lib, 1);
+    }
+    return;
+  }
+  if (opt_cxxlib_nostd) {
+    if (gnu) td_push_system_lib(cmd, "-lsupc++", 1);
+    return;
+  }
+  td_push_libstdcxx(cmd);
+  if (llvm() && opt_stdlib == 2) td_push_system_lib_if(cmd, "-lc++abi", opt_static_libstdc == 1 ? 0 : 1);
+}
+
+void td_push_libstdcxx(argvec* cmd) {
+  const char* lib = llvm() && opt_stdlib == 2 ? "-lc++" : "-lstdc++";
+  td_push_system_lib_if(cmd, lib, opt_static_libstdc == 1 ? 0 : 1);
+}
+
+void td_push_libgcc_s(argvec* cmd) {
+  const bool framed = no_gnu_libs() || !is64();
+  if (framed) td_push_linker_option(cmd, "--as-needed");
+  if (!is64()) {
+    bool any = false;
+    if (g_gcc_lib_dir != nullptr) {
+      char* parent = du_path_join(g_gcc_lib_dir, "..");
+      for (const char* dir : {static_cast<const char*>(g_gcc_lib_dir), static_cast<const char*>(parent)}) {
+        char* path = du_path_join(dir, "libgcc_s_32.so");
+        if (hu_is_readable(path)) {
+          any = true;
+          if (ld_direct()) td_push_system_lib(cmd, "-lgcc_s_32", 1);
+        }
+        du_free(path);
+      }
+      du_free(parent);
+    }
+    if (!any && ld_direct()) td_push_system_lib(cmd, "-lgcc_s", 1);
+  } else if (ld_direct()) {
+    td_push_system_lib(cmd, "-lgcc_s", 1);
+  }
+  if (framed) td_push_linker_option(cmd, "--no-as-needed");
+}
+
+void td_push_intrinsics_libs(argvec* cmd) {
+  if (no_gnu_libs() || !support_lib_allowed()) return;
+  constexpr int k_mcmodel_medium = 3;
+  constexpr int k_mcmodel_large = 4;
+  const bool s = td_link_is_static_mode(cmd);
+  if (is64() && (opt_mcmodel == k_mcmodel_medium || opt_mcmodel == k_mcmodel_large) &&
+      !static_korva()) {
+    if (s && !opt_static) td_push_link_mode(cmd, 1);
+  } else if (!s && (static_korva() || (!shared_korva() && !opt_shared))) {
+    td_push_link_mode(cmd, 0);
+  } else if (s && !opt_static && !static_korva() && (shared_korva() || opt_shared)) {
+    td_push_link_mode(cmd, 1);
+  }
+  const char* name;
+  if (opt_pic_libkvrc && !is64()) {
+    name = "-lkvrc_pic";
+  } else if (opt_use_libkvrc || td_link_is_static_mode(cmd)) {
+    name = td_lib(LIB_DESC_ID_KVRC)->link_option;
+  } else {
+    name = td_lib(LIB_DESC_ID_KVCRT)->link_option;
+    if (g_ld_is_gold && ld_direct()) td_push_system_lib(cmd, g_libc_option, 1);
+  }
+  av_push(cmd, name, INPUT_KIND_LIBRARY);
+}

@@ -1,0 +1,19 @@
+// Output names and the requests that need no compile: checked and answered once per pass at
+// the end of option finalisation, before anything runs.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/fragments.h"  // g_temp_object_names
+
+extern char* g_given_output_name;    // "-o" as given, before the default output name replaced it
+extern char* g_offload_output_name;  // "-o" of the unbundling pass, put back in the final pass
+extern char* g_map_file_name;        // the link map file
+
+// Checks the output-name options against the sources and answers the information requests
+// (version, search directories, file and program names, machine, compiler type): an answered
+// request ends the driver with status 0; returns when there was none.
+void drv_answer_print_requests();
+// Gives every source its object name (into its placeholder of g_link_inputs) and settles the
+// "-o" name, the map file, the diagnostics file and the guide file.
+void drv_assign_output_names();

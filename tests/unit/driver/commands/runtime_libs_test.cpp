@@ -1,0 +1,482 @@
+// Runtime libraries in a link command: the static/dynamic decision of each library kind with its
+// switches, the static-mode scan, the OpenMP runtime choice, the performance-library groups with
+// their placeholders, and the placement of the trace-collection library.
+#include "commands/runtime_libs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/test_helpers.h"
+#include "driver/command_checks.h"
+#include "commands/perf_libs.h"
+#include "driver/settings_fixture.h"
+#include "options/options.h"
+#include "options/inputs.h"
+#include "target/llvm_triple.h"
+
+namespace {
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
+
+// A command that holds the linker and the given items.
+argvec command_with(const strings& items) {
+  argvec cmd{};
+  av_push(&cmd, "ld", INPUT_KIND_ARG);
+  for (const std::string& s : items) av_push(&cmd, du_copy(s), INPUT_KIND_DRIVER_OPTION);
+  return cmd;
+}
+
+// The items that build appended to a command that held the given ones.
+strings appended(const strings& start, const std::function<void(argvec*)>& build) {
+  argvec cmd = command_with(start);
+  build(&cmd);
+  strings all = items_of(cmd);
+  av_free(&cmd);
+  return strings(all.begin() + 1 + static_cast<long>(start.size()), all.end());
+}
+
+TEST(runtime_libs, descriptor_table) {
+  EXPECT_EQ(LIB_DESC_COUNT, 58);
+  // The shared intrinsics library's static form is the intrinsics archive.
+  EXPECT_STREQ(g_lib_desc_table[0].link_option, "-lkvcrt");
+  EXPECT_STREQ(g_lib_desc_table[0].static_archive, "libkvrc.a");
+  EXPECT_STREQ(td_lib(LIB_DESC_ID_KVCAF)->static_archive, "");
+  EXPECT_STREQ(td_lib(LIB_DESC_ID_VEQUAN_SYCL)->windows_static_name, "vequan_sycl.lib");
+  EXPECT_STREQ(td_lib(LIB_DESC_ID_KVRNG)->link_option, "-lkvrng");
+  EXPECT_STREQ(g_lib_desc_table[57].link_option, "-lkvrng");
+  // Two rows share "-lvequan_korva"; both are in the registry, which holds rows by identity.
+  EXPECT_STREQ(td_lib(LIB_DESC_ID_VEQUAN_KORVA_S)->link_option, "-lvequan_korva");
+  int korva_rows = 0;
+  for (const lib_desc* d : g_lib_registry)
+    if (std::string(d->link_option) == "-lvequan_korva") ++korva_rows;
+  EXPECT_EQ(korva_rows, 2);
+  EXPECT_EQ(g_openmp_lib_descs[0], td_lib(LIB_DESC_ID_KVOMP5));
+  EXPECT_EQ(g_openmp_lib_descs[3], td_lib(LIB_DESC_ID_KVOMPSTUBS5));
+  // The C runtime tables are installed at start-up; model 0 names no library.
+  ASSERT_NE(g_crt_math_libs, nullptr);
+  EXPECT_STREQ(g_crt_math_libs[0], "");
+  EXPECT_STREQ(g_crt_math_libs[1], "-lm");
+  EXPECT_STREQ(g_crt_math_libs[9], "");
+  EXPECT_STREQ(g_crt_lib_tables->math[3], "libmmt.lib");
+  EXPECT_STREQ(g_crt_lib_tables->intrinsics[2], "libkvrc.lib");
+}
+
+TEST(runtime_libs, static_mode_scan) {
+  struct scan_case {
+    strings items;
+    bool is_static;
+  };
+  const scan_case cases[] = {
+      {{}, false},
+      {{"-Bstatic"}, true},
+      {{"-static", "a.o"}, true},
+      {{"-Bstatic", "-lx", "-dy"}, false},
+      {{"-shared", "-Bstatic"}, true},
+      {{"-dn", "-call_shared"}, false},
+      {{"-non_shared"}, true},
+      {{"-Xlinker", "-Bstatic"}, true},
+  };
+  for (const scan_case& c : cases) {
+    argvec cmd = command_with(c.items);
+    EXPECT_EQ(td_link_is_static_mode(&cmd), c.is_static) << joined(c.items);
+    av_free(&cmd);
+  }
+  // Item 0 is the program, never a switch.
+  argvec cmd{};
+  av_push(&cmd, "-Bstatic", INPUT_KIND_ARG);
+  EXPECT_FALSE(td_link_is_static_mode(&cmd));
+  av_free(&cmd);
+}
+
+TEST(runtime_libs, runtime_lib_decision) {
+  // S: the command is static on entry; SK/SH: "static-korva"/"shared-korva"; P: "-shared";
+  // ST: "-static"; ld: the linker runs directly.
+  struct lib_case {
+    uint32_t type;
+    bool s, sk, sh, p, st, ld;
+    int openmp_link;
+    strings pushed;
+  };
+  const uint32_t pic = LIB_TYPE_PIC_VARIANT;
+  const lib_case cases[] = {
+      // Static by default: static for a program, the current mode otherwise.
+      {0, false, false, false, false, false, true, 0, {"-Bstatic", "-lkvrc"}},
+      {0, true, false, false, false, false, true, 0, {"-lkvrc"}},
+      {0, false, false, true, false, false, true, 0, {"-lkvrc"}},
+      {0 | pic, false, false, false, true, false, true, 0, {"-lkvrc"}},
+      {0 | pic, true, false, false, true, false, true, 0, {"-lkvrc_pic"}},
+      {0 | pic, false, true, false, true, false, true, 0, {"-Bstatic", "-lkvrc_pic"}},
+      {0 | pic, false, false, false, false, false, true, 0, {"-Bstatic", "-lkvrc"}},
+      {0, false, false, false, false, true, true, 0, {"-Bstatic", "-lkvrc"}},
+      // Dynamic by default: static only when asked, never a "_pic" name dynamically.
+      {1, false, false, false, false, false, true, 0, {"-lkvrc"}},
+      {1 | pic, true, false, false, true, false, true, 0, {"-Bdynamic", "-lkvrc"}},
+      {1, false, false, false, false, true, true, 0, {"-Bstatic", "-lkvrc"}},
+      {1, false, true, false, false, false, true, 0, {"-Bstatic", "-lkvrc"}},
+      {1, true, true, false, false, false, true, 0, {"-lkvrc"}},
+      // Always static.
+      {3, false, false, true, true, false, true, 0, {"-Bstatic", "-lkvrc"}},
+      {3 | pic, true, false, false, true, false, true, 0, {"-lkvrc_pic"}},
+      // No static form.
+      {4, true, false, false, false, false, true, 0, {"-Bdynamic", "-lkvrc"}},
+      {4, false, false, false, false, true, true, 0, {"-lkvrc"}},
+      // The OpenMP rule: "static-korva" alone keeps it dynamic.
+      {5, false, true, false, false, false, true, 0, {"-lkvrc"}},
+      {5, true, true, false, false, false, true, 0, {"-Bdynamic", "-lkvrc"}},
+      {5, false, false, false, false, false, true, 1, {"-Bstatic", "-lkvrc"}},
+      {5, false, false, false, false, true, true, 0, {"-Bstatic", "-lkvrc"}},
+      // Through the GNU compiler driver the switches go behind "-Xlinker".
+      {0, false, false, false, false, false, false, 0, {"-Xlinker", "-Bstatic", "-lkvrc"}},
+      {1, true, false, false, false, false, false, 0, {"-Xlinker", "-Bdynamic", "-lkvrc"}},
+      // The tag bits of the performance libraries change nothing.
+      {1 | LIB_TYPE_PERF_MATH | LIB_TYPE_PERF_ANALYTICS, false, false, false, false, false, true, 0,
+       {"-lkvrc"}},
+  };
+  for (const lib_case& c : cases) {
+    fresh_command_pass();
+    opt_shared_korva = c.sk ? 1 : c.sh ? 2 : 0;
+    opt_shared = c.p;
+    opt_static = c.st;
+    opt_use_ld = c.ld;
+    opt_openmp_link = c.openmp_link;
+    const strings start = c.s ? strings{"-Bstatic"} : strings{};
+    EXPECT_EQ(appended(start, [&](argvec* cmd) { td_push_runtime_lib(cmd, td_lib(LIB_DESC_ID_KVRC), c.type); }),
+              c.pushed)
+        << "type " << c.type << " S" << c.s << " SK" << c.sk << " SH" << c.sh << " P" << c.p
+        << " ST" << c.st << " ld" << c.ld;
+  }
+}
+
+TEST(runtime_libs, runtime_lib_left_out) {
+  struct none_case {
+    const char* what;
+    std::function<void()> given;
+    lib_desc_id lib;
+    strings pushed;
+  };
+  const none_case cases[] = {
+      {"GNU default libraries left to the driver", [] { opt_gnudefaultlibs = 1; }, LIB_DESC_ID_KVRC, {}},
+      {"MCU target", [] { g_embedded_target_flags = k_embedded_mcu; }, LIB_DESC_ID_KVRC, {}},
+      {"soft-core target", [] { g_embedded_target_flags = k_embedded_softcore_r2; }, LIB_DESC_ID_KVRC, {}},
+      {"registry member after -mkv32", [] { g_cpu_generic32 = 1; }, LIB_DESC_ID_KVMF, {}},
+      {"other library after -mkv32", [] { g_cpu_generic32 = 1; }, LIB_DESC_ID_KVRC, {"-Bstatic", "-lkvrc"}},
+  };
+  for (const none_case& c : cases) {
+    fresh_command_pass();
+    c.given();
+    EXPECT_EQ(appended({}, [&](argvec* cmd) { td_push_runtime_lib(cmd, td_lib(c.lib), 0); }), c.pushed)
+        << c.what;
+  }
+}
+
+TEST(runtime_libs, no_static_form_warns_per_library) {
+  fresh_command_pass();
+  opt_shared_korva = 1;
+  strings pushed;
+  const std::string err = messages_of([&] {
+    pushed = appended({"-Bstatic"}, [](argvec* cmd) {
+      td_push_runtime_lib(cmd, td_lib(LIB_DESC_ID_CHKP), LIB_LINK_KIND_DYNAMIC_ONLY);
+      td_push_runtime_lib(cmd, td_lib(LIB_DESC_ID_MPX), LIB_LINK_KIND_DYNAMIC_ONLY);
+    });
+  });
+  EXPECT_EQ(pushed, (strings{"-Bdynamic", "-lchkp", "-lmpx"}));
+  EXPECT_EQ(occurrences(err, "linked in dynamically, static library not available"), 2) << err;
+  EXPECT_EQ(occurrences(err, "-lchkp linked in dynamically"), 1) << err;
+}
+
+TEST(runtime_libs, faulty_callers_are_internal_errors) {
+  fresh_command_pass();
+  EXPECT_EXIT(appended({}, [](argvec* cmd) { td_push_runtime_lib(cmd, td_lib(LIB_DESC_ID_KVRC), 2); }),
+              ::testing::ExitedWithCode(1), "Assertion failed \\(targdep, line [0-9]+\\)");
+  EXPECT_EXIT(appended({}, [](argvec* cmd) { td_push_link_mode(cmd, 2); }),
+              ::testing::ExitedWithCode(1), "Assertion failed \\(targdep, line [0-9]+\\)");
+}
+
+TEST(runtime_libs, system_and_maker_libraries) {
+  struct sys_case {
+    bool s, st, ld, gnudefaultlibs;
+    int kind;
+    bool conditional;  // the "_if" pusher
+    strings pushed;
+  };
+  const sys_case cases[] = {
+      {false, false, true, false, 1, false, {"-lx"}},
+      {true, false, true, false, 1, false, {"-Bdynamic", "-lx"}},
+      {true, true, true, false, 1, false, {"-lx"}},
+      {false, true, true, false, 1, false, {"-Bstatic", "-lx"}},
+      {false, false, true, false, 0, false, {"-Bstatic", "-lx"}},
+      {true, false, true, false, 0, false, {"-lx"}},
+      {false, false, false, false, 0, false, {"-Xlinker", "-Bstatic", "-lx"}},
+      {false, false, true, false, 1, true, {"-lx"}},
+      {false, false, false, false, 1, true, {}},
+      {false, false, true, true, 1, true, {}},
+  };
+  for (const sys_case& c : cases) {
+    fresh_command_pass();
+    opt_static = c.st;
+    opt_use_ld = c.ld;
+    opt_gnudefaultlibs = c.gnudefaultlibs;
+    const strings got = appended(c.s ? strings{"-Bstatic"} : strings{}, [&](argvec* cmd) {
+      if (c.conditional) {
+        td_push_system_lib_if(cmd, "-lx", c.kind);
+      } else {
+        td_push_system_lib(cmd, "-lx", c.kind);
+      }
+    });
+    EXPECT_EQ(got, c.pushed) << "S" << c.s << " ST" << c.st << " ld" << c.ld << " kind " << c.kind;
+  }
+  // The maker's library items: the switch of the decision, then the name; nothing when the GNU
+  // default libraries are left to the driver.
+  fresh_command_pass();
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_korva_lib_item(cmd, "-lcxa", 0); }),
+            (strings{"-Bstatic", "-lcxa"}));
+  opt_shared = 1;
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_korva_lib_item(cmd, "-lcxa", 0); }),
+            (strings{"-lcxa"}));
+  opt_gnudefaultlibs = 1;
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_korva_lib_item(cmd, "-lcxa", 0); }), strings{});
+}
+
+TEST(runtime_libs, openmp_runtime_choice) {
+  struct omp_case {
+    driver_family_kind family;
+    int runtime;
+    bool ld;
+    strings pushed;
+  };
+  const omp_case cases[] = {
+      {DRIVER_FAMILY_KIND_CLASSIC, 2, true, {"-lkvomp5"}},
+      {DRIVER_FAMILY_KIND_LLVM, 0, true, {"-lkvomp5"}},
+      {DRIVER_FAMILY_KIND_LLVM, 1, false, {"-lkvomp5"}},
+      {DRIVER_FAMILY_KIND_LLVM, 2, true, {"-lgomp"}},
+      {DRIVER_FAMILY_KIND_LLVM, 3, true, {"-lomp"}},
+      {DRIVER_FAMILY_KIND_LLVM, 2, false, {}},
+      {DRIVER_FAMILY_KIND_LLVM, 3, false, {}},
+      {DRIVER_FAMILY_KIND_LLVM, 4, true, {}},
+  };
+  for (const omp_case& c : cases) {
+    fresh_command_pass(c.family);
+    opt_fopenmp_runtime = c.runtime;
+    opt_use_ld = c.ld;
+    EXPECT_EQ(appended({}, td_push_openmp_libs), c.pushed) << c.family << " " << c.runtime << " " << c.ld;
+  }
+}
+
+// ---- Performance libraries -------------------------------------------------------------------
+
+const strings k_parallel_group = {"--start-group", "-lvequan_korva_lp64", "-lvequan_korva_thread",
+                                  "-lvequan_core", "-lkvomp5", "--end-group", "-Bdynamic"};
+
+void numeric_parallel_pass() {
+  fresh_command_pass();
+  opt_vequan = 2;
+  g_data_model = 3;
+}
+
+TEST(perf_libs, numeric_group) {
+  numeric_parallel_pass();
+  EXPECT_EQ(appended({}, td_push_perf_math_libs), k_parallel_group);
+  // Statically asked: every library switches, the OpenMP runtime stays dynamic.
+  numeric_parallel_pass();
+  opt_shared_korva = 1;
+  EXPECT_EQ(appended({}, td_push_perf_math_libs),
+            (strings{"--start-group", "-Bstatic", "-lvequan_korva_lp64", "-lvequan_korva_thread",
+                     "-lvequan_core", "-Bdynamic", "-lkvomp5", "--end-group", "-Bdynamic"}));
+  // The other interfaces, cluster and sequential forms.
+  numeric_parallel_pass();
+  g_data_model = 2;
+  opt_vequan = 3;
+  av_push(&g_offload_targets, "spir64", INPUT_KIND_DRIVER_OPTION);
+  EXPECT_EQ(appended({}, td_push_perf_math_libs),
+            (strings{"--start-group", "-lvequan_sycl", "-lvequan_korva_ilp64", "-lvequan_sequential",
+                     "-lvequan_core", "--end-group", "-Bdynamic"}));
+  numeric_parallel_pass();
+  g_data_model = 0;
+  opt_vequan = 1;
+  EXPECT_EQ(appended({}, td_push_perf_math_libs),
+            (strings{"--start-group", "-lvequan_korva", "-lvequan_cdft_core",
+                     "-lvequan_scalapack_core", "-lvequan_blacs_korvampi", "-lvequan_sequential",
+                     "-lvequan_core", "-lkvomp5", "--end-group", "-Bdynamic"}));
+  // The threading library's layer takes the place of the OpenMP runtime.
+  numeric_parallel_pass();
+  opt_zovet = 1;
+  EXPECT_EQ(appended({}, td_push_perf_math_libs),
+            (strings{"--start-group", "-lvequan_korva_lp64", "-lvequan_zovet_thread", "-lvequan_core",
+                     "--end-group", "-Bdynamic"}));
+}
+
+TEST(perf_libs, restore_rules) {
+  // The numeric group restores even when it pushed nothing; the others only after a library.
+  fresh_command_pass();
+  EXPECT_EQ(appended({}, td_push_perf_math_libs), strings{"-Bdynamic"});
+  EXPECT_EQ(appended({"-Bstatic"}, td_push_perf_math_libs), strings{});
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_perf_threading_libs(cmd, 0); }), strings{});
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_perf_threading_libs(cmd, 1); }),
+            (strings{"-lzovet", "-Bdynamic"}));
+  opt_shared_korva = 2;
+  EXPECT_EQ(appended({}, td_push_perf_math_libs), strings{});
+  fresh_command_pass();
+  opt_i_libzovet_debug = 1;
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_perf_threading_libs(cmd, 1); }),
+            (strings{"-lzovet_debug", "-Bdynamic"}));
+}
+
+TEST(perf_libs, primitives_and_analytics) {
+  // A static command switches the primitives to dynamic unless "-static" or "static-korva".
+  fresh_command_pass();
+  opt_xardel = 1;
+  EXPECT_EQ(appended({"-Bstatic"}, [](argvec* cmd) { td_push_perf_primitives_libs(cmd, 0); }),
+            (strings{"-Bdynamic", "-lxardelcv", "-lxardelch", "-lxardelcc", "-lxardeldc", "-lxardeli",
+                     "-lxardels", "-lxardelvm", "-lxardelcore"}));
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_perf_primitives_libs(cmd, 0); }),
+            (strings{"-Bstatic", "-lxardelcv", "-lxardelch", "-lxardelcc", "-lxardeldc", "-lxardeli",
+                     "-lxardels", "-lxardelvm", "-lxardelcore", "-Bdynamic"}));
+  // "qxardel-link" decides over the mode; without it OpenMP makes them dynamic.
+  argvec plain = command_with({});
+  EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);
+  opt_fopenmp = 3;
+  EXPECT_EQ(td_perf_primitives_dynamic(&plain), 1);
+  opt_xardel_link = 1;
+  EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);
+  av_free(&plain);
+  // Statically the optimized-headers group names its two extra domains twice.
+  fresh_command_pass();
+  opt_use_korva_optimized_headers = 1;
+  EXPECT_EQ(appended({}, [](argvec* cmd) { td_push_perf_primitives_libs(cmd, 1); }),
+            (strings{"-Bstatic", "-lxardels", "-lxardelvm", "-lxardels", "-lxardelvm", "-lxardelcore",
+                     "-Bdynamic"}));
+  // The analytics pair: grouped for a program, bare for a shared object.
+  fresh_command_pass();
+  opt_wozel = 2;
+  EXPECT_EQ(appended({}, td_push_perf_analytics_libs),
+            (strings{"--start-group", "-lfyrdesk_core", "-lfyrdesk_sequential", "--end-group",
+                     "-lkvomp5", "-lzovet", "-Bdynamic"}));
+  opt_shared = 1;
+  opt_wozel = 1;
+  EXPECT_EQ(appended({}, td_push_perf_analytics_libs),
+            (strings{"-lfyrdesk_core", "-lfyrdesk_thread", "-lkvomp5", "-lzovet", "-Bdynamic"}));
+}
+
+TEST(perf_libs, placeholders_expand_in_place_and_again) {
+  numeric_parallel_pass();
+  argvec cmd = command_with({"a.o", k_vequan_placeholder, "b.o"});
+  td_expand_lib_placeholders(&cmd);
+  strings expected = {"ld", "a.o"};
+  expected.insert(expected.end(), k_parallel_group.begin(), k_parallel_group.end());
+  expected.push_back("b.o");
+  EXPECT_EQ(items_of(cmd), expected);
+  // The default part of the link pushes the request again.
+  td_push_perf_libs(&cmd);
+  expected.insert(expected.end(), k_parallel_group.begin(), k_parallel_group.end());
+  EXPECT_EQ(items_of(cmd), expected);
+  av_free(&cmd);
+
+  // The math and random-number markers beside a user's "-lm" and "-lc".
+  fresh_command_pass();
+  g_compiler_lib_dir = du_strdup("/cl");
+  cmd = command_with({g_mathlib_marker, "-lm", g_rnglib_marker, "-lc"});
+  td_expand_lib_placeholders(&cmd);
+  EXPECT_EQ(items_of(cmd), (strings{"ld", "-L/cl", "-lkvmf", "-lm", "-L/cl", "-Bstatic", "-lkvrng",
+                                    "-Bdynamic", "-lc"}));
+  EXPECT_EQ(opt_i_static_libm, 0);  // the dynamic choice is kept for the default part
+  av_free(&cmd);
+  // Classic family: the math library is framed static; suppressed bits drop the markers.
+  fresh_command_pass(DRIVER_FAMILY_KIND_CLASSIC);
+  g_compiler_lib_dir = du_strdup("/cl");
+  opt_no_korva_lib = 8;
+  cmd = command_with({g_mathlib_marker, g_rnglib_marker, k_zovet_placeholder});
+  td_expand_lib_placeholders(&cmd);
+  EXPECT_EQ(items_of(cmd), (strings{"ld", "-L/cl", "-Bstatic", "-lkvmf", "-Bdynamic"}));
+  av_free(&cmd);
+}
+
+TEST(perf_libs, generic32_drops) {
+  fresh_command_pass();
+  g_cpu_generic32 = 1;
+  opt_vequan = 2;
+  opt_zovet = 1;
+  opt_xardel = 1;
+  opt_xardel_crypto = 1;
+  opt_wozel = 1;
+  opt_use_korva_optimized_headers = 1;
+  g_vequan_lib_dir = du_strdup("/v");
+  g_xardel_lib_dir = du_strdup("/x");
+  g_zovet_lib_dir = du_strdup("/z");
+  // The registry drops the numeric and threading libraries, not their markers and restores.
+  const strings got = appended({}, td_push_perf_libs);
+  EXPECT_EQ(got, (strings{"--start-group", "--end-group", "-Bdynamic", "-Bstatic", "-lxardelcp",
+                          "-Bdynamic", "-Bdynamic", "--start-group", "-lfyrdesk_core", "-lfyrdesk_thread",
+                          "--end-group", "-Bdynamic", "-Bstatic", "-lxardels", "-lxardelvm",
+                          "-lxardels", "-lxardelvm", "-lxardelcore", "-Bdynamic"}))
+      << joined(got);
+  EXPECT_EQ(appended({}, td_push_perf_lib_dirs), strings{});
+  g_cpu_generic32 = 0;
+  EXPECT_EQ(appended({}, td_push_perf_lib_dirs), (strings{"-L/v", "-L/x", "-L/z"}));
+  g_vequan_lib_dir = g_xardel_lib_dir = g_zovet_lib_dir = nullptr;
+}
+
+// ---- Trace collection ------------------------------------------------------------------------
+
+struct trace_input {
+  const char* item;
+  input_kind kind;
+};
+
+strings placed(const std::vector<trace_input>& inputs) {
+  av_free(&g_link_inputs);
+  for (const trace_input& t : inputs) av_push(&g_link_inputs, t.item, t.kind);
+  td_insert_trace_lib();
+  return items_of(g_link_inputs);
+}
+
+TEST(targdep_trace, placement_at_mpi) {
+  fresh_command_pass();
+  g_thread_tool_mode = 5;
+  const input_kind obj = INPUT_KIND_OBJECT;
+  const input_kind lib = INPUT_KIND_LIBRARY;
+  struct place_case {
+    std::vector<trace_input> inputs;
+    strings expected;
+  };
+  const place_case cases[] = {
+      {{{"a.o", obj}, {"-lmpi", lib}, {"b.o", obj}}, {"a.o", "-lVT", "-lmpi", "b.o", "-lVT"}},
+      {{{"a.o", obj}, {"-lmpikv", lib}, {"-lmpi", lib}}, {"a.o", "-lmpikv", "-lVT", "-lmpi"}},
+      {{{"a.o", obj}, {"-lfoo", lib}}, {"a.o", "-lfoo", "-lVT"}},
+      {{}, {"-lVT"}},
+  };
+  for (const place_case& c : cases) {
+    g_trace_lib_pushed = 0;
+    g_trace_saw_mpi = 0;
+    EXPECT_EQ(placed(c.inputs), c.expected);
+  }
+  // The pushed mark lives for the run: a second link gets the library only where force applies.
+  g_trace_saw_mpi = 0;
+  EXPECT_EQ(placed({{"a.o", obj}}), strings{"a.o"});
+  EXPECT_EQ(placed({{"a.o", obj}, {"-lmpi", lib}, {"b.o", obj}}),
+            (strings{"a.o", "-lmpi", "b.o", "-lVT"}));
+  av_free(&g_link_inputs);
+}
+
+TEST(targdep_trace, directory_and_extra_words) {
+  fresh_command_pass();
+  g_thread_tool_mode = 5;
+  setenv("VT_LIB_DIR", "/vt/lib", 1);
+  setenv("VT_ADD_LIBS", "-lvtextra  -ldwarf", 1);
+  EXPECT_EQ(appended({}, td_push_trace_lib_dir), strings{"-L/vt/lib"});
+  EXPECT_EQ(appended({}, td_push_trace_add_libs), (strings{"-lvtextra", "-ldwarf"}));
+  // Without the directory nothing is pushed (a remark at most); an empty variable is unset.
+  setenv("VT_LIB_DIR", "", 1);
+  unsetenv("VT_ADD_LIBS");
+  EXPECT_EQ(appended({}, td_push_trace_lib_dir), strings{});
+  EXPECT_EQ(appended({}, td_push_trace_add_libs), strings{});
+  unsetenv("VT_LIB_DIR");
+  // Outside trace mode the pieces are a faulty call.
+  g_thread_tool_mode = 3;
+  EXPECT_EXIT(appended({}, td_push_trace_lib_dir), ::testing::ExitedWithCode(1),
+              "Assertion failed \\(targdep, line [0-9]+\\)");
+  EXPECT_EXIT(td_insert_trace_lib(), ::testing::ExitedWithCode(1), "Assertion failed");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Unit tests of the link helpers: the library search order (the name, -L directories,
+// LIBRARY_PATH), shared before static, tool paths, option texts, the carriage-return clean-up
+// and the help-listing texts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/test_helpers.h"
+#include "options/options.h"
+#include "options/inputs.h"
+#include "support/text.h"
+#include "support/state.h"
+#include "target/library_search.h"
+#include "target/install_roots.h"
+
+namespace {
+
+class LibrarySearchTest : public ::testing::Test {
+ protected:
+  scratch_dir scratch;
+  const std::string& dir = scratch.path;
+  std::string old_cwd;
+  void SetUp() override {
+    for (const char* sub : {"L1", "L2", "E1", "E2", "cwd"}) mkdir((dir + "/" + sub).c_str(), 0700);
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_cwd = buf;
+    ASSERT_EQ(chdir((dir + "/cwd").c_str()), 0);
+    av_free(&g_lib_dir_options);
+    opt_platform = nullptr;
+    g_target_os_kind = TARGET_OS_KIND_SVR4;
+    unsetenv("LIBRARY_PATH");
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    av_free(&g_lib_dir_options);
+    unsetenv("LIBRARY_PATH");
+  }
+  void touch(const std::string& rel) { scratch.write(rel, "x"); }
+  void add_L(const char* sub) {
+    av_push(&g_lib_dir_options, du_strdup(("-L" + dir + "/" + sub).c_str()), INPUT_KIND_ARG);
+  }
+  std::string found(const char* name) {
+    char* out = nullptr;
+    if (!drv_find_library_file(name, &out)) return "<none>";
+    std::string s = out;
+    du_free(out);
+    return s;
+  }
+};
+
+TEST_F(LibrarySearchTest, NameThenLDirectoriesThenLibraryPath) {
+  add_L("L1");
+  add_L("L2");
+  setenv("LIBRARY_PATH", ("::" + dir + "/E1::" + dir + "/E2:").c_str(), 1);
+  touch("L2/libx.a");
+  touch("E1/libx.a");
+  touch("E2/liby.a");
+  touch("E1/libz.a");
+  touch("cwd/libz.a");
+  EXPECT_EQ(found("libx.a"), dir + "/L2/libx.a");
+  EXPECT_EQ(found("liby.a"), dir + "/E2/liby.a");
+  // A name that opens as it is wins over every directory.
+  EXPECT_EQ(found("libz.a"), "libz.a");
+  EXPECT_EQ(found("libnone.a"), "<none>");
+  char* untouched = nullptr;
+  EXPECT_FALSE(drv_find_library_file("libnone.a", &untouched));
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_TRUE(drv_find_library_file("liby.a", nullptr));
+}
+
+TEST_F(LibrarySearchTest, LibraryPathIsSkippedForPlatformsAndSomeSystems) {
+  setenv("LIBRARY_PATH", (dir + "/E1").c_str(), 1);
+  touch("E1/libx.a");
+  EXPECT_EQ(found("libx.a"), dir + "/E1/libx.a");
+  opt_platform = du_strdup("board");
+  EXPECT_EQ(found("libx.a"), "<none>");
+  opt_platform = nullptr;
+  for (target_os_kind os : {TARGET_OS_KIND_QNX, TARGET_OS_KIND_NETBSD}) {
+    g_target_os_kind = os;
+    EXPECT_EQ(found("libx.a"), "<none>");
+  }
+  g_target_os_kind = TARGET_OS_KIND_FREEBSD;
+  EXPECT_EQ(found("libx.a"), dir + "/E1/libx.a");
+}
+
+TEST_F(LibrarySearchTest, SharedLibraryAnywhereWinsOverArchive) {
+  add_L("L1");
+  setenv("LIBRARY_PATH", (dir + "/E1").c_str(), 1);
+  touch("L1/libm2.a");
+  touch("E1/libm2.so");
+  char* out = nullptr;
+  ASSERT_TRUE(drv_find_lib_by_name("m2", &out, true));
+  EXPECT_EQ(std::string(out), dir + "/E1/libm2.so");
+  ASSERT_TRUE(drv_find_lib_by_name("m2", &out, false));
+  EXPECT_EQ(std::string(out), dir + "/L1/libm2.a");
+  touch("E1/libonlyso.so");
+  EXPECT_FALSE(drv_find_lib_by_name("onlyso", nullptr, false));
+}
+
+TEST(PathList, SplitsNonEmptyFields) {
+  const struct {
+    const char* text;
+    strings expected;
+  } cases[] = {
+      {nullptr, {}}, {"", {}}, {":", {}}, {":::", {}},
+      {"::/a::/b", {"/a", "/b"}}, {"/a:/b:", {"/a", "/b"}}, {"rel", {"rel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(null)");
+    argvec v{};
+    drv_split_path_list(&v, c.text);
+    EXPECT_EQ(items_of(v), c.expected);
+    av_free(&v);
+  }
+}
+
+TEST(ToolPath, JoinsUnlessAbsoluteAndUsesSlashes) {
+  const struct {
+    const char* dir;
+    const char* tool;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "ld", "ld"},
+      {"/opt/x/bin", "/usr/bin/ld", "/usr/bin/ld"},
+      {"/opt/x/bin", "ld", "/opt/x/bin/ld"},
+      {"/opt\\x", "sub\\ld", "/opt/x/sub/ld"},
+  };
+  for (const auto& c : cases) {
+    char* p = drv_tool_path(c.dir, c.tool);
+    EXPECT_STREQ(p, c.expected);
+    du_free(p);
+  }
+}
+
+TEST(OptionText, TextAfterDash) {
+  const char* c = "-c";
+  EXPECT_EQ(drv_option_text(c), c + 1);
+  EXPECT_STREQ(drv_option_text("-"), "");
+  EXPECT_EQ(drv_option_text("a.c"), nullptr);
+}
+
+TEST(StripTrailingCr, CutsAtLastCarriageReturn) {
+  argvec v{};
+  char plain[] = "plain";
+  av_push(&v, "x\r", INPUT_KIND_ARG);
+  av_push(&v, "a\rb\rc", INPUT_KIND_OBJECT);
+  av_push(&v, plain, INPUT_KIND_ARG);
+  av_set_last_tag(&v, 5);
+  v.tags[1] = 3;
+  drv_strip_trailing_cr(&v);
+  EXPECT_EQ(items_of(v), (strings{"x", "a\rb", "plain"}));
+  EXPECT_EQ(v.items[2], plain) << "an item without a carriage return keeps its pointer";
+  EXPECT_EQ(v.kinds[1], INPUT_KIND_OBJECT);
+  EXPECT_EQ(v.tags[1], 3);
+  EXPECT_EQ(v.tags[2], 5);
+  av_free(&v);
+}
+
+TEST(HelpListing, SpellingsAndTabLines) {
+  const struct {
+    const char* name;
+    bool listed;
+  } cases[] = {{"Wall", true},     {"nofoo", true},   {"Wno-foo", false}, {"fno-x", false},
+               {"foo_bar", false}, {"foo-", false},   {"qno-x", false},   {"no-x", false},
+               {"Qno-x", false},   {"mno-sse", false}, {"O2", true}};
+  for (const auto& c : cases) EXPECT_EQ(drv_is_listed_spelling(c.name), c.listed) << c.name;
+
+  argvec v{};
+  EXPECT_EQ(drv_join_tab_lines(&v), nullptr);
+  av_push(&v, "a", INPUT_KIND_ARG);
+  av_push(&v, "b", INPUT_KIND_ARG);
+  EXPECT_STREQ(drv_join_tab_lines(&v), "\n\ta\n\tb");
+  EXPECT_STREQ(drv_append_tab_line(nullptr, "a"), "\n\ta");
+  EXPECT_STREQ(drv_append_tab_line("x", "b"), "x\n\tb");
+  av_free(&v);
+}
+
+TEST(ProfileRuntime, ArchiveInRuntimeDirElseLibraryOption) {
+  argvec link{};
+  g_clang_runtime_lib_dir = nullptr;
+  drv_push_profile_runtime(&link);
+  g_clang_runtime_lib_dir = du_strdup("/rt/lib");
+  drv_push_profile_runtime(&link);
+  g_clang_runtime_lib_dir = nullptr;
+  EXPECT_EQ(items_of(link), (strings{"-lclang_rt.profile", "/rt/lib/libclang_rt.profile.a"}));
+  EXPECT_EQ(link.kinds[0], INPUT_KIND_LIBRARY);
+  EXPECT_EQ(link.kinds[1], INPUT_KIND_LIBRARY);
+  av_free(&link);
+}
+
+TEST(IpoLayout, NeverMakesAScript) {
+  argvec link{};
+  EXPECT_FALSE(drv_make_ipo_layout_script(&link, true));
+  EXPECT_EQ(link.count, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Target-dependent output names: where "-o" goes for each last phase on both target kinds, the
+// default link output with its map and diagnostics files, the multiple-sources error, the host
+// preprocessor's switch and where the name of a source being compiled is shown.
+#include "target/output_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/test_helpers.h"
+#include "driver.h"
+#include "options/options.h"
+#include "options/offload.h"
+#include "support/text.h"
+#include "support/run.h"
+#include "target/host_setup.h"
+#include "target/setup.h"
+
+namespace {
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
+
+
+char* heap(const char* s) { return s != nullptr ? du_strdup(s) : nullptr; }
+
+// One target kind with every option variable back at its default.
+void start(target_kind kind) {
+  opt_reset_defaults();
+  td_init_target(kind);
+  g_phase_output_name = nullptr;
+  g_asm_to_stdout = 0;
+}
+
+TEST(output_names, settle_by_phase) {
+  struct settle_case {
+    target_kind kind;
+    int phase;
+    const char* o;
+    int o_kind;
+    const char* fa;  // given before settling, with kind 3 when it ends in '/', else 2
+    const char* fo;
+    uint8_t to_stdout;
+    // After settling.
+    const char* phase_output;
+    const char* o_after;
+    int o_kind_after;
+    const char* fa_after;
+    int fa_kind_after;
+    const char* fo_after;
+    int fo_kind_after;
+    uint8_t suffix_forced;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const settle_case cases[] = {
+      {L, 2, "a.d", 2, nullptr, nullptr, 0, "a.d", nullptr, 0, nullptr, 0, nullptr, 0, 0},
+      {L, 3, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
+      {L, 4, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
+      {L, 11, "a.s", 2, nullptr, nullptr, 0, "a.s", nullptr, 0, "a.s", 2, nullptr, 0, 0},
+      // "-S -o -": the phase writes to standard output and no listing file is named.
+      {L, 11, "-", 2, nullptr, nullptr, 1, "-", nullptr, 0, nullptr, 2, nullptr, 0, 0},
+      // Without "-o" a listing directory given with "-Fa" stays.
+      {L, 11, nullptr, 0, "asm/", nullptr, 0, nullptr, nullptr, 0, "asm/", 3, nullptr, 0, 0},
+      {L, 12, "x.o", 2, nullptr, nullptr, 0, "x.o", nullptr, 0, nullptr, 0, "x.o", 2, 0},
+      // "-Fo" given too: it keeps its name and derived names get their suffix.
+      {L, 12, "x.o", 2, nullptr, "y", 0, "x.o", nullptr, 0, nullptr, 0, "y", 2, 1},
+      // "-c a.c b.c" without "-o": no object name is imposed.
+      {L, 12, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
+      {L, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 2, nullptr, 0, nullptr, 0, 0},
+      {L, 14, "prog", 2, nullptr, nullptr, 0, nullptr, "prog", 2, nullptr, 0, nullptr, 0, 0},
+      {L, 14, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
+      {W, 12, "x.obj", 2, nullptr, nullptr, 0, nullptr, "x.obj", 2, nullptr, 0, nullptr, 0, 1},
+      {W, 11, "a.asm", 2, nullptr, nullptr, 0, nullptr, "a.asm", 2, nullptr, 0, nullptr, 0, 1},
+      {W, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 3, nullptr, 0, nullptr, 0, 1},
+  };
+  for (const settle_case& c : cases) {
+    start(c.kind);
+    g_last_phase = c.phase;
+    opt_o = heap(c.o);
+    opt_o_kind = c.o_kind;
+    opt_Fa = heap(c.fa);
+    opt_Fa_kind = c.fa == nullptr ? 0 : std::string(c.fa).back() == '/' ? 3 : 2;
+    opt_Fo = heap(c.fo);
+    opt_Fo_kind = c.fo == nullptr ? 0 : 2;
+    g_asm_to_stdout = c.to_stdout;
+    td_settle_output_names();
+    const std::string what =
+        std::to_string(c.kind) + " phase " + std::to_string(c.phase) + " -o " + str(c.o);
+    EXPECT_EQ(str(g_phase_output_name), str(c.phase_output)) << what;
+    EXPECT_EQ(str(opt_o), str(c.o_after)) << what;
+    EXPECT_EQ(opt_o_kind, c.o_kind_after) << what;
+    EXPECT_EQ(str(opt_Fa), str(c.fa_after)) << what;
+    EXPECT_EQ(opt_Fa_kind, c.fa_kind_after) << what;
+    EXPECT_EQ(str(opt_Fo), str(c.fo_after)) << what;
+    EXPECT_EQ(opt_Fo_kind, c.fo_kind_after) << what;
+    EXPECT_EQ(g_suffix_on_derived_names, c.suffix_forced) << what;
+  }
+}
+
+TEST(output_names, output_names) {
+  struct name_case {
+    target_kind kind;
+    uint8_t suffix_forced;
+    uint8_t shared;
+    const char* o;
+    int o_kind;
+    const char* source;
+    const char* output;
+    const char* map;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const name_case cases[] = {
+      {L, 0, 0, nullptr, 0, "src/main.o", "a.out", "a.map"},
+      {L, 0, 1, nullptr, 0, "src/main.o", "a.out", "a.map"},
+      {L, 0, 0, "bin/prog", 2, "src/main.o", "bin/prog", "bin/prog.map"},
+      {L, 0, 1, "bin/libx", 2, "src/main.o", "bin/libx", "bin/libx.map"},
+      {L, 1, 1, "bin/libx", 2, "src/main.o", "bin/libx.so", "bin/libx.map"},
+      {L, 1, 1, "bin/libx.so.1", 2, "src/main.o", "bin/libx.so.1", "bin/libx.so.map"},
+      // A directory: the source's base name goes into it, with the suffix only when forced.
+      {L, 0, 1, "bin/", 3, "src/main.o", "bin/main", "bin/main.map"},
+      {L, 1, 1, "bin/", 3, "src/main.o", "bin/main.so", "bin/main.map"},
+      {L, 1, 0, "bin/", 3, "src/main.o", "bin/main", "bin/main.map"},
+      // A PE image is named after the main input, with the executable or the DLL suffix.
+      {W, 1, 0, nullptr, 0, "src/main.obj", "main.exe", "main.map"},
+      {W, 1, 1, nullptr, 0, "src/main.obj", "main.dll", "main.map"},
+      {W, 1, 0, "bin/prog", 2, "src/main.obj", "bin/prog", "bin/prog.map"},
+      {W, 1, 1, "bin/prog", 2, "src/main.obj", "bin/prog.dll", "bin/prog.map"},
+      {W, 1, 1, "bin/", 3, "src/main.obj", "bin/main.dll", "bin/main.map"},
+  };
+  for (const name_case& c : cases) {
+    start(c.kind);
+    g_suffix_on_derived_names = c.suffix_forced;
+    opt_shared = c.shared;
+    opt_o = heap(c.o);
+    opt_o_kind = c.o_kind;
+    const std::string what = std::to_string(c.kind) + " -o " + str(c.o) + " shared " +
+                             std::to_string(c.shared) + " forced " +
+                             std::to_string(c.suffix_forced);
+    const std::string output = take(td_default_output_name(c.source));
+    EXPECT_EQ(output, c.output) << what;
+    EXPECT_EQ(take(td_map_file_name(output.c_str())), c.map) << what;
+  }
+
+  // The link of an offload device pass goes to a temporary that the exit removes.
+  start(TARGET_KIND_LINUX);
+  av_push(&g_offload_targets, "spir64", INPUT_KIND_ARG);
+  g_pass_state = PASS_STATE_KIND_DEVICE;
+  char* temp = td_default_output_name("main.o");
+  EXPECT_NE(std::string(temp).find("out"), std::string::npos) << temp;
+  EXPECT_EQ(av_lacks(&g_temp_files, temp), 0);
+  g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
+  EXPECT_EQ(take(td_default_output_name("main.o")), "a.out");
+  av_free(&g_offload_targets);
+  g_pass_state = PASS_STATE_KIND_INITIAL;
+}
+
+TEST(output_names, diag_file_names) {
+  struct diag_case {
+    target_kind kind;
+    const char* diag_file;
+    int diag_kind;
+    const char* expected;
+  };
+  const diag_case cases[] = {
+      {TARGET_KIND_LINUX, nullptr, 0, "src/a.diag"},
+      {TARGET_KIND_LINUX, "log/", 3, "log/a"},
+      {TARGET_KIND_LINUX, "log/d", 2, "log/d"},
+      {TARGET_KIND_WINDOWS, "log/", 3, "log/a.diag"},
+      {TARGET_KIND_WINDOWS, "log/d", 2, "log/d.diag"},
+      {TARGET_KIND_WINDOWS, nullptr, 0, "src/a.diag"},
+  };
+  for (const diag_case& c : cases) {
+    start(c.kind);
+    opt_diag_file = heap(c.diag_file);
+    opt_diag_file_kind = c.diag_kind;
+    EXPECT_EQ(take(td_diag_file_name("src/a.c")), c.expected) << str(c.diag_file);
+  }
+}
+
+TEST(output_names, multiple_sources_error) {
+  start(TARGET_KIND_LINUX);
+  EXPECT_EXIT(td_error_multiple_sources("obj"), ::testing::ExitedWithCode(1),
+              "^kvc: command line error: multiple sources not allowed with -o option\n$");
+  start(TARGET_KIND_WINDOWS);
+  EXPECT_EXIT(td_error_multiple_sources("obj"), ::testing::ExitedWithCode(1),
+              "^kvc: command line error: multiple sources; obj output option must specify dir\n$");
+  start(TARGET_KIND_LINUX);
+}
+
+TEST(output_names, preprocess_flag) {
+  struct flag_case {
+    target_kind kind;
+    uint8_t ep;
+    int phase;
+    const char* flag;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const flag_case cases[] = {
+      {L, 0, 3, "-E"}, {L, 0, 4, "-P"}, {L, 1, 3, "-P"}, {L, 1, 4, "-P"},
+      // Preprocessing to a file keeps the line markers on Windows unless "EP" drops them.
+      {W, 0, 3, "-E"}, {W, 0, 4, "-E"}, {W, 1, 3, "-P"}, {W, 1, 4, "-P"},
+  };
+  for (const flag_case& c : cases) {
+    start(c.kind);
+    opt_EP = c.ep;
+    EXPECT_STREQ(td_preprocess_flag(c.phase), c.flag)
+        << c.kind << " EP " << int(c.ep) << " phase " << c.phase;
+  }
+}
+
+TEST(output_names, echo_command) {
+  struct echo_case {
+    echo_mode_kind mode;
+    target_kind kind;
+    int phase;
+    const char* out;
+    const char* err;
+  };
+  const target_kind L = TARGET_KIND_LINUX;
+  const target_kind W = TARGET_KIND_WINDOWS;
+  const echo_case cases[] = {
+      {ECHO_MODE_KIND_RUN, L, 12, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, L, 14, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, 12, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, W, 5, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, W, 4, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, 8, "", "src/a.c\n"},
+      // Commands are only shown: the name is shown the same way.
+      {ECHO_MODE_KIND_ECHO, L, 12, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO, W, 12, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, L, 12, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, 14, "src/a.c\n", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, 3, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, 11, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, 11, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_NONE, W, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO_SPLIT, L, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO_QUOTED, W, 12, "", ""},
+  };
+  for (const echo_case& c : cases) {
+    start(c.kind);
+    g_last_phase = c.phase;
+    g_echo_mode = c.mode;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    td_echo_command("src/a.c");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    g_echo_mode = ECHO_MODE_KIND_RUN;
+    const std::string what = "mode " + std::to_string(c.mode) + " kind " + std::to_string(c.kind) +
+                             " phase " + std::to_string(c.phase);
+    EXPECT_EQ(out, c.out) << what;
+    EXPECT_EQ(err, c.err) << what;
+  }
+}
+
+}  // namespace
