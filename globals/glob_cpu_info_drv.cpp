@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/report.h"
+#include "support/text.h"
 
 // Row lists of the .def files: up to the fixed width of each column, the rest null or 0.
 #define CPU_NONE {}

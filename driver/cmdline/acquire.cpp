@@ -1,24 +1,24 @@
 // Argument acquisition: the order of the final argument list (include options, option file,
 // PRE variable, command line, POST variable), argument files, the "-D_opt" rewrite, and the
 // start of the message library with the diagnostic settings the prescan collected.
-#include "cmdline/cmdline.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
 #include "options/options.h"
-#include "support/text.h"
 #include "support/files.h"
 #include "support/messages.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/text.h"
 #include "target/banner.h"
-#include "target/library_search.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
-#include "target/setup.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 argvec g_arg_vector;
 uint8_t g_env_options_used = 0;
@@ -294,5 +294,12 @@ void cmdl_acquire(int argc, char** argv) {
       av_free(&shown);
       av_free(&again);
     }
+  }
+}
+
+void drv_strip_trailing_cr(argvec* v) {
+  for (uint32_t i = 0; i < v->count; i++) {
+    const char* cr = std::strrchr(v->items[i], '\r');
+    if (cr != nullptr) v->items[i] = du_copy(std::string_view(v->items[i], cr - v->items[i]));
   }
 }

@@ -93,3 +93,6 @@ void cmdl_prescan_vector(const argvec* list);
 void cmdl_diag_set_severity(argvec* target, argvec* other1, argvec* other2, const char* text);
 void cmdl_set_diag_file(const char* text);
 void cmdl_prescan_offload_option(const char* text);
+
+// Cuts every item at its last carriage return (argument lists read from files written on Windows).
+void drv_strip_trailing_cr(argvec* v);

@@ -4,14 +4,14 @@
 
 #include "cmdline/cmdline.h"
 #include "options/options.h"
-#include "support/text.h"
+#include "support/paths.h"
 #include "support/state.h"
-#include "support/files.h"
-#include "target/library_search.h"
+#include "support/text.h"
 #include "target/host_defaults.h"
 #include "target/input_checks.h"
-#include "target/setup.h"
+#include "target/library_search.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 char* g_def_file = nullptr;
 uint32_t g_source_count = 0;

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "support/text.h"
 #include "support/state.h"
-#include "support/files.h"
+#include "support/text.h"
 
 argvec g_unsupported_options;
 uint8_t g_collecting_passthrough = 0;

@@ -8,11 +8,13 @@
 #include "cmdline/matcher.h"
 #include "options/offload.h"
 #include "options/passthrough.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "support/argvects.h"
 #include "support/files.h"
-#include "target/host_setup.h"
+#include "support/process.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
 
 argvec g_clang_passthrough;

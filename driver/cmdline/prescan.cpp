@@ -7,20 +7,22 @@
 #include <string_view>
 
 #include "cmdline/cmdline.h"
-#include "options/options.h"
 #include "options/diag.h"
 #include "options/offload.h"
-#include "support/text.h"
-#include "support/state.h"
-#include "support/files.h"
+#include "options/options.h"
+#include "support/argvects.h"
+#include "support/paths.h"
+#include "support/process.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/banner.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
+#include "target/llvm_triple.h"
+#include "target/platform_config.h"
 #include "target/probes.h"
 #include "target/setup.h"
-#include "target/llvm_triple.h"
 
 namespace {
 

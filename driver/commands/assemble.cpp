@@ -8,14 +8,13 @@
 #include "options/passthrough.h"
 #include "options/target_settings.h"
 #include "support/argvects.h"
+#include "support/run.h"
 #include "support/text.h"
-#include "support/files.h"
-#include "support/run_wait.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
 #include "target/assembler_choice.h"
-#include "target/setup.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 uint8_t g_asm_from_stdin = 0;
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
+#include "support/temp.h"
 #include "support/text.h"
-#include "support/run.h"
 #include "target/host_tools.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "support/argvects.h"
+#include "support/text.h"
 
 // Bundles files (bundle true) into the bundle file, or unbundles the bundle file into files, for
 // the targets (texts "sycl-<triple>" or "openmp-<triple>") and the host ("host-" + host triple,

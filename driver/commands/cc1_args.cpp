@@ -5,18 +5,19 @@
 #include <string>
 
 #include "commands/fragments.h"
-#include "options/options.h"
 #include "options/cpu.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
+#include "support/argvects.h"
+#include "support/paths.h"
 #include "support/report.h"
-#include "support/state.h"
-#include "support/files.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/host_setup.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -7,17 +7,18 @@
 
 #include "commands/classic_backend.h"
 #include "commands/fragments.h"
-#include "options/options.h"
 #include "options/cpu.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/pgo.h"
-#include "support/text.h"
+#include "support/argvects.h"
 #include "support/report.h"
 #include "support/state.h"
+#include "support/text.h"
 #include "target/banner.h"
 #include "target/install_roots.h"
-#include "target/os_switches.h"
 #include "target/llvm_triple.h"
+#include "target/os_switches.h"
 
 namespace {
 

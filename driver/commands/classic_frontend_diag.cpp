@@ -6,9 +6,10 @@
 
 #include "commands/classic_frontend.h"
 #include "options/options.h"
+#include "support/argvects.h"
 #include "support/text.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 
 namespace {
 

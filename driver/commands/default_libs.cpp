@@ -5,25 +5,26 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/start_objects.h"
-#include "commands/runtime_libs.h"
+#include "commands/classic_backend.h"
 #include "commands/link_linux.h"
 #include "commands/perf_libs.h"
-#include "commands/classic_backend.h"
-#include "options/options.h"
+#include "commands/runtime_libs.h"
+#include "commands/start_objects.h"
 #include "options/inputs.h"
 #include "options/offload.h"
-#include "support/text.h"
+#include "options/options.h"
+#include "support/argvects.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/files.h"
-#include "target/library_search.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 uint8_t g_link_start_files = 0;
 uint8_t g_link_default_libs = 0;

@@ -8,17 +8,19 @@
 #include <string>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "support/argvects.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/banner.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
 #include "target/gcc_toolchain.h"
-#include "target/system_includes.h"
+#include "target/host_setup.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/probes.h"
+#include "target/setup.h"
+#include "target/system_includes.h"
 
 int32_t g_source_language = 0;
 uint8_t g_line_tables_only = 0;

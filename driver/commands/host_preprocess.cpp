@@ -6,15 +6,15 @@
 #include "commands/fragments.h"
 #include "options/options.h"
 #include "options/passthrough.h"
-#include "support/text.h"
-#include "support/state.h"
-#include "support/run_wait.h"
+#include "support/process.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/host_tools.h"
 #include "target/probes.h"
-#include "target/setup_after_options.h"
 #include "target/setup.h"
+#include "target/setup_after_options.h"
 
 namespace {
 

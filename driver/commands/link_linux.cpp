@@ -8,32 +8,35 @@
 #include <cstring>
 #include <string>
 
-#include "commands/start_objects.h"
 #include "commands/default_libs.h"
-#include "commands/runtime_libs.h"
-#include "commands/perf_libs.h"
 #include "commands/link_windows.h"
-#include "options/options.h"
+#include "commands/perf_libs.h"
+#include "commands/runtime_libs.h"
+#include "commands/start_objects.h"
 #include "options/inputs.h"
 #include "options/offload.h"
-#include "support/text.h"
-#include "support/report.h"
-#include "support/state.h"
+#include "options/options.h"
+#include "support/argvects.h"
 #include "support/files.h"
-#include "support/run_wait.h"
+#include "support/paths.h"
+#include "support/report.h"
 #include "support/run.h"
-#include "target/library_search.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/signals.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
+#include "target/host_setup.h"
 #include "target/input_checks.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 const char* g_offload_begin_object = nullptr;
 const char* g_offload_end_object = nullptr;
+char* g_ipo_layout_file = nullptr;
 
 namespace {
 
@@ -469,4 +472,11 @@ void td_build_gnu_link_args(argvec* cmd, int* from_gnu_line) {
   av_free(&items);
   av_free(&built);
   du_free(gcc);
+}
+
+bool drv_make_ipo_layout_script(argvec* link, bool add) {
+  (void)link;
+  (void)add;
+  // The layout step needs a layout file and no option names one, so no script is ever made.
+  return false;
 }

@@ -39,3 +39,7 @@ bool td_lto_support_lib_allowed();
 // Where multi-file optimisation stops before the link: 0 it does not, 1 at assembly files
 // ("ipo-S"), 2 at objects ("ipo-c"), 3 silently (an "ipo" stop with "guide").
 int td_ipo_link_stop();
+
+// The IPO layout file; nothing assigns it, so the layout step never runs.
+extern char* g_ipo_layout_file;
+bool drv_make_ipo_layout_script(argvec* link, bool add);

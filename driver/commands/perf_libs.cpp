@@ -6,16 +6,18 @@
 #include <cstring>
 
 #include "commands/runtime_libs.h"
-#include "options/options.h"
 #include "options/inputs.h"
 #include "options/offload.h"
-#include "support/text.h"
+#include "options/options.h"
+#include "support/argvects.h"
+#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "options/options.h"
-#include "support/text.h"
 #include "support/report.h"
+#include "support/paths.h"
+#include "support/text.h"
+#include "target/install_roots.h"
 #include "target/llvm_triple.h"
 
 const lib_desc g_lib_desc_table[LIB_DESC_COUNT] = {
@@ -210,4 +212,11 @@ void td_push_openmp_libs(argvec* cmd) {
   }
   const char* name = opt_fopenmp_runtime == 2 ? "-lgomp" : opt_fopenmp_runtime == 3 ? "-lomp" : nullptr;
   if (name != nullptr) td_push_system_lib_if(cmd, name, 1);
+}
+
+void drv_push_profile_runtime(argvec* link) {
+  if (g_clang_runtime_lib_dir != nullptr)
+    av_push(link, du_path_join(g_clang_runtime_lib_dir, "libclang_rt.profile.a"), INPUT_KIND_LIBRARY);
+  else
+    av_push(link, "-lclang_rt.profile", INPUT_KIND_LIBRARY);
 }

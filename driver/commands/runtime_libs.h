@@ -80,3 +80,6 @@ void td_push_system_lib(argvec* cmd, const char* name, int kind);
 void td_push_system_lib_if(argvec* cmd, const char* name, int kind);
 // The OpenMP runtime of the link.
 void td_push_openmp_libs(argvec* cmd);
+
+// Appends the profile runtime library of a link (kind INPUT_KIND_LIBRARY).
+void drv_push_profile_runtime(argvec* link);

@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "options/options.h"
 #include "options/offload.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "options/options.h"
 #include "support/files.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/paths.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
-#include "target/setup.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 namespace {
 

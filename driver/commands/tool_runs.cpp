@@ -12,12 +12,12 @@
 #include "options/options.h"
 #include "options/pgo.h"
 #include "support/argvects.h"
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
-#include "support/run_wait.h"
+#include "support/paths.h"
+#include "support/report.h"
 #include "support/run.h"
-#include "target/library_search.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 
 namespace {

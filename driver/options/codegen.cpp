@@ -10,14 +10,13 @@
 #include <string>
 
 #include "glob_cpu_info_drv.h"
-#include "options/options.h"
 #include "options/cpu.h"
 #include "options/inputs.h"
+#include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
-#include "support/state.h"
 #include "support/host_cpu.h"
-#include "support/files.h"
+#include "support/state.h"
+#include "support/text.h"
 
 namespace {
 

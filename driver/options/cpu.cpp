@@ -6,10 +6,9 @@
 #include <string>
 
 #include "glob_cpu_info_drv.h"
-#include "support/text.h"
-#include "support/state.h"
 #include "support/host_cpu.h"
-#include "support/files.h"
+#include "support/state.h"
+#include "support/text.h"
 
 uint32_t g_embedded_target_flags = 0;
 uint8_t g_cpu_generic32 = 0;

@@ -10,10 +10,11 @@
 
 #include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
-#include "support/report.h"
-#include "support/files.h"
+#include "support/argvects.h"
 #include "support/messages.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/text.h"
 
 void av_add_unique(argvec* list, const char* item, const char* other) {
   if (item == nullptr) return;

@@ -7,9 +7,10 @@
 
 #include "options/inputs.h"
 #include "options/target_settings.h"
-#include "support/text.h"
+#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
+#include "support/text.h"
 
 argvec g_gnu_warning_options;
 tool_letter_fn g_tool_letter = nullptr;

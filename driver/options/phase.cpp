@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "options/options.h"
 #include "options/inputs.h"
-#include "support/text.h"
+#include "options/options.h"
 #include "support/report.h"
-#include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 
 uint8_t g_tool_help = 0;
 uint32_t g_help_categories = 0;

@@ -6,9 +6,10 @@
 
 #include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/text.h"
 
 uint8_t g_B_assembler_found = 0;
 uint8_t g_B_linker_found = 0;

@@ -1,9 +1,12 @@
 // The option table as constant data, expanded from table.def, and the registry of the
-// option variables, expanded from variables.def.
-#include "options/options.h"
+// option variables, expanded from variables.def; the value classes that decide what an option
+// argument may look like, and how a row's argument is written in option listings.
+#include <string>
+
 #include "options/codegen.h"
 #include "options/cpu.h"
 #include "options/offload.h"
+#include "options/options.h"
 
 #define ROW(name, keyword, handler, pkind, pvar, skind, svar, vclass, param, match, arg, disp, avail, \
             required, excluded, host_gnu, flags, gnu_warnings, removed, hidden)                     \
@@ -45,3 +48,38 @@ constinit const option_var_entry g_option_var_registry[] = {
 #undef OPT_VAR
 
 const int g_option_var_count = sizeof(g_option_var_registry) / sizeof(g_option_var_registry[0]);
+
+option_value_class opt_value_class_of(const char* text) {
+  if (text == nullptr) return OPTION_VALUE_CLASS_NONE;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (is_digit(text[0])) return OPTION_VALUE_CLASS_NUMBER;
+  if (text[0] == '-') return is_digit(text[1]) ? OPTION_VALUE_CLASS_NUMBER : OPTION_VALUE_CLASS_OPTION_LIKE;
+  return OPTION_VALUE_CLASS_ANY;
+}
+
+bool opt_check_value_class(option_value_class required, option_value_class actual) {
+  switch (required) {
+    case OPTION_VALUE_CLASS_ANY:
+      return actual != OPTION_VALUE_CLASS_NONE;
+    case OPTION_VALUE_CLASS_OPTION_LIKE:
+      return actual == OPTION_VALUE_CLASS_NONE || actual == OPTION_VALUE_CLASS_OPTION_LIKE;
+    default:
+      return actual == required;
+  }
+}
+
+std::string opt_row_argument_text(const option_row& row) {
+  if (row.keyword != nullptr && *row.keyword != '\0') return std::string("=") + row.keyword;
+  const char* placeholder = row.value_class == OPTION_VALUE_CLASS_NUMBER ? "<val>" : "<string>";
+  switch (row.arg_kind) {
+    case OPTION_ARG_KIND_NONE:
+      return "";
+    case OPTION_ARG_KIND_OPT_SEPARATE:
+    case OPTION_ARG_KIND_REQ_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_SEPARATE:
+    case OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE:
+      return std::string(" ") + placeholder;
+    default:
+      return std::string("=") + placeholder;
+  }
+}

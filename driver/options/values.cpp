@@ -7,8 +7,10 @@
 
 #include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/text.h"
 
 char* g_echo_buffer = nullptr;
 

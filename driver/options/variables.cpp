@@ -1,14 +1,17 @@
-// The option-variable reset with its built-in defaults, the first-row index of the option table,
-// the value classes that decide what an option argument may look like, and how a row's argument
-// is written in option listings.
-#include "options/options.h"
-
+// The option variables: their definitions (one per row of variables.def), the reset with the
+// built-in defaults and the defaults that follow the word size and the family, and the first-row
+// index of the option table that the reset builds.
 #include <cstring>
 
 #include "glob_cpu_info_drv.h"
+#include "options/options.h"
 #include "options/target_settings.h"
+#include "support/temp.h"
 #include "support/text.h"
-#include "support/run.h"
+
+#define OPT_VAR(kind, name) option_var_type_##kind name{};
+#include "options/variables.def"
+#undef OPT_VAR
 
 int32_t g_option_first_row[256];
 const uint32_t g_platform_bits[10] = {0, 1, 2, 16, 32, 64, 128, 512, 8192, 32768};
@@ -165,40 +168,5 @@ void opt_family_defaults() {
     opt_stack_probe_size = -1;
   } else {
     opt_stack_probe_size = 4096;
-  }
-}
-
-option_value_class opt_value_class_of(const char* text) {
-  if (text == nullptr) return OPTION_VALUE_CLASS_NONE;
-  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (is_digit(text[0])) return OPTION_VALUE_CLASS_NUMBER;
-  if (text[0] == '-') return is_digit(text[1]) ? OPTION_VALUE_CLASS_NUMBER : OPTION_VALUE_CLASS_OPTION_LIKE;
-  return OPTION_VALUE_CLASS_ANY;
-}
-
-bool opt_check_value_class(option_value_class required, option_value_class actual) {
-  switch (required) {
-    case OPTION_VALUE_CLASS_ANY:
-      return actual != OPTION_VALUE_CLASS_NONE;
-    case OPTION_VALUE_CLASS_OPTION_LIKE:
-      return actual == OPTION_VALUE_CLASS_NONE || actual == OPTION_VALUE_CLASS_OPTION_LIKE;
-    default:
-      return actual == required;
-  }
-}
-
-std::string opt_row_argument_text(const option_row& row) {
-  if (row.keyword != nullptr && *row.keyword != '\0') return std::string("=") + row.keyword;
-  const char* placeholder = row.value_class == OPTION_VALUE_CLASS_NUMBER ? "<val>" : "<string>";
-  switch (row.arg_kind) {
-    case OPTION_ARG_KIND_NONE:
-      return "";
-    case OPTION_ARG_KIND_OPT_SEPARATE:
-    case OPTION_ARG_KIND_REQ_SEPARATE:
-    case OPTION_ARG_KIND_KEYWORD_SEPARATE:
-    case OPTION_ARG_KIND_KEYWORD_PREFIX_SEPARATE:
-      return std::string(" ") + placeholder;
-    default:
-      return std::string("=") + placeholder;
   }
 }

@@ -4,21 +4,23 @@
 
 #include <cstring>
 
-#include "options/options.h"
 #include "options/cpu.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/passthrough.h"
 #include "options/target_settings.h"
-#include "pipeline/opt_level_checks.h"
 #include "pipeline/finalize.h"
-#include "support/text.h"
-#include "support/report.h"
-#include "support/state.h"
+#include "pipeline/opt_level_checks.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/report.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/assembler_choice.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -11,24 +11,26 @@
 #include <string_view>
 
 #include "cmdline/cmdline.h"
+#include "commands/bundle.h"
 #include "commands/fragments.h"
 #include "commands/tool_runs.h"
-#include "commands/bundle.h"
-#include "options/options.h"
 #include "options/inputs.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/target_settings.h"
 #include "pipeline/pass.h"
-#include "support/text.h"
+#include "support/argvects.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/files.h"
-#include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/host_tools.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 constexpr device_lib g_openmp_device_libs[16] = {
     {"libomp-spirvdevicertl", DEVICE_LIB_KIND_OPENCL_RUNTIME},

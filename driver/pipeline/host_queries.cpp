@@ -6,13 +6,15 @@
 
 #include "options/options.h"
 #include "support/argvects.h"
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
-#include "support/run.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/signals.h"
+#include "support/temp.h"
+#include "support/text.h"
+#include "target/gcc_toolchain.h"
 #include "target/host_setup.h"
 #include "target/probes.h"
-#include "target/gcc_toolchain.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "options/options.h"
 #include "options/target_settings.h"
 #include "pipeline/pass.h"
-#include "support/text.h"
+#include "support/paths.h"
 #include "support/report.h"
-#include "support/state.h"
-#include "support/run_wait.h"
 #include "support/run.h"
-#include "target/library_search.h"
-#include "target/host_setup.h"
+#include "support/signals.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 #include "target/probes.h"
 #include "target/setup.h"
 
@@ -111,4 +111,26 @@ void drv_print_diag_ranges() {
 
 void drv_blank_string(char** result, int count) {
   *result = du_strdup(std::string(count > 0 ? static_cast<size_t>(count) : 0, ' ').c_str());
+}
+
+bool drv_is_listed_spelling(const char* name) {
+  du_check(name != nullptr);
+  const std::string_view n = name;
+  if (n.find('_') != std::string_view::npos) return false;
+  for (const char* negative : {"qno-", "fno-", "mno-", "Qno-", "Wno-", "no-"})
+    if (n.starts_with(negative)) return false;
+  return !n.ends_with('-');
+}
+
+char* drv_append_tab_line(const char* text, const char* item) {
+  du_check(item != nullptr);
+  const std::string s = std::string(text != nullptr ? text : "") + "\n\t" + item;
+  return du_strdup(s.c_str());
+}
+
+char* drv_join_tab_lines(const argvec* v) {
+  if (v->count == 0) return nullptr;
+  std::string s;
+  for (uint32_t i = 0; i < v->count; i++) s.append("\n\t").append(v->items[i]);
+  return du_strdup(s.c_str());
 }

@@ -20,3 +20,8 @@ void drv_dump_options();
 void drv_print_diag_ranges();
 // *result becomes a new string of count blanks (empty for a count of 0 or less).
 void drv_blank_string(char** result, int count);
+
+// The texts of the option listing: which spellings it lists, and its tab-indented lines.
+bool drv_is_listed_spelling(const char* name);
+char* drv_join_tab_lines(const argvec* v);
+char* drv_append_tab_line(const char* text, const char* item);

@@ -7,12 +7,11 @@
 #include "commands/tool_runs.h"
 #include "options/options.h"
 #include "pipeline/device_link.h"
-#include "support/text.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/run.h"
-#include "target/setup.h"
+#include "support/text.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 int drv_link() {
   if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || g_pass_state != PASS_STATE_KIND_DEVICE) {

@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-#include "options/options.h"
 #include "options/cpu.h"
+#include "options/options.h"
 #include "pipeline/finalize.h"
-#include "support/text.h"
 #include "support/report.h"
-#include "support/run_wait.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
+#include "target/llvm_triple.h"
 #include "target/probes.h"
 #include "target/setup.h"
-#include "target/llvm_triple.h"
 
 opt_level_template g_opt_level_template;
 uint8_t g_memory_opts = 0;

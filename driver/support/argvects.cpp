@@ -1,9 +1,15 @@
-// Argument vector: growth, append, prepend, removal, lookups and the command echo printer.
+// Argument vector: growth, append, prepend, removal, lookups, the command echo printer, and the
+// helpers that split texts into items and join items into texts.
 #include "support/argvects.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "support/files.h"
+#include "support/paths.h"
+#include "support/report.h"
 #include "support/text.h"
 
 namespace {
@@ -39,6 +45,30 @@ void append(argvec* v, const char* text, uint32_t kind, int32_t tag) {
 }
 
 bool needs_quotes(const char* item) { return std::strpbrk(item, " ()") != nullptr; }
+
+// Splits a copy of the text at the commas that do not follow a backslash; the pieces point
+// into that copy (the backslash stays). A trailing escaped comma stays with its piece.
+void split_commas_into(argvec* v, char* copy, input_kind kind) {
+  char* piece = copy;
+  for (char* p = copy; *p != '\0'; p++) {
+    if (*p != ',' || (p > copy && p[-1] == '\\')) continue;
+    *p = '\0';
+    av_push(v, piece, kind);
+    piece = p + 1;
+  }
+  av_push(v, piece, kind);
+}
+
+void push_prefixed_items(argvec* v, const char* text, const char* prefix) {
+  if (text == nullptr) return;
+  char* copy = du_strdup(text);
+  argvec pieces{};
+  split_commas_into(&pieces, copy, INPUT_KIND_ARG);
+  for (uint32_t i = 0; i < pieces.count; i++)
+    av_push(v, du_concat(prefix, pieces.items[i]), INPUT_KIND_ARG);
+  av_free(&pieces);
+  du_free(copy);
+}
 
 }  // namespace
 
@@ -138,4 +168,116 @@ void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes) {
   }
   std::fputc('\n', out);
   std::fflush(out);
+}
+
+// ---- Splitting and joining texts ----
+
+void av_split_option_words(argvec* v, const char* text) {
+  av_split_words(v, text, INPUT_KIND_DRIVER_OPTION);
+}
+
+void av_split_words(argvec* v, const char* text, input_kind kind) {
+  if (text == nullptr) return;
+  for (std::string_view word : du_split_at(text, ' '))
+    if (!word.empty()) av_push(v, du_copy(word), kind);
+}
+
+void av_split_shell_words(argvec* v, const char* text) {
+  if (text == nullptr) return;
+  std::string word;
+  bool quoted = false;
+  for (const char* p = text;; p++) {
+    if (*p == '\0' || (*p == ' ' && !quoted)) {
+      if (!word.empty()) av_push(v, du_copy(word), INPUT_KIND_DRIVER_OPTION);
+      word.clear();
+      if (*p == '\0') break;
+    } else if (*p == '"') {
+      quoted = !quoted;
+    } else {
+      word += *p;
+    }
+  }
+}
+
+void av_push_comma_joined(argvec* v, const argvec* src, const char* prefix) {
+  if (src->count == 0) return;
+  char* joined = av_join_commas(src);
+  av_push(v, du_concat_free(prefix, joined, 2), INPUT_KIND_DRIVER_OPTION);
+}
+
+void av_push_pair(argvec* v, const char* option, const char* value, bool hidden) {
+  du_check(value != nullptr);
+  // Flag only what was really appended: an empty text is not stored.
+  for (const char* item : {option, value}) {
+    const uint32_t before = v->count;
+    av_push(v, item, INPUT_KIND_DRIVER_OPTION);
+    if (hidden && v->count != before) av_set_last_flag(v, 1);
+  }
+}
+
+int av_has_item_kind(const argvec* v, const char* text, input_kind kind) {
+  du_check(text != nullptr);
+  for (uint32_t i = 0; i < v->count; i++)
+    if (v->kinds[i] == kind && std::strcmp(v->items[i], text) == 0) return 1;
+  return 0;
+}
+
+int av_has_object(const argvec* v, const char* text) {
+  return av_has_item_kind(v, text, INPUT_KIND_OBJECT);
+}
+
+char* av_join_commas(const argvec* v) {
+  if (v->count == 0) return nullptr;
+  std::string s;
+  for (uint32_t i = 0; i < v->count; i++) {
+    if (i != 0) s += ',';
+    s += v->items[i];
+  }
+  return du_copy(s);
+}
+
+void av_split_commas(argvec* v, const char* text) {
+  if (text == nullptr) return;
+  split_commas_into(v, du_strdup(text), INPUT_KIND_ARG);
+}
+
+void av_push_enable_items(argvec* v, const char* text) { push_prefixed_items(v, text, "E:"); }
+
+void av_push_disable_items(argvec* v, const char* text) { push_prefixed_items(v, text, "D:"); }
+
+void av_split_commas_empty(argvec* v, const char* text) {
+  if (text == nullptr) return;
+  if (*text == '\0') {
+    av_push(v, "EmPtY", INPUT_KIND_OBJECT);
+    return;
+  }
+  // Only the commas that split count: an escaped comma belongs to its field.
+  const std::string_view s = text;
+  size_t start = 0;
+  uint32_t commas = 0;
+  uint32_t fields = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != ',' || (i > 0 && s[i - 1] == '\\')) continue;
+    commas++;
+    fields++;
+    if (i == start)
+      av_push(v, "EmPtY", INPUT_KIND_OBJECT);
+    else
+      av_push(v, du_copy(s.substr(start, i - start)), INPUT_KIND_OBJECT);
+    start = i + 1;
+  }
+  if (start < s.size()) {
+    av_push(v, du_copy(s.substr(start)), INPUT_KIND_OBJECT);
+    fields++;
+  }
+  if (commas == fields) av_push(v, "EmPtY", INPUT_KIND_OBJECT);
+}
+
+char* av_find_in_dirs(const argvec* v, const char* name) {
+  for (uint32_t i = 0; i < v->count; i++) {
+    char* path = du_path_join(v->items[i], name);
+    if (hu_is_readable(path)) return path;
+    du_free(path);
+  }
+  return nullptr;
 }

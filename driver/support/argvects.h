@@ -1,10 +1,12 @@
 // Argument vector: the driver's one container, an ordered list of strings with a kind and a tag
-// each, always null-terminated so that it can go to execvp as it is; and the input_kind values.
+// each, always null-terminated so that it can go to execvp as it is; the input_kind values; and the
+// helpers that split texts into items and join items into texts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
 
 // The kind of a vector item or of an input file. Values are fixed: other areas test ranges.
 enum input_kind : uint32_t {
@@ -97,3 +99,18 @@ void av_keep_if(argvec* v, Keep keep) {
 // The command echo: items 1.. on one line or one per line ending in " \", quoted when forced
 // or when they hold a blank or a parenthesis; hidden options are left out.
 void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes);
+
+// Splitting texts into items and joining items into texts. Items made here are new strings.
+void av_split_option_words(argvec* v, const char* text);
+void av_split_words(argvec* v, const char* text, input_kind kind);
+void av_split_shell_words(argvec* v, const char* text);
+void av_push_comma_joined(argvec* v, const argvec* src, const char* prefix);
+void av_push_pair(argvec* v, const char* option, const char* value, bool hidden);
+int av_has_item_kind(const argvec* v, const char* text, input_kind kind);
+int av_has_object(const argvec* v, const char* text);
+char* av_join_commas(const argvec* v);
+void av_split_commas(argvec* v, const char* text);
+void av_push_enable_items(argvec* v, const char* text);
+void av_push_disable_items(argvec* v, const char* text);
+void av_split_commas_empty(argvec* v, const char* text);
+char* av_find_in_dirs(const argvec* v, const char* name);

@@ -1,9 +1,12 @@
-// Host processor probes: instruction-set level and maker test from the identification words.
+// Host processor probes: instruction-set level and maker test from the identification words; the
+// names of the processor types.
 #include "support/host_cpu.h"
 
 #include <cpuid.h>
 
 #include <cstring>
+
+#include "support/text.h"
 
 hd_cpuid_words hd_read_cpuid_words() {
   hd_cpuid_words w;
@@ -58,3 +61,40 @@ hd_cpuid_words (*g_hd_cpuid_source)() = hd_read_cpuid_words;
 int hd_host_isa_level(int) { return hd_isa_level_of(g_hd_cpuid_source()); }
 
 int hd_is_maker_cpu() { return hd_is_maker_vendor(g_hd_cpuid_source()); }
+
+const char* hu_cpu_type_name(int id) {
+  du_check(id != -1);
+  switch (id) {
+    case 2: return "velmoric";
+    case 3: return "velmoricpro";
+    case 4: return "velmoric-mmx";
+    case 5: return "velmoric2";
+    case 6: return "velmoric3";
+    case 7: return "velmoric4";
+    case 8: return "velmoric-m";
+    case 10: return "orvide";
+    case 11: return "vurn2";
+    case 12: return "quilmet";
+    case 13: return "ozrel";
+    case 14: return "rondelask";
+    case 15: return "vurni7";
+    case 18: return "tavrisol";
+    case 23: return "vurni7-avx";
+    case 24: return "vurn-avx-i";
+    case 25: return "vurn-avx2";
+    case 27: return "pelsander";
+    case 28: return "vendrasil";
+    case 30: return "vendrasil-avx512";
+    case 31: return "common-avx512";
+    case 32: return "vendrasil-avx512";
+    case 33: return "norvelith";
+    case 34: return "druskavel";
+    case 35: return "felmarik-client";
+    case 36: return "felmarik-server";
+    case 37: return "sorvanil";
+    case 38: return "quendolar";
+    case 39: return "moskaren";
+    case 40: return "pendrolisk";
+    default: return "x86-64";
+  }
+}

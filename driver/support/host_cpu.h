@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+
 // Identification words that the probes read: leaf 0 (highest leaf, vendor words), leaf 1 ECX and
 // EDX, leaf 7 sub-leaf 0 EBX.
 struct hd_cpuid_words {
@@ -29,3 +30,6 @@ int hd_is_maker_vendor(const hd_cpuid_words& w);
 // The same questions asked of the host processor; the argument is not needed by the probe.
 int hd_host_isa_level(int unused);
 int hd_is_maker_cpu();
+
+// The processor-type name of a classic processor id (never -1), as the LLVM-based tools spell it.
+const char* hu_cpu_type_name(int id);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/text.h"
+#include "support/jobs.h"
 #include "support/run.h"
+#include "support/signals.h"
+#include "support/text.h"
 
 std::int32_t g_slot_count = HU_MAX_SLOTS;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/run.h"
+#include "support/signals.h"
 
 const diag_component g_diag_component_ranges[k_diag_component_count] = {
     {"edgcpfe", 0, 4999},

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "support/text.h"
+#include "support/process.h"
+#include "support/signals.h"
 #include "support/state.h"
-#include "support/run.h"
+#include "support/text.h"
 
 namespace {
 

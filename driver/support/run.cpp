@@ -15,11 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "support/text.h"
-#include "support/report.h"
-#include "support/state.h"
-#include "support/state.h"
 #include "support/files.h"
+#include "support/jobs.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/signals.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 
 volatile std::sig_atomic_t g_child_pid = 0;
 volatile std::sig_atomic_t g_frontend_pid = 0;
@@ -406,4 +409,9 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) hu_report_killed(program, status);
   return 1;
+}
+
+int hu_run_tool_wait(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
+                     run_flags flags) {
+  return hu_run_command(tool, cmd, out_file, err_file, flags, -1);
 }

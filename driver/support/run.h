@@ -1,5 +1,5 @@
-// Running child programs (echo, argument files, clone/fork, wait), parallel job slots,
-// temporary files, the SIGINT/SIGTERM handlers and the one exit routine of the driver.
+// Running child programs: the echo of a command, its argument file, the start with clone or fork,
+// and the wait for it or its hand-over to a job slot (support/jobs.h).
 #pragma once
 
 #include <csignal>
@@ -55,21 +55,11 @@ struct child_start_record {
 // read by the signal handler, hence volatile.
 extern volatile std::sig_atomic_t g_child_pid;     // child started last, 0 when none runs
 extern volatile std::sig_atomic_t g_frontend_pid;  // last child whose program is the front end
-// The SIGINT or SIGTERM that came first, 0 while none did: the run ends at its next safe point.
-extern volatile std::sig_atomic_t g_pending_signal;
 extern echo_mode_kind g_echo_mode;                // initial ECHO_MODE_KIND_RUN
-extern argvec g_temp_files;                       // files removed at exit
-extern argvec g_temp_dirs;                        // directories emptied and removed at exit
-extern std::uint8_t g_keep_temps;
 extern std::uint8_t g_keep_argfiles;
 extern std::uint8_t g_per_job_argfiles;
 extern std::int32_t g_job_id;
 extern std::uint8_t g_use_clone;  // initial 1: start children with clone, else fork
-
-// Temporary files.
-extern char* g_temp_dir;           // the private directory once made
-extern char* g_temp_subdir;        // its name under the base directory
-extern char* g_temp_dir_override;  // a directory the user named for temporaries
 
 // Command runner.
 int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
@@ -91,55 +81,6 @@ std::string hu_signal_name(int sig);
 // was SIGINT or SIGQUIT (the user interrupted it and knows).
 void hu_report_killed(const char* program, int status);
 int hu_stderr_not_tty();
-
-// Parallel job slots.
-constexpr int HU_MAX_SLOTS = 512;
-using hu_slot_callback = std::int32_t (*)(int slot);
-extern std::int32_t g_slot_count;  // usable slots 0 .. g_slot_count-1; initial 512
-
-void hu_set_slot_count(int n);
-int hu_find_free_slot();
-int hu_wait_slot();
-int hu_wait_all_slots();
-int hu_slot_status(int slot);
-void hu_slot_mark_active(int slot);
-void hu_slot_mark_free(int slot);
-// The runner's record of a job it started in the slot (marks it active).
-void hu_slot_start(int slot, int pid, void* stack, const char* program);
-void hu_slot_set_src(int slot, const char* name);
-void hu_slot_set_asm(int slot, const char* name);
-void hu_slot_set_alt(int slot, const char* name);
-void hu_slot_set_obj(int slot, const char* name);
-void hu_slot_set_multisrc_src(int slot, const char* name);
-void hu_slot_set_multisrc_clean(int slot, const char* name);
-void hu_slot_set_driver_tempfile(int slot, const char* name);
-void hu_slot_set_callback(int slot, hu_slot_callback cb);
-const char* hu_slot_src(int slot);
-const char* hu_slot_asm(int slot);
-const char* hu_slot_alt(int slot);
-const char* hu_slot_obj(int slot);
-const char* hu_slot_multisrc_src(int slot);
-const char* hu_slot_multisrc_clean(int slot);
-const char* hu_slot_driver_tempfile(int slot);
-void hu_dump_slots(const char* title);
-void hu_dump_slot(int slot);
-
-// Temporary files, signals and exit.
-char* hu_temp_name(const char* stem);
-const char* hu_temp_dir();
-std::FILE* hu_fopen_private(const char* path, const char* mode);
-void hu_remove_temp(const char* path);
-void du_remove_temp_files();
-void du_remove_temp_dirs();
-void hu_install_signal_handlers();
-// The handler does only what is safe in a handler: it notes the signal and deals with the running
-// child. The run ends at the next safe point (hu_exit_if_signalled), where the clean-up may use
-// the heap and the C library that the signal may have interrupted.
-void hu_on_signal(int sig);
-// A safe point: after a SIGINT or SIGTERM, ends the run with the signal number as its status.
-// pid and status describe the child just waited for (pid 0: none): a front end that dumped core
-// on the interrupt is reported.
-void hu_exit_if_signalled(int pid = 0, int status = 0);
-// Ends the run; after a SIGINT or SIGTERM with the signal number as its status.
-[[noreturn]] void hu_exit(int status);
-void hu_kill_child();
+// The synchronous form of the command runner: the child runs at once and is waited for.
+int hu_run_tool_wait(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
+                     run_flags flags);

@@ -1,24 +1,16 @@
-// Driver utilities: heap strings, names and paths, small file helpers, the environment, offload
-// kinds, and the vector helpers that split and join texts.
+// Texts: heap strings and the builder of long texts, the small tests of a text, case-insensitive
+// comparison, version numbers and the argument-file tokenizer.
 #include "support/text.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include "support/state.h"
-#include "support/files.h"
-#include "support/run.h"
-
-char* g_program_name = nullptr;
 
 namespace {
 
@@ -28,53 +20,26 @@ char* grow_string(char* a, size_t size) {
   return static_cast<char*>(p);
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// Position of the last '/' or '\', or npos.
-size_t last_separator(std::string_view s) { return s.find_last_of("/\\"); }
-
-// Position of the '.' that starts the suffix of a name, or npos.
-size_t suffix_dot(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return dot;
-  const size_t sep = last_separator(name);
-  if (sep != std::string_view::npos && sep > dot) return std::string_view::npos;
-  return dot;
+// The field of text from pos up to one of the stop characters (or the end); pos moves onto
+// the stop character.
+std::string_view take_field(std::string_view text, size_t* pos, const char* stops) {
+  const size_t start = *pos;
+  size_t end = text.find_first_of(stops, start);
+  if (end == std::string_view::npos) end = text.size();
+  *pos = end;
+  return text.substr(start, end - start);
 }
 
-// Where du_dirname_inplace cuts a text, or npos when it keeps it whole.
-size_t dirname_cut(std::string_view s) {
-  if (s.find_first_of("/\\:") == std::string_view::npos) return 0;
-  if (!s.empty() && is_separator(s.back())) s.remove_suffix(1);
-  size_t cut = last_separator(s);
-  if (cut == std::string_view::npos) cut = s.rfind(':');
-  if (cut == std::string_view::npos) return s.size();
-  return cut;
-}
-
-// Splits a copy of the text at the commas that do not follow a backslash; the pieces point
-// into that copy (the backslash stays). A trailing escaped comma stays with its piece.
-void split_commas_into(argvec* v, char* copy, input_kind kind) {
-  char* piece = copy;
-  for (char* p = copy; *p != '\0'; p++) {
-    if (*p != ',' || (p > copy && p[-1] == '\\')) continue;
-    *p = '\0';
-    av_push(v, piece, kind);
-    piece = p + 1;
+int number_of(std::string_view field) {
+  int n = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
   }
-  av_push(v, piece, kind);
+  return n;
 }
 
-void push_prefixed_items(argvec* v, const char* text, const char* prefix) {
-  if (text == nullptr) return;
-  char* copy = du_strdup(text);
-  argvec pieces{};
-  split_commas_into(&pieces, copy, INPUT_KIND_ARG);
-  for (uint32_t i = 0; i < pieces.count; i++)
-    av_push(v, du_concat(prefix, pieces.items[i]), INPUT_KIND_ARG);
-  av_free(&pieces);
-  du_free(copy);
-}
+int sign_of(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
@@ -197,189 +162,39 @@ int du_fprintf(FILE* out, const char* format, ...) {
   return n;
 }
 
-char* du_program_name() { return g_program_name; }
-
-char* du_program_name_copy() {
-  const char* name = du_program_name();
-  return du_strdup(name ? name : "");
-}
-
-char* du_program_name_underscored() {
-  for (char* p = g_program_name; p != nullptr && *p != '\0'; p++)
-    if (*p == '.') *p = '_';
-  return g_program_name;
-}
-
-// ---- Names and paths ----
-
-int du_has_suffix(const char* name, const char* suffix) {
-  du_check(name != nullptr && suffix != nullptr);
-  const std::string_view n = name;
-  const size_t dot = suffix_dot(n);
-  if (dot == std::string_view::npos) return 0;
-  if (*suffix == '.') suffix++;
-  const char* own = name + dot + 1;
-  return (g_exact_suffix_case ? std::strcmp(own, suffix) : strcasecmp(own, suffix)) == 0;
-}
-
-int du_lacks_suffix(const char* name) {
-  du_check(name != nullptr);
-  return suffix_dot(name) == std::string_view::npos;
-}
-
-int du_is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
-char* du_basename_copy(const char* path) {
-  du_check(path != nullptr);
-  std::string_view s = path;
-  if (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  size_t cut = last_separator(s);
-  if (cut == std::string_view::npos) cut = s.rfind(':');
-  if (cut != std::string_view::npos) s.remove_prefix(cut + 1);
+char* du_join_quoted(const char* word, char* text, bool quote) {
+  du_check(word != nullptr);
+  const std::string_view w = word;
+  if (std::count(w.begin(), w.end(), '"') % 2 != 0)
+    du_report(DU_REPORT_CONTINUE, msg_id::arg_has_unbalanced_quote, word);
+  std::string s;
+  if (text != nullptr) {
+    s = text;
+    s += ' ';
+  }
+  if (quote) s += '"';
+  s += w;
+  if (quote) s += '"';
+  du_free(text);
   return du_copy(s);
 }
 
-char* du_dirname_inplace(char* path) {
-  du_check(path != nullptr);
-  const size_t cut = dirname_cut(path);
-  path[cut] = '\0';
-  return path;
-}
-
-char* du_dirname_copy(const char* path) {
-  du_check(path != nullptr);
-  const std::string_view s = path;
-  return du_copy(s.substr(0, dirname_cut(s)));
-}
-
-char* du_path_append(char* path, const char* part) {
-  const size_t len = path ? std::strlen(path) : 0;
-  if (len == 0 || path[len - 1] != '/') path = du_str_append(path, "/");
-  return du_str_append(path, part);
-}
-
-char* du_path_join(const char* dir, const char* name) {
-  du_check(dir != nullptr && name != nullptr);
-  std::string s = dir;
-  if (s.empty() || s.back() != '/') s += '/';
-  s += name[0] == '/' ? name + 1 : name;
-  return du_copy(s);
-}
-
-char* du_path_dotdot(const char* path) {
-  du_check(path != nullptr);
-  std::string s = path;
-  if (s.empty() || s.back() != '/') s += '/';
-  s += "..";
-  return du_copy(s);
-}
-
-char* du_path_append_dotdot(char* path) { return du_path_append(path, ".."); }
-
-char* drv_parent_dir(const char* dir) {
-  if (std::strpbrk(dir, "/\\:") != nullptr) return du_dirname_copy(dir);
-  return *dir == '\0' ? du_strdup("..") : du_path_dotdot(dir);
-}
+// ---- Tests of a text ----
 
 int du_is_empty_arg(const char* text) {
   return text == nullptr || text[0] == '\0' || std::strcmp(text, "\"\"") == 0;
 }
 
-int du_starts_with_version(const char* text) {
-  if (text == nullptr) return 0;
-  size_t i = 0;
-  while (text[i] >= '0' && text[i] <= '9') i++;
-  return i > 0 && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9';
-}
-
-// ---- Files ----
-
-int du_read_line(FILE* in, char* buf, size_t size) {
-  du_check(in != nullptr && buf != nullptr && size >= 2);
-  size_t n = 0;
-  int c = std::fgetc(in);
-  while (c != EOF && c != '\n') {
-    if (n == size - 1) {
-      // The buffer is full: leave this character for the next call.
-      std::ungetc(c, in);
-      break;
-    }
-    buf[n++] = static_cast<char>(c);
-    c = std::fgetc(in);
-  }
-  if (n > 0) buf[n] = '\0';
-  return c;
-}
-
-void du_remove_file(const char* path) {
-  du_check(path != nullptr);
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return;
-  std::fclose(f);
-  if (std::remove(path) != 0) du_report(DU_REPORT_CONTINUE, msg_id::could_not_remove_file, path);
-}
-
-FILE* du_create_new_file(const char* path) {
-  du_check(path != nullptr);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, "w");
-  if (f == nullptr) close(fd);
-  return f;
-}
-
-long du_file_size(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (f == nullptr) return -1;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  std::fclose(f);
-  return size;
-}
-
-char* du_dummy_c_file() {
-  static char* name = nullptr;
-  if (name != nullptr) return name;
-  name = du_str_append(hu_temp_name("dummy"), ".c");
-  if (FILE* f = du_create_new_file(name)) {
-    std::fputs("void foo();\n\n", f);
-    std::fclose(f);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  }
-  return name;
-}
-
-char* du_random_temp_name() {
-  const unsigned seed = (static_cast<unsigned>(std::time(nullptr)) & 0xffffu) |
-                        (static_cast<unsigned>(getpid()) << 16);
-  std::srand(seed);
-  char stem[16];
-  std::snprintf(stem, sizeof stem, "%010d", std::rand());
-  char* temp = hu_temp_name(stem);
-  char* base = du_basename_copy(temp);
-  du_free(temp);
-  return base;
-}
-
-// ---- Environment and offload kinds ----
-
-bool du_env_flag(bool dflt, const char* name) {
+char* hu_negated_name(const char* name, bool after_first) {
   du_check(name != nullptr);
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return dflt;
-  const size_t n = std::strlen(value);
-  if (n <= 4 && strncasecmp(value, "true", n) == 0) return true;
-  if (n <= 3 && strncasecmp(value, "yes", n) == 0) return true;
-  return std::strcmp(value, "1") == 0;
+  if (!after_first || name[0] == '\0') return du_concat("no-", name);
+  std::string s(1, name[0]);
+  s += "no-";
+  s += name + 1;
+  return du_copy(s);
 }
 
-char* du_first_env(std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return du_strdup(value);
-  }
-  return nullptr;
-}
+int hu_is_xlinker(const char* arg) { return arg != nullptr && std::strcmp(arg, "-Xlinker") == 0; }
 
 offload_kind du_offload_kind(const char* text) {
   if (text == nullptr) return OFFLOAD_KIND_NONE;
@@ -398,131 +213,165 @@ const char* du_strip_offload_prefix(const char* text) {
   return nullptr;
 }
 
-// ---- Vector helpers ----
+// ---- Comparison and versions ----
 
-void av_split_option_words(argvec* v, const char* text) {
-  av_split_words(v, text, INPUT_KIND_DRIVER_OPTION);
+int du_starts_with_version(const char* text) {
+  if (text == nullptr) return 0;
+  size_t i = 0;
+  while (text[i] >= '0' && text[i] <= '9') i++;
+  return i > 0 && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9';
 }
 
-void av_split_words(argvec* v, const char* text, input_kind kind) {
-  if (text == nullptr) return;
-  for (std::string_view word : du_split_at(text, ' '))
-    if (!word.empty()) av_push(v, du_copy(word), kind);
+int hu_strcasecmp(const char* a, const char* b) {
+  return hu_strncasecmp(a, b, static_cast<size_t>(-1));
 }
 
-void av_split_shell_words(argvec* v, const char* text) {
-  if (text == nullptr) return;
-  std::string word;
-  bool quoted = false;
-  for (const char* p = text;; p++) {
-    if (*p == '\0' || (*p == ' ' && !quoted)) {
-      if (!word.empty()) av_push(v, du_copy(word), INPUT_KIND_DRIVER_OPTION);
-      word.clear();
-      if (*p == '\0') break;
-    } else if (*p == '"') {
-      quoted = !quoted;
-    } else {
-      word += *p;
-    }
+int hu_strncasecmp(const char* a, const char* b, size_t n) {
+  du_check(a != nullptr && b != nullptr);
+  for (size_t i = 0; i < n; i++) {
+    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) break;
   }
-}
-
-void av_push_comma_joined(argvec* v, const argvec* src, const char* prefix) {
-  if (src->count == 0) return;
-  char* joined = av_join_commas(src);
-  av_push(v, du_concat_free(prefix, joined, 2), INPUT_KIND_DRIVER_OPTION);
-}
-
-void av_push_pair(argvec* v, const char* option, const char* value, bool hidden) {
-  du_check(value != nullptr);
-  // Flag only what was really appended: an empty text is not stored.
-  for (const char* item : {option, value}) {
-    const uint32_t before = v->count;
-    av_push(v, item, INPUT_KIND_DRIVER_OPTION);
-    if (hidden && v->count != before) av_set_last_flag(v, 1);
-  }
-}
-
-int av_has_item_kind(const argvec* v, const char* text, input_kind kind) {
-  du_check(text != nullptr);
-  for (uint32_t i = 0; i < v->count; i++)
-    if (v->kinds[i] == kind && std::strcmp(v->items[i], text) == 0) return 1;
   return 0;
 }
 
-int av_has_object(const argvec* v, const char* text) {
-  return av_has_item_kind(v, text, INPUT_KIND_OBJECT);
+int hu_version_compare(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  constexpr size_t k_fields = 5;
+  constexpr size_t k_field_max = 31;
+  auto split = [](std::string_view text) {
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    while (fields.size() < k_fields && pos < text.size()) {
+      const std::string_view f = take_field(text, &pos, ". ");
+      if (!f.empty()) fields.emplace_back(f.substr(0, k_field_max));
+      pos++;
+    }
+    fields.resize(k_fields, "0");
+    return fields;
+  };
+  const std::vector<std::string> fa = split(a);
+  const std::vector<std::string> fb = split(b);
+  for (size_t i = 0; i < k_fields; i++) {
+    std::string x = fa[i];
+    std::string y = fb[i];
+    // Left-pad the shorter field so that 11 orders after 9.
+    if (x.size() < y.size()) x.insert(0, y.size() - x.size(), '0');
+    if (y.size() < x.size()) y.insert(0, x.size() - y.size(), '0');
+    const int r = std::strcmp(x.c_str(), y.c_str());
+    if (r != 0) return sign_of(r);
+  }
+  return 0;
 }
 
-char* av_join_commas(const argvec* v) {
-  if (v->count == 0) return nullptr;
-  std::string s;
-  for (uint32_t i = 0; i < v->count; i++) {
-    if (i != 0) s += ',';
-    s += v->items[i];
+bool hu_parse_version(const char* text, int* major, int* minor, int* patch, char** major_text,
+                      char** minor_text, char** patch_text) {
+  int values[3] = {0, 0, 0};
+  std::string texts[3];
+  bool have[3] = {false, false, false};
+  const std::string_view s = text ? text : "";
+  const bool dashed = s.size() > 2 && s[2] == '-';
+  size_t pos = 0;
+  const std::string_view first = take_field(s, &pos, ".- ");
+  values[0] = number_of(first);
+  if (values[0] > 0) {
+    texts[0] = first;
+    have[0] = true;
+    if (pos < s.size()) {
+      pos++;
+      std::string second(take_field(s, &pos, ". "));
+      second.erase(0, std::min(second.find_first_not_of('0'), second.size() - 1));
+      if (dashed && second.size() == 1) second += '0';
+      const int value = number_of(second);
+      if (second == "0" || value != 0) {
+        values[1] = value;
+        texts[1] = second;
+        have[1] = true;
+        if (pos < s.size()) {
+          pos++;
+          if (dashed) {
+            take_field(s, &pos, ". ");
+            if (pos < s.size()) pos++;
+          }
+          if (pos < s.size()) {
+            const std::string_view third = take_field(s, &pos, ". ");
+            values[2] = number_of(third);
+            texts[2] = third;
+            have[2] = true;
+          }
+        }
+      }
+    }
   }
-  return du_copy(s);
+  const bool ok = values[0] > 0;
+  int* numbers[3] = {major, minor, patch};
+  char** names[3] = {major_text, minor_text, patch_text};
+  for (int i = 0; i < 3; i++) {
+    if (numbers[i] != nullptr) *numbers[i] = ok ? values[i] : 0;
+    if (names[i] != nullptr) *names[i] = ok && have[i] ? du_copy(texts[i]) : nullptr;
+  }
+  return ok;
 }
 
-void av_split_commas(argvec* v, const char* text) {
-  if (text == nullptr) return;
-  split_commas_into(v, du_strdup(text), INPUT_KIND_ARG);
+int hu_is_version(const char* text) {
+  return hu_parse_version(text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void av_push_enable_items(argvec* v, const char* text) { push_prefixed_items(v, text, "E:"); }
+// ---- Argument-file tokens ----
 
-void av_push_disable_items(argvec* v, const char* text) { push_prefixed_items(v, text, "D:"); }
-
-void av_split_commas_empty(argvec* v, const char* text) {
-  if (text == nullptr) return;
-  if (*text == '\0') {
-    av_push(v, "EmPtY", INPUT_KIND_OBJECT);
-    return;
+char* hu_next_token(char* text, size_t* pos, int* more) {
+  du_check(text != nullptr && pos != nullptr);
+  const size_t start = *pos;
+  size_t r = start;
+  size_t w = start;
+  bool quoted = false;
+  for (;;) {
+    const char c = text[r];
+    if (c == '\0' || c == '\n') {
+      if (more != nullptr) *more = 0;
+      break;
+    }
+    if (c == '\r' || ((c == ' ' || c == '\t') && !quoted)) break;
+    if (c == '"') {
+      if (quoted && text[r + 1] == '"') {
+        // A doubled quote inside quotes is one literal quote; quoting stays on.
+        text[w++] = '"';
+        r += 2;
+      } else {
+        quoted = !quoted;
+        r++;
+      }
+      continue;
+    }
+    if (c == '\\') {
+      size_t n = 0;
+      while (text[r + n] == '\\') n++;
+      if (text[r + n] == '"') {
+        // 2n backslashes before a quote give n; an odd last one escapes the quote.
+        for (size_t i = 0; i < n / 2; i++) text[w++] = '\\';
+        r += n;
+        if (n % 2 != 0) {
+          text[w++] = '"';
+          r++;
+        }
+      } else {
+        for (size_t i = 0; i < n; i++) text[w++] = '\\';
+        r += n;
+      }
+      continue;
+    }
+    text[w++] = c;
+    r++;
   }
-  // Only the commas that split count: an escaped comma belongs to its field.
-  const std::string_view s = text;
-  size_t start = 0;
-  uint32_t commas = 0;
-  uint32_t fields = 0;
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] != ',' || (i > 0 && s[i - 1] == '\\')) continue;
-    commas++;
-    fields++;
-    if (i == start)
-      av_push(v, "EmPtY", INPUT_KIND_OBJECT);
-    else
-      av_push(v, du_copy(s.substr(start, i - start)), INPUT_KIND_OBJECT);
-    start = i + 1;
-  }
-  if (start < s.size()) {
-    av_push(v, du_copy(s.substr(start)), INPUT_KIND_OBJECT);
-    fields++;
-  }
-  if (commas == fields) av_push(v, "EmPtY", INPUT_KIND_OBJECT);
+  const bool at_end = text[r] == '\0';
+  std::memset(text + w, 0, r - w + (at_end ? 0 : 1));
+  // Never move past the end of the text: a further call gives an empty token.
+  *pos = at_end ? r : r + 1;
+  return text + start;
 }
 
-char* av_find_in_dirs(const argvec* v, const char* name) {
-  for (uint32_t i = 0; i < v->count; i++) {
-    char* path = du_path_join(v->items[i], name);
-    if (hu_is_readable(path)) return path;
-    du_free(path);
-  }
-  return nullptr;
-}
-
-char* du_join_quoted(const char* word, char* text, bool quote) {
-  du_check(word != nullptr);
-  const std::string_view w = word;
-  if (std::count(w.begin(), w.end(), '"') % 2 != 0)
-    du_report(DU_REPORT_CONTINUE, msg_id::arg_has_unbalanced_quote, word);
-  std::string s;
-  if (text != nullptr) {
-    s = text;
-    s += ' ';
-  }
-  if (quote) s += '"';
-  s += w;
-  if (quote) s += '"';
-  du_free(text);
-  return du_copy(s);
+const char* drv_option_text(const char* arg) {
+  return (arg != nullptr && arg[0] == '-') ? arg + 1 : nullptr;
 }

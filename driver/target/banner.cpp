@@ -6,9 +6,9 @@
 #include <string>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/files.h"
 #include "support/messages.h"
+#include "support/process.h"
+#include "support/text.h"
 #include "target/setup.h"
 
 uint32_t g_product_identity = 0;

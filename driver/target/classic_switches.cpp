@@ -5,9 +5,9 @@
 #include "options/options.h"
 #include "options/pgo.h"
 #include "options/target_settings.h"
+#include "support/paths.h"
+#include "support/temp.h"
 #include "support/text.h"
-#include "support/files.h"
-#include "support/run.h"
 #include "target/host_setup.h"
 #include "target/probes.h"
 

@@ -13,17 +13,19 @@
 #include <string_view>
 #include <vector>
 
-#include "options/options.h"
 #include "options/offload.h"
-#include "support/text.h"
-#include "support/report.h"
+#include "options/options.h"
 #include "support/files.h"
-#include "support/run.h"
-#include "target/platform_config.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/report.h"
+#include "support/signals.h"
+#include "support/text.h"
 #include "target/host_setup.h"
+#include "target/llvm_triple.h"
+#include "target/platform_config.h"
 #include "target/probes.h"
 #include "target/setup.h"
-#include "target/llvm_triple.h"
 
 char* g_standalone_cache = nullptr;
 uint8_t g_standalone_cache_in_use = 0;

@@ -8,9 +8,12 @@
 #include <string_view>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/report.h"
+#include "support/argvects.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/report.h"
+#include "support/text.h"
 #include "target/banner.h"
 #include "target/host_setup.h"
 #include "target/setup.h"

@@ -6,8 +6,8 @@
 
 #include "options/options.h"
 #include "options/passthrough.h"
+#include "support/process.h"
 #include "support/text.h"
-#include "support/files.h"
 #include "target/output_names.h"
 
 char* g_bin_dir = nullptr;

@@ -8,17 +8,18 @@
 #include <string>
 #include <string_view>
 
-#include "options/options.h"
 #include "options/offload.h"
-#include "support/text.h"
-#include "support/report.h"
-#include "support/state.h"
+#include "options/options.h"
 #include "support/files.h"
-#include "support/run_wait.h"
+#include "support/paths.h"
+#include "support/report.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
-#include "target/probes.h"
 #include "target/llvm_triple.h"
+#include "target/probes.h"
 
 // Where warning #10441 sends the user for the ahead-of-time compilers; the build sets it.
 #ifndef KVC_AOT_DOC_ADDRESS

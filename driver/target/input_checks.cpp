@@ -7,9 +7,10 @@
 #include <string>
 
 #include "options/options.h"
-#include "support/text.h"
 #include "support/files.h"
-#include "support/run_wait.h"
+#include "support/paths.h"
+#include "support/run.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/host_tools.h"
 #include "target/setup.h"

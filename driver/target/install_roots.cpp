@@ -7,14 +7,16 @@
 #include <string>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/state.h"
 #include "support/files.h"
-#include "target/host_setup.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
+#include "target/llvm_triple.h"
 #include "target/probes.h"
 #include "target/setup.h"
-#include "target/llvm_triple.h"
 
 char* g_root_include_dir = nullptr;
 char* g_root_lib_dir = nullptr;

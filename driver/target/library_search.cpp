@@ -1,5 +1,5 @@
-// Link helpers: the library search (the name, the -L directories, LIBRARY_PATH), tool paths,
-// option texts, the carriage-return clean-up of the argument list and the help-listing texts.
+// The library search of the inputs and the link (the name, the -L directories, LIBRARY_PATH), the
+// offload static libraries it notes, and the small path helpers the start-up shares with it.
 #include "target/library_search.h"
 
 #include <cstdlib>
@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "options/options.h"
 #include "options/inputs.h"
-#include "support/text.h"
+#include "options/options.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/text.h"
 #include "target/input_checks.h"
 #include "target/install_roots.h"
 #include "target/llvm_triple.h"
-
-char* g_ipo_layout_file = nullptr;
 
 namespace {
 
@@ -84,58 +83,4 @@ void drv_split_path_list(argvec* v, const char* text) {
   if (text == nullptr) return;
   for (std::string_view field : du_split_at(text, ':'))
     if (!field.empty()) av_push(v, du_copy(field), INPUT_KIND_ARG);
-}
-
-char* drv_tool_path(const char* dir, const char* tool) {
-  du_check(tool != nullptr);
-  char* path = (du_is_absolute(tool) || dir == nullptr) ? du_strdup(tool) : du_path_join(dir, tool);
-  hu_backslashes_to_slashes(&path);
-  return path;
-}
-
-const char* drv_option_text(const char* arg) {
-  return (arg != nullptr && arg[0] == '-') ? arg + 1 : nullptr;
-}
-
-void drv_strip_trailing_cr(argvec* v) {
-  for (uint32_t i = 0; i < v->count; i++) {
-    const char* cr = std::strrchr(v->items[i], '\r');
-    if (cr != nullptr) v->items[i] = du_copy(std::string_view(v->items[i], cr - v->items[i]));
-  }
-}
-
-void drv_push_profile_runtime(argvec* link) {
-  if (g_clang_runtime_lib_dir != nullptr)
-    av_push(link, du_path_join(g_clang_runtime_lib_dir, "libclang_rt.profile.a"), INPUT_KIND_LIBRARY);
-  else
-    av_push(link, "-lclang_rt.profile", INPUT_KIND_LIBRARY);
-}
-
-bool drv_is_listed_spelling(const char* name) {
-  du_check(name != nullptr);
-  const std::string_view n = name;
-  if (n.find('_') != std::string_view::npos) return false;
-  for (const char* negative : {"qno-", "fno-", "mno-", "Qno-", "Wno-", "no-"})
-    if (n.starts_with(negative)) return false;
-  return !n.ends_with('-');
-}
-
-char* drv_append_tab_line(const char* text, const char* item) {
-  du_check(item != nullptr);
-  const std::string s = std::string(text != nullptr ? text : "") + "\n\t" + item;
-  return du_strdup(s.c_str());
-}
-
-char* drv_join_tab_lines(const argvec* v) {
-  if (v->count == 0) return nullptr;
-  std::string s;
-  for (uint32_t i = 0; i < v->count; i++) s.append("\n\t").append(v->items[i]);
-  return du_strdup(s.c_str());
-}
-
-bool drv_make_ipo_layout_script(argvec* link, bool add) {
-  (void)link;
-  (void)add;
-  // The layout step needs a layout file and no option names one, so no script is ever made.
-  return false;
 }

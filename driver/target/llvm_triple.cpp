@@ -6,9 +6,9 @@
 
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
-#include "support/text.h"
+#include "support/host_cpu.h"
 #include "support/state.h"
-#include "support/files.h"
+#include "support/text.h"
 #include "target/setup.h"
 
 uint8_t g_cpu_x_given = 0;

@@ -4,14 +4,15 @@
 
 #include <cstdio>
 
-#include "options/options.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "support/argvects.h"
-#include "support/text.h"
+#include "support/paths.h"
 #include "support/report.h"
-#include "support/state.h"
-#include "support/files.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/setup.h"
 

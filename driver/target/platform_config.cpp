@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 
 pcfg_def* g_pcfg_defs = nullptr;

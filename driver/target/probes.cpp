@@ -11,10 +11,12 @@
 #include <fstream>
 #include <vector>
 
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
+#include "support/paths.h"
+#include "support/report.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/setup.h"
 
 uint8_t g_probe_cache_flags = 0;

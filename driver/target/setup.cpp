@@ -7,14 +7,17 @@
 #include <string>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/report.h"
+#include "support/argvects.h"
 #include "support/files.h"
-#include "target/banner.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/report.h"
+#include "support/text.h"
 #include "target/assembler_choice.h"
+#include "target/banner.h"
+#include "target/host_setup.h"
 #include "target/install_roots.h"
+#include "target/platform_config.h"
 
 td_post_compile_fn g_post_compile_step = nullptr;
 td_link_fn g_link_step = nullptr;

@@ -5,20 +5,21 @@
 #include <cstring>
 #include <string>
 
-#include "options/options.h"
 #include "options/inputs.h"
+#include "options/options.h"
 #include "options/target_settings.h"
-#include "support/text.h"
+#include "support/files.h"
+#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/files.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
+#include "target/host_setup.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 uint8_t g_data_model_given = 0;
 char* g_sysroot_copy = nullptr;

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "options/options.h"
-#include "support/text.h"
-#include "support/report.h"
 #include "support/files.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/paths.h"
+#include "support/report.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
+#include "target/host_setup.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -10,19 +10,20 @@
 
 #include "cmdline/cmdline.h"
 #include "driver.h"
-#include "options/options.h"
 #include "options/diag.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "pipeline/pass.h"
-#include "support/text.h"
-#include "support/state.h"
-#include "support/files.h"
+#include "support/paths.h"
 #include "support/run.h"
+#include "support/signals.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/banner.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
-#include "target/setup.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "pipeline/compile.h"
 #include "pipeline/finalize.h"
 #include "pipeline/pass.h"
-#include "support/files.h"
-#include "support/run_wait.h"
+#include "support/paths.h"
 #include "support/run.h"
+#include "support/signals.h"
 #include "target/host_setup.h"
 
 namespace {

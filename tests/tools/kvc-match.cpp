@@ -11,14 +11,14 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
 #include "driver.h"
-#include "options/options.h"
 #include "options/inputs.h"
+#include "options/options.h"
 #include "options/passthrough.h"
 #include "options/target_settings.h"
 #include "pipeline/pass.h"
-#include "support/run.h"
-#include "target/host_setup.h"
+#include "support/temp.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 #include "target/setup.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "driver.h"
 #include "options/options.h"
-#include "support/files.h"
-#include "target/platform_config.h"
+#include "support/paths.h"
 #include "target/host_setup.h"
+#include "target/platform_config.h"
 
 namespace {
 

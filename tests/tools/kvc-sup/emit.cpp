@@ -22,9 +22,9 @@
 
 #include "kvc_sup.h"
 #include "options/diag.h"
-#include "support/report.h"
-#include "support/run.h"
 #include "support/messages.h"
+#include "support/report.h"
+#include "support/signals.h"
 
 namespace {
 

@@ -15,8 +15,10 @@
 
 #include "kvc_sup.h"
 #include "support/argvects.h"
-#include "support/text.h"
+#include "support/jobs.h"
 #include "support/run.h"
+#include "support/signals.h"
+#include "support/text.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 
 #include "driver.h"
 #include "kvc_sup.h"
-#include "support/text.h"
+#include "support/process.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 
 namespace {

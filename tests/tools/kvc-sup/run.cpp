@@ -9,10 +9,10 @@
 #include "kvc_sup.h"
 #include "pipeline/pass.h"
 #include "support/argvects.h"
-#include "support/text.h"
-#include "support/state.h"
-#include "support/run_wait.h"
 #include "support/run.h"
+#include "support/signals.h"
+#include "support/state.h"
+#include "support/text.h"
 
 int sup_run(int argc, char** argv) {
   sup_start();

@@ -13,9 +13,10 @@
 
 #include "kvc_sup.h"
 #include "support/argvects.h"
-#include "support/text.h"
-#include "support/run_wait.h"
 #include "support/run.h"
+#include "support/signals.h"
+#include "support/temp.h"
+#include "support/text.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_helpers.h"
 #include "commands/fragments.h"
 #include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/cpu.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
 #include "target/install_roots.h"
 
@@ -95,6 +96,23 @@ inline argvec list_of(const strings& items) {
   argvec v{};
   for (const std::string& s : items) av_push(&v, du_copy(s), INPUT_KIND_DRIVER_OPTION);
   return v;
+}
+
+// A command that holds the linker and the given items.
+inline argvec command_with(const strings& items) {
+  argvec cmd{};
+  av_push(&cmd, "ld", INPUT_KIND_ARG);
+  for (const std::string& s : items) av_push(&cmd, du_copy(s), INPUT_KIND_DRIVER_OPTION);
+  return cmd;
+}
+
+// The items that build appended to a command that held the given ones.
+inline strings appended(const strings& start, const std::function<void(argvec*)>& build) {
+  argvec cmd = command_with(start);
+  build(&cmd);
+  strings all = items_of(cmd);
+  av_free(&cmd);
+  return strings(all.begin() + 1 + static_cast<long>(start.size()), all.end());
 }
 
 // One command built after a fresh pass of the family and the settings of the case.

@@ -7,8 +7,9 @@
 
 #include "cmdline/cmdline.h"
 #include "driver/test_helpers.h"
-#include "options/options.h"
 #include "options/diag.h"
+#include "options/options.h"
+#include "support/process.h"
 #include "support/text.h"
 #include "target/host_setup.h"
 
@@ -140,6 +141,23 @@ TEST(PrescanOffloadOption, FourthFieldWordsNameParallelOptions) {
     cmdl_prescan_offload_option(c.text);
     EXPECT_EQ(g_parallel_option_seen, c.parallel) << c.text;
   }
+}
+
+TEST(StripTrailingCr, CutsAtLastCarriageReturn) {
+  argvec v{};
+  char plain[] = "plain";
+  av_push(&v, "x\r", INPUT_KIND_ARG);
+  av_push(&v, "a\rb\rc", INPUT_KIND_OBJECT);
+  av_push(&v, plain, INPUT_KIND_ARG);
+  av_set_last_tag(&v, 5);
+  v.tags[1] = 3;
+  drv_strip_trailing_cr(&v);
+  EXPECT_EQ(items_of(v), (strings{"x", "a\rb", "plain"}));
+  EXPECT_EQ(v.items[2], plain) << "an item without a carriage return keeps its pointer";
+  EXPECT_EQ(v.kinds[1], INPUT_KIND_OBJECT);
+  EXPECT_EQ(v.tags[1], 3);
+  EXPECT_EQ(v.tags[2], 5);
+  av_free(&v);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline.h"
 #include "options/options.h"
+#include "support/text.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // assembler with the settings that change them, the "-msse2avx" choice and its linker probe, the
 // tool's status as the step's result, which step each assembler choice installs, and the
 // target's switches of the classic tools and its default libraries.
-#include "commands/assemble.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,21 +10,23 @@
 #include <functional>
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
+#include "commands/assemble.h"
 #include "commands/fragments.h"
+#include "driver/command_checks.h"
 #include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/options.h"
 #include "options/passthrough.h"
 #include "options/target_settings.h"
-#include "support/state.h"
 #include "support/run.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/assembler_choice.h"
-#include "target/setup.h"
-#include "target/os_switches.h"
+#include "target/host_setup.h"
 #include "target/llvm_triple.h"
+#include "target/os_switches.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The offload bundler's bundle and unbundle commands and the dependency tool's command, as a
 // recording program in the install tree's bin/compiler receives them, and their statuses.
-#include "commands/bundle.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/settings_fixture.h"
+#include "commands/bundle.h"
 #include "driver/recorded_tools.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 
 namespace {

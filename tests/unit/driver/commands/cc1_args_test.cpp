@@ -1,15 +1,15 @@
 // The argument groups of the front end's "-cc1" command: dependent libraries, the action, the
 // compatibility and diagnostics arguments, target features, dependency files, the math-library
 // attributes, optimisation, sanitizers, the input language and the standard.
-#include "commands/cc1_args.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/cc1_args.h"
 #include "driver/command_checks.h"
+#include "support/text.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The front end's "-cc1" command of one input: the language mode, the per-input standard
 // adjustments and their once-per-run warnings, the rows the option variables select, the output
 // name and the bookkeeping of the offload passes; and the invariants every command keeps.
-#include "commands/cc1.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,16 +9,19 @@
 #include <string>
 
 #include "cmdline/matcher.h"
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
+#include "commands/cc1.h"
 #include "commands/fragments.h"
+#include "driver/command_checks.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/passthrough.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "support/process.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/output_names.h"
 #include "target/setup.h"

@@ -1,8 +1,6 @@
 // The classic back end's command: the header, the main switch list and the optimisation section,
 // one case each = option variables and globals in, switches out; the state kept between the
 // commands of a run; the back-end name tables; and the internal assertions.
-#include "commands/classic_backend.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +10,15 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "commands/classic_backend.h"
 #include "commands/classic_backend_opt.h"
 #include "commands/fragments.h"
 #include "driver/settings_fixture.h"
 #include "options/inputs.h"
 #include "options/offload.h"
-#include "support/files.h"
-#include "support/run.h"
+#include "support/paths.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/banner.h"
 #include "target/host_setup.h"
 #include "target/install_roots.h"

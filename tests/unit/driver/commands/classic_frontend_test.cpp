@@ -2,8 +2,6 @@
 // standard, dialect, strict-ANSI and packing switches, the rows the option variables select, the
 // phase switches, the warning options as diagnostic ids with their records for the back end, and
 // the invariants every command keeps.
-#include "commands/classic_frontend.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +10,17 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
-#include "driver/command_checks.h"
 #include "commands/cc1.h"
 #include "commands/classic_backend.h"
-#include "options/options.h"
+#include "commands/classic_frontend.h"
+#include "driver/command_checks.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/passthrough.h"
 #include "pipeline/finalize.h"
-#include "support/text.h"
+#include "support/process.h"
 #include "support/state.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/setup.h"
 

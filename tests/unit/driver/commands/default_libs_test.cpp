@@ -1,26 +1,26 @@
 // The default part of a Linux link: the fixed library order with its switches, what the
 // platform keys and "-nodefaultlibs" leave, the pieces that appear twice, the sanitizer runtimes
 // and the end objects.
-#include "commands/default_libs.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
-#include "commands/runtime_libs.h"
+#include "commands/default_libs.h"
 #include "commands/perf_libs.h"
+#include "commands/runtime_libs.h"
+#include "driver/command_checks.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/inputs.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
+#include "options/options.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 namespace {
 

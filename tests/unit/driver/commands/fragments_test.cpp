@@ -1,7 +1,5 @@
 // The shared command fragments: option-and-value items, the predefined macros, the include
 // directories in their search order, the relocation model and the optimiser's option groups.
-#include "commands/fragments.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/fragments.h"
 #include "driver/command_checks.h"
+#include "support/text.h"
 
 namespace {
 

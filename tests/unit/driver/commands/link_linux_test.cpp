@@ -1,8 +1,6 @@
 // The Linux link command: its layouts against what this machine's gcc links, the GNU driver's
 // link line taken whole, the store of that line, the multi-file optimisation gate, the
 // device-code script, the LTO plug-in, and real links of C and OpenMP objects that then run.
-#include "commands/link_linux.h"
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,19 +9,20 @@
 #include <sstream>
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
 #include "commands/default_libs.h"
+#include "commands/link_linux.h"
+#include "driver/command_checks.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/inputs.h"
-#include "support/run.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
+#include "options/options.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
 
 namespace {
 
@@ -386,6 +385,12 @@ TEST(link_linux, tool_help) {
     EXPECT_NE(out.find("Usage:"), std::string::npos) << ld;
     EXPECT_FALSE(std::ifstream(d.path + "/prog").good()) << ld;
   }
+}
+
+TEST(IpoLayout, NeverMakesAScript) {
+  argvec link{};
+  EXPECT_FALSE(drv_make_ipo_layout_script(&link, true));
+  EXPECT_EQ(link.count, 0u);
 }
 
 }  // namespace

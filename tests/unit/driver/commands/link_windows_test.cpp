@@ -1,23 +1,23 @@
 // The Windows link command: its items by option, the default libraries of the C runtime model,
 // the multi-file optimisation stops, and the run through a quoted argument file without a
 // byte-order mark, against a recording program in the linker's place.
-#include "commands/link_windows.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
-#include "commands/runtime_libs.h"
 #include "commands/link_linux.h"
-#include "driver/settings_fixture.h"
-#include "options/options.h"
-#include "options/inputs.h"
-#include "options/target_settings.h"
+#include "commands/link_windows.h"
+#include "commands/runtime_libs.h"
+#include "driver/command_checks.h"
 #include "driver/recorded_tools.h"
+#include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
+#include "options/inputs.h"
+#include "options/options.h"
+#include "options/target_settings.h"
 #include "support/run.h"
+#include "support/text.h"
 #include "target/install_roots.h"
 #include "target/setup.h"
 

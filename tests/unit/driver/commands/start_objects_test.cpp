@@ -1,7 +1,5 @@
 // Start objects of a Linux link: the "-B" and fixed start-file directories, the lookups in the
 // GNU driver's own link line (on the line this machine's gcc prints), and the loader globs.
-#include "commands/start_objects.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,10 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "driver/test_helpers.h"
+#include "commands/start_objects.h"
 #include "driver/command_checks.h"
 #include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/options.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
 #include "target/setup.h"
 

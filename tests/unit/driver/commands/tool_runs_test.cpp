@@ -1,7 +1,5 @@
 // The trace file of a C++ compile: after a good compile to an object it gains three header lines
 // (the command, the directory, the source) in front of every old byte, through the real "mv".
-#include "commands/tool_runs.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,12 +7,13 @@
 #include <iterator>
 #include <string>
 
-#include "driver/test_helpers.h"
+#include "commands/tool_runs.h"
 #include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/options.h"
 #include "options/pgo.h"
+#include "support/temp.h"
 #include "support/text.h"
-#include "support/run.h"
 
 namespace {
 

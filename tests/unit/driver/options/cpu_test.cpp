@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/option_calls.h"
 #include "driver/test_helpers.h"
 #include "glob_cpu_info_drv.h"
-#include "driver/option_calls.h"
-#include "options/options.h"
 #include "options/cpu.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "options/options.h"
 #include "support/host_cpu.h"
-#include "target/setup.h"
+#include "support/process.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

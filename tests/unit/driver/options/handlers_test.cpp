@@ -8,18 +8,19 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
+#include "driver/option_calls.h"
 #include "driver/test_helpers.h"
 #include "glob_cpu_info_drv.h"
-#include "driver/option_calls.h"
-#include "options/options.h"
 #include "options/cpu.h"
 #include "options/inputs.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "options/options.h"
 #include "support/host_cpu.h"
-#include "support/run.h"
-#include "target/host_setup.h"
+#include "support/process.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 #include "target/setup.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "support/process.h"
 #include "support/text.h"
 #include "target/setup.h"
 

@@ -3,8 +3,6 @@
 // of the LLVM family's tools (the mllvm deny list, "-emit-llvm", device, embedded and Windows
 // targets, debug information, message length, link-time optimisation, forced precompiled
 // includes, the assembler choice).
-#include "pipeline/codegen_defaults.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -15,6 +13,8 @@
 #include <string>
 
 #include "driver/settings_fixture.h"
+#include "pipeline/codegen_defaults.h"
+#include "support/text.h"
 #include "target/assembler_choice.h"
 
 namespace {

@@ -3,22 +3,23 @@
 // state, the preprocessing output names, failed outputs and their message, the copy of a file to
 // standard output, the order of a multi-file compile's groups, and a Fortran source compiled
 // through GNU Fortran's bitcode and the staged front end.
-#include "pipeline/compile.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "driver/test_helpers.h"
-#include "driver/command_checks.h"
 #include "commands/fragments.h"
-#include "driver/settings_fixture.h"
-#include "options/options.h"
-#include "options/inputs.h"
+#include "driver/command_checks.h"
 #include "driver/recorded_tools.h"
-#include "support/text.h"
+#include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
+#include "options/inputs.h"
+#include "options/options.h"
+#include "pipeline/compile.h"
+#include "support/process.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 
 namespace {

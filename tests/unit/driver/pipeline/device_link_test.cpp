@@ -1,8 +1,6 @@
 // The device link of offload passes: which device libraries a target takes and how they are found,
 // the post-link and translator arguments, the device compiler's options, the per-target option
 // pairs, the two link stages, the tool sequence of the SPIR-V pipeline, and the wrapping of images.
-#include "pipeline/device_link.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,16 +10,18 @@
 
 #include "cmdline/cmdline.h"
 #include "commands/cc1.h"
+#include "driver/recorded_tools.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
 #include "options/inputs.h"
 #include "options/offload.h"
+#include "options/options.h"
+#include "pipeline/device_link.h"
 #include "pipeline/link_entry.h"
 #include "pipeline/pass.h"
-#include "driver/recorded_tools.h"
-#include "support/text.h"
-#include "support/state.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/install_roots.h"
 #include "target/setup.h"

@@ -4,8 +4,6 @@
 // floating-point and dependency conflicts, the linker check of the code models, the back end's
 // code-generation keywords, processor macros, the use-asm snapshot and the assemble step installed
 // for the pass.
-#include "pipeline/finalize.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,24 +13,24 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
-#include "driver/test_helpers.h"
+#include "commands/assemble.h"
 #include "commands/classic_backend.h"
 #include "commands/classic_frontend.h"
 #include "commands/fragments.h"
-#include "commands/assemble.h"
 #include "driver.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/cpu.h"
+#include "options/options.h"
 #include "options/passthrough.h"
 #include "options/target_settings.h"
+#include "pipeline/finalize.h"
 #include "pipeline/pass.h"
-#include "support/text.h"
 #include "support/state.h"
-#include "support/run.h"
-#include "target/probes.h"
+#include "support/text.h"
 #include "target/assembler_choice.h"
 #include "target/gcc_toolchain.h"
+#include "target/probes.h"
 #include "target/setup.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The link entry of a pass: host links never touch the device tools, other device targets link
 // through the link step. The host link: the optimiser's groups for the link's code generation, the restore of
 // the saved IPO settings before the link, the link step's status, and the post-link tool after it.
-#include "pipeline/link_entry.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,16 +11,19 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
-#include "driver/test_helpers.h"
 #include "commands/tool_runs.h"
-#include "driver/settings_fixture.h"
 #include "driver/recorded_tools.h"
-#include "options/options.h"
+#include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "options/pgo.h"
 #include "pipeline/device_link.h"
-#include "support/state.h"
+#include "pipeline/link_entry.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
 #include "target/setup.h"
 

@@ -1,22 +1,22 @@
 // The offload steps of the pass loop: the unbundling of sources, the bundles of a compile-only run,
 // the device objects of a linking device pass, the device links per target and the pairs that
 // rewrite the final pass, with recording programs in place of the bundler and the converter.
-#include "pipeline/offload.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cmdline/matcher.h"
-#include "driver/test_helpers.h"
 #include "commands/cc1.h"
+#include "driver/recorded_tools.h"
 #include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
 #include "options/inputs.h"
 #include "options/offload.h"
+#include "pipeline/offload.h"
 #include "pipeline/pass.h"
-#include "driver/recorded_tools.h"
-#include "support/state.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/text.h"
 #include "target/setup.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // optimisation, switching optimisation off, the unroll settings, the option conflicts with their
 // messages and statuses, the profile-generation and IPO checks, and the symbol search in a
 // library (real archives made with gcc and ar).
-#include "pipeline/opt_level_checks.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "driver/settings_fixture.h"
+#include "pipeline/opt_level_checks.h"
+#include "support/text.h"
 
 namespace {
 

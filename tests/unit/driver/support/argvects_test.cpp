@@ -1,21 +1,21 @@
-// Unit tests of the argument vector: growth, the null terminator, removal, prepend, lookups and
-// the command echo printer.
+// Unit tests of the argument vector: growth, the null terminator, removal, prepend, lookups, the
+// command echo printer, and the splitters, joiners and directory search built on it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "driver/test_helpers.h"
 #include "support/argvects.h"
+#include "support/text.h"
 
 namespace {
-
-std::vector<std::string> items_of(const argvec& v) {
-  std::vector<std::string> out;
-  for (uint32_t i = 0; i < v.count; i++) out.emplace_back(v.items[i]);
-  return out;
-}
 
 std::string printed(const argvec& v, bool multi_line, bool force) {
   char* buf = nullptr;
@@ -202,6 +202,129 @@ TEST(Argvec, EchoPrinter) {
     EXPECT_EQ(printed(v, c.multi_line, c.force), c.expected);
     av_free(&v);
   }
+}
+
+TEST(Argvec, WordSplitters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+    std::vector<std::string> shell_words;
+  };
+  const Case cases[] = {
+      {nullptr, {}, {}},
+      {"", {}, {}},
+      {"-a  -b", {"-a", "-b"}, {"-a", "-b"}},
+      {" -a ", {"-a"}, {"-a"}},
+      {"a \"b c\" d", {"a", "\"b", "c\"", "d"}, {"a", "b c", "d"}},
+      {"\"\"", {"\"\""}, {}},
+      {"-DX=\"1 2\"3 y", {"-DX=\"1", "2\"3", "y"}, {"-DX=1 23", "y"}},
+      {"a\tb", {"a\tb"}, {"a\tb"}},
+  };
+  for (const Case& c : cases) {
+    argvec words{};
+    argvec shell{};
+    av_split_option_words(&words, c.text);
+    av_split_shell_words(&shell, c.text);
+    EXPECT_EQ(items_of(words), c.words) << (c.text ? c.text : "null");
+    EXPECT_EQ(items_of(shell), c.shell_words) << (c.text ? c.text : "null");
+    EXPECT_EQ(av_count_kind(&words, INPUT_KIND_DRIVER_OPTION), words.count);
+    EXPECT_EQ(av_count_kind(&shell, INPUT_KIND_DRIVER_OPTION), shell.count);
+  }
+  const std::pair<const char*, std::vector<std::string_view>> splits[] = {
+      {"", {""}}, {"a", {"a"}}, {"a::b", {"a", "", "b"}}, {":a:", {"", "a", ""}}};
+  for (const auto& [text, pieces] : splits) EXPECT_EQ(du_split_at(text, ':'), pieces) << text;
+  argvec objs{};
+  av_split_words(&objs, "a.o b.o", INPUT_KIND_OBJECT);
+  EXPECT_EQ(av_count_kind(&objs, INPUT_KIND_OBJECT), 2u);
+}
+
+TEST(Argvec, CommaSplitters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> pieces;
+    std::vector<std::string> with_placeholders;
+  };
+  const Case cases[] = {
+      {"a,b", {"a", "b"}, {"a", "b"}},
+      {"a,", {"a"}, {"a", "EmPtY"}},
+      {",", {}, {"EmPtY", "EmPtY"}},
+      {"a", {"a"}, {"a"}},
+      {"", {}, {"EmPtY"}},
+      {",a", {"a"}, {"EmPtY", "a"}},
+      {"a,,b", {"a", "b"}, {"a", "EmPtY", "b"}},
+      {"a\\,b,c", {"a\\,b", "c"}, {"a\\,b", "c"}},
+      // An escaped comma at the very end stays with its piece; it adds no placeholder.
+      {"a,b\\,", {"a", "b\\,"}, {"a", "b\\,"}},
+  };
+  for (const Case& c : cases) {
+    argvec pieces{};
+    argvec fields{};
+    av_split_commas(&pieces, c.text);
+    av_split_commas_empty(&fields, c.text);
+    EXPECT_EQ(items_of(pieces), c.pieces) << c.text;
+    EXPECT_EQ(items_of(fields), c.with_placeholders) << c.text;
+    EXPECT_EQ(av_count_kind(&pieces, INPUT_KIND_ARG), pieces.count);
+    EXPECT_EQ(av_count_kind(&fields, INPUT_KIND_OBJECT), fields.count);
+  }
+  argvec none{};
+  av_split_commas(&none, nullptr);
+  EXPECT_EQ(none.count, 0u);
+
+  argvec lists{};
+  av_push_enable_items(&lists, "10006,warn");
+  av_push_disable_items(&lists, "a\\,b,,c");
+  EXPECT_EQ(items_of(lists), (std::vector<std::string>{"E:10006", "E:warn", "D:a\\,b", "D:c"}));
+}
+
+TEST(Argvec, JoinsAndPairs) {
+  argvec src{};
+  argvec v{};
+  EXPECT_EQ(av_join_commas(&src), nullptr);
+  av_push_comma_joined(&v, &src, "-targets=");
+  EXPECT_EQ(v.count, 0u);
+  av_push(&src, "a", INPUT_KIND_ARG);
+  av_push(&src, "b", INPUT_KIND_OBJECT);
+  EXPECT_EQ(take(av_join_commas(&src)), "a,b");
+  av_push_comma_joined(&v, &src, "-targets=");
+  av_push_pair(&v, "-o", "out", false);
+  av_push_pair(&v, "-mllvm", "-secret", true);
+  av_push_pair(&v, nullptr, "alone", true);
+  av_push_pair(&v, "-x", "", true);  // the empty value is not stored, nothing else is flagged
+  EXPECT_EQ(items_of(v), (std::vector<std::string>{"-targets=a,b", "-o", "out", "-mllvm",
+                                                   "-secret", "alone", "-x"}));
+  const std::vector<int> flags = {0xff, 0xff, 0xff, 1, 1, 1, 1};
+  for (uint32_t i = 0; i < v.count; i++) {
+    EXPECT_EQ(v.tags[i] & 0xff, flags[i]) << v.items[i];
+    EXPECT_EQ(v.kinds[i], INPUT_KIND_DRIVER_OPTION);
+  }
+  EXPECT_EQ(av_has_object(&src, "b"), 1);
+  EXPECT_EQ(av_has_object(&src, "a"), 0);
+  EXPECT_EQ(av_has_item_kind(&src, "a", INPUT_KIND_ARG), 1);
+  EXPECT_EXIT(av_push_pair(&v, "-o", nullptr, false), testing::ExitedWithCode(1),
+              "internal error: Assertion failed");
+}
+
+// The directory search needs real directories.
+class ArgvecDirs : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name, const std::string& content) {
+    return scratch_.write(name, content);
+  }
+  scratch_dir scratch_;
+  const std::string dir_ = scratch_.path;
+};
+
+TEST_F(ArgvecDirs, FindInDirs) {
+  ASSERT_EQ(mkdir((dir_ + "/one").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ + "/two").c_str(), 0700), 0);
+  file("two/lib.so", "");
+  argvec dirs{};
+  const std::string one = dir_ + "/one";
+  const std::string two = dir_ + "/two/";
+  av_push(&dirs, one.c_str(), INPUT_KIND_ARG);
+  av_push(&dirs, two.c_str(), INPUT_KIND_ARG);
+  EXPECT_EQ(take(av_find_in_dirs(&dirs, "lib.so")), dir_ + "/two/lib.so");
+  EXPECT_EQ(av_find_in_dirs(&dirs, "none.so"), nullptr);
 }
 
 }  // namespace

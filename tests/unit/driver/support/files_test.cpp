@@ -1,7 +1,8 @@
-// Unit tests of the host utilities: name derivation, versions, the argument-file tokenizer,
-// comparisons, driver identity and the file-system queries.
+// Unit tests of the file helpers: the line reader, sizes, removal and new files, the file
+// queries and readable files, and the dummy C file and random names of temporaries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,47 +11,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/text.h"
-#include "support/state.h"
+#include "support/argvects.h"
 #include "support/files.h"
-#include "support/run.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/temp.h"
+#include "support/text.h"
 
 namespace {
 
+// Spells a null result "<null>", which the read tests compare against.
 std::string take(char* s) {
   std::string r = s ? s : "<null>";
   du_free(s);
   return r;
 }
 
-std::string cwd() {
-  char* p = getcwd(nullptr, 0);
-  std::string s = p;
-  std::free(p);
-  return s;
-}
-
-class HostUtil : public ::testing::Test {
+// A private directory for the files; errors name the program.
+class Files : public ::testing::Test {
  protected:
   void SetUp() override {
     static char name[] = "kvc-cc";
     g_program_name = name;
-    g_exact_suffix_case = 1;
-    char tmpl[] = "/tmp/hu_testXXXXXX";
+    char tmpl[] = "/tmp/files_testXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
   }
   void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
     std::string cmd = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string make_dir(const std::string& rel) {
-    const std::string path = dir_ + "/" + rel;
-    EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
-    return path;
   }
   std::string file(const std::string& rel, const std::string& content, mode_t mode = 0600) {
     const std::string path = dir_ + "/" + rel;
@@ -61,221 +50,72 @@ class HostUtil : public ::testing::Test {
     return path;
   }
   std::string dir_;
-  std::string saved_path_;
 };
 
-TEST(HostUtilNames, DeriveName) {
-  struct Case {
-    const char* path;
-    const char* text;
-    bool keep_dir;
-    int mode;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"dir/a.c", ".o", false, 1, "a.o"},
-      {"dir/a.c", ".arg", false, -1, "a.c.arg"},
-      {"dir/a.c", ".o", false, 0, "a.c"},
-      {"dir/a.c", ".o", true, 1, "dir/a.o"},
-      {"dir/a.tar.gz", ".o", false, 1, "a.tar.o"},
-      {"dir/a", ".o", false, 1, "a.o"},
-      {"dir/a", ".o", false, 0, "a.o"},
-      {"dir/a", ".o", false, -1, "a.o"},
-      {"d.x/a", ".o", true, 1, "d.x/a.o"},
-      {"win\\dir\\b.cpp", ".obj", false, 1, "b.obj"},
-      {"c:b.cpp", ".obj", false, 1, "b.obj"},
-      {"dir/b.c/", "", false, 1, "b"},
-      {".x", ".o", false, 1, ".x.o"},  // nothing but a suffix: none
-      {"a.c", nullptr, false, 1, "a"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(take(hu_derive_name(c.path, c.text, c.keep_dir, c.mode)), c.expected)
-        << c.path << " " << (c.text ? c.text : "null") << " " << c.keep_dir << " " << c.mode;
-}
-
-TEST(HostUtilNames, OutputNamesAndSuffixInsertion) {
-  struct Case {
-    int index;
-    const char* expected;
-  };
-  const Case cases[] = {{0, "a-spir64.o"}, {1, "a-spir64-init.o"}, {2, "a-spir64-host.o"},
-                        {3, "a-spir64-offload.o"}, {4, "a-spir64.o"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(take(hu_output_name("src/a.c", ".o", "spir64", true, c.index)), c.expected);
-
-  EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", ".o")), "d/a_x.o");
-  EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", nullptr)), "d/a_x.c");
-  EXPECT_EQ(take(hu_insert_before_suffix("a", nullptr, ".o")), "a.o");
-  EXPECT_EQ(take(hu_insert_before_suffix("d.x/a", "1", nullptr)), "d.x/a1");
-
-  EXPECT_EQ(take(hu_negated_name("fast", false)), "no-fast");
-  EXPECT_EQ(take(hu_negated_name("fast", true)), "fno-ast");
-}
-
-TEST(HostUtilNames, NameShapes) {
-  g_exact_suffix_case = 1;
-  struct Case {
-    const char* name;
-    int shared;
-    int sep_end;
-  };
-  const Case cases[] = {
-      {"libm.so", 1, 0},  {"libm.so.6", 1, 0}, {"libm.so.", 0, 0}, {"libm.a", 0, 0},
-      {"libm.SO", 0, 0},  {"dir/", 0, 1},      {"dir\\", 0, 1},    {"", 0, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(hu_is_shared_object(c.name), c.shared) << c.name;
-    EXPECT_EQ(hu_ends_with_separator(c.name), c.sep_end) << c.name;
+TEST_F(Files, ReadLineLosesNoCharacterOfALongLine) {
+  const std::string path = file("lines", "abcdefgh\n\nxy\nlast");
+  FILE* f = std::fopen(path.c_str(), "r");
+  char buf[4];
+  std::string line;
+  std::vector<std::string> lines;
+  std::vector<int> results;
+  for (;;) {
+    std::strcpy(buf, "");
+    const int r = du_read_line(f, buf, sizeof buf);
+    results.push_back(r);
+    line += buf;
+    if (r == '\n' || r == EOF) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (r == EOF) break;
   }
-  EXPECT_EQ(hu_is_xlinker("-Xlinker"), 1);
-  EXPECT_EQ(hu_is_xlinker("-xlinker"), 0);
-
-  char* cell = du_strdup("a\\b\\c");
-  hu_backslashes_to_slashes(&cell);
-  EXPECT_STREQ(cell, "a/b/c");
-  char* same = cell;
-  hu_backslashes_to_slashes(&cell);
-  EXPECT_EQ(cell, same);  // nothing to change: the cell keeps its string
-  du_free(cell);
+  std::fclose(f);
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcdefgh", "", "xy", "last"}));
+  EXPECT_EQ(results, (std::vector<int>{'d', 'g', '\n', '\n', '\n', 't', EOF}));
 }
 
-TEST(HostUtilVersions, Compare) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int sign;
-  };
-  const Case cases[] = {
-      {"2.20", "2.9", 1},          {"2.9", "2.20", -1},     {"4.8", "4.8.0", 0},
-      {nullptr, "1.0", 0},         {"1.0", nullptr, 0},     {"11", "9", 1},
-      {"2.17", "2.17.50", -1},     {"2.30 20180101", "2.30", 1},
-      {"1.2.3.4.5.6", "1.2.3.4.5.7", 0},  // five fields at most
-      {"2.020", "2.20", 0},        {"1.0", "1.0", 0},
-  };
-  for (const Case& c : cases) {
-    const int r = hu_version_compare(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
-  }
+TEST_F(Files, ReadLineLeavesTheBufferOnAnEmptyLine) {
+  const std::string path = file("empty", "\n");
+  FILE* f = std::fopen(path.c_str(), "r");
+  char buf[8] = "keep";
+  EXPECT_EQ(du_read_line(f, buf, sizeof buf), '\n');
+  EXPECT_STREQ(buf, "keep");
+  EXPECT_EQ(du_read_line(f, buf, sizeof buf), EOF);
+  std::fclose(f);
 }
 
-TEST(HostUtilVersions, Parse) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int major, minor, patch;
-    const char *major_text, *minor_text, *patch_text;  // null: not handed out
-  };
-  const Case cases[] = {
-      {"4.8.2", true, 4, 8, 2, "4", "8", "2"},
-      {"12.01.1", true, 12, 1, 1, "12", "1", "1"},
-      {"12.00", true, 12, 0, 0, "12", "0", nullptr},
-      {"11", true, 11, 0, 0, "11", nullptr, nullptr},
-      {"4.x.1", true, 4, 0, 0, "4", nullptr, nullptr},  // the parse ends at the bad minor
-      {"9 3", true, 9, 3, 0, "9", "3", nullptr},
-      {"10-1.5.7", true, 10, 10, 7, "10", "10", "7"},  // dashed: one-digit minor gets a 0
-      {"0.9", false, 0, 0, 0, nullptr, nullptr, nullptr},
-      {"abc", false, 0, 0, 0, nullptr, nullptr, nullptr},
-      {"", false, 0, 0, 0, nullptr, nullptr, nullptr},
-  };
-  for (const Case& c : cases) {
-    int major = -1, minor = -1, patch = -1;
-    char *mt = nullptr, *nt = nullptr, *pt = nullptr;
-    EXPECT_EQ(hu_parse_version(c.text, &major, &minor, &patch, &mt, &nt, &pt), c.ok) << c.text;
-    EXPECT_EQ(major, c.major) << c.text;
-    EXPECT_EQ(minor, c.minor) << c.text;
-    EXPECT_EQ(patch, c.patch) << c.text;
-    EXPECT_EQ(take(mt), c.major_text ? c.major_text : "<null>") << c.text;
-    EXPECT_EQ(take(nt), c.minor_text ? c.minor_text : "<null>") << c.text;
-    EXPECT_EQ(take(pt), c.patch_text ? c.patch_text : "<null>") << c.text;
-    EXPECT_EQ(hu_is_version(c.text), c.ok ? 1 : 0) << c.text;
-  }
+TEST_F(Files, FilesAndRemoval) {
+  const std::string path = file("five", "12345");
+  EXPECT_EQ(du_file_size(path.c_str()), 5);
+  du_remove_file(path.c_str());
+  EXPECT_EQ(du_file_size(path.c_str()), -1);
+  testing::internal::CaptureStderr();
+  du_remove_file(path.c_str());  // missing: nothing to say
+  // A directory that is not empty opens for reading but cannot be removed, even by root.
+  const std::string sub = dir_ + "/full";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  file("full/x", "x");
+  du_remove_file(sub.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kvc-cc: error #10442: Could not remove '" + sub + "'\n");
+
+  // A new file is never one that is already there, nor the target of a planted link.
+  const std::string target = file("target", "keep");
+  const std::string link = dir_ + "/planted";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(du_create_new_file(link.c_str()), nullptr);
+  EXPECT_EQ(du_create_new_file(target.c_str()), nullptr);
+  EXPECT_EQ(du_file_size(target.c_str()), 4);
+  FILE* f = du_create_new_file((dir_ + "/fresh").c_str());
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(HostUtilTokens, ArgumentFileRules) {
-  struct Case {
-    const char* line;
-    std::vector<std::string> tokens;
-  };
-  const Case cases[] = {
-      {"a b", {"a", "b"}},
-      {"a  b", {"a", "", "b"}},             // two blanks give an empty token
-      {"a ", {"a", ""}},
-      {"", {""}},
-      {"\"a b\" c", {"a b", "c"}},          // quotes group and are removed
-      {"a\"b c\"d", {"ab cd"}},
-      {"\"a\tb\"\tc", {"a\tb", "c"}},
-      {"\"a\"\"b\" c", {"a\"b", "c"}},      // a doubled quote inside quotes, quoting stays on
-      {"\"a\"\"b c\"", {"a\"b c"}},
-      {"\\\"x", {"\"x"}},                   // backslash quote: a literal quote
-      {"a\\\\\"b c\"", {"a\\b c"}},         // 2n backslashes before a quote: n, quote opens
-      {"a\\\\\\\"b", {"a\\\"b"}},           // 2n+1: n and a literal quote
-      {"a\\\\b c\\", {"a\\\\b", "c\\"}},    // not before a quote: copied as they are
-      {"a\rb", {"a", "b"}},                 // CR ends the token, not the line
-      {"a\n", {"a"}},                       // newline ends the line
-      {"x\x01y", {"x\x01y"}},               // control characters are copied
-  };
-  for (const Case& c : cases) {
-    std::string buf = c.line;
-    buf.push_back('\0');
-    std::vector<std::string> tokens;
-    size_t pos = 0;
-    int more = 1;
-    while (more && tokens.size() < 20) tokens.emplace_back(hu_next_token(buf.data(), &pos, &more));
-    EXPECT_EQ(tokens, c.tokens) << c.line;
-    EXPECT_LE(pos, buf.size()) << c.line;
-    EXPECT_STREQ(hu_next_token(buf.data(), &pos, &more), "");  // at the end: empty again
-  }
-}
-
-TEST(HostUtilTokens, CaseInsensitiveCompare) {
-  struct Case {
-    const char* a;
-    const char* b;
-    size_t n;
-    int full;
-    int bounded;
-  };
-  const Case cases[] = {
-      {"abc", "ABC", 3, 0, 0},  {"abc", "abd", 3, -1, -1}, {"b", "A", 1, 1, 1},
-      {"ab", "abc", 2, -1, 0},  {"abcX", "ABCy", 3, -1, 0}, {"", "", 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(hu_strcasecmp(c.a, c.b), c.full) << c.a << " " << c.b;
-    EXPECT_EQ(hu_strncasecmp(c.a, c.b, c.n), c.bounded) << c.a << " " << c.b;
-  }
-  EXPECT_EXIT(hu_strcasecmp(nullptr, "a"), testing::ExitedWithCode(1),
-              "internal error: Assertion failed");
-}
-
-TEST(HostUtilTokens, ProcessorNames) {
-  const std::pair<int, const char*> cases[] = {
-      {2, "velmoric"},  {3, "velmoricpro"},      {10, "orvide"},       {25, "vurn-avx2"},
-      {30, "vendrasil-avx512"}, {31, "common-avx512"}, {32, "vendrasil-avx512"},
-      {40, "pendrolisk"}, {9, "x86-64"}, {0, "x86-64"}, {-2, "x86-64"}, {52, "x86-64"},
-  };
-  for (const auto& [id, name] : cases) EXPECT_STREQ(hu_cpu_type_name(id), name) << id;
-  EXPECT_EXIT(hu_cpu_type_name(-1), testing::ExitedWithCode(1), "Assertion failed");
-}
-
-TEST(HostUtilTokens, DriverIdentity) {
-  struct Case {
-    char name[16];
-    int cxx, cl, cxx_or_not_cl;
-  };
-  Case cases[] = {
-      {"kvc", 0, 0, 1}, {"kvcpp", 1, 0, 1}, {"kvc-cl", 0, 1, 0}, {"kvcpp-cl", 1, 1, 1},
-  };
-  for (Case& c : cases) {
-    g_program_name = c.name;
-    EXPECT_EQ(hu_driver_is_cxx(), c.cxx) << c.name;
-    EXPECT_EQ(hu_driver_is_cl(), c.cl) << c.name;
-    EXPECT_EQ(hu_driver_is_cxx_or_not_cl(), c.cxx_or_not_cl) << c.name;
-  }
-  g_program_name = nullptr;
-  EXPECT_EQ(hu_is_fortran(), 0);
-}
-
-TEST_F(HostUtil, FileQueries) {
+TEST_F(Files, FileQueries) {
   const std::string plain = file("plain", "abc", 0600);
   const std::string exe = file("exe", "#!/bin/sh\n", 0700);
   EXPECT_EQ(hu_is_directory((dir_ + "///").c_str()), 1);
@@ -292,7 +132,7 @@ TEST_F(HostUtil, FileQueries) {
 
 // "Readable" opens without waiting for anything; what the driver reads itself must be a regular
 // file: a directory opens on Linux, and a FIFO without a writer would block the read forever.
-TEST_F(HostUtil, ReadableAndReadFiles) {
+TEST_F(Files, ReadableAndReadFiles) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
@@ -318,62 +158,41 @@ TEST_F(HostUtil, ReadableAndReadFiles) {
   EXPECT_EQ(hu_is_readable_file(nullptr), 0);
 }
 
-TEST_F(HostUtil, SymlinkChains) {
-  const std::string real = file("real", "x");
-  make_dir("sub");
-  ASSERT_EQ(symlink("../real", (dir_ + "/sub/l2").c_str()), 0);  // relative to the link
-  ASSERT_EQ(symlink((dir_ + "/sub/l2").c_str(), (dir_ + "/l1").c_str()), 0);
-  const std::string l1 = dir_ + "/l1";
-  EXPECT_EQ(take(hu_resolve_symlinks(l1.c_str(), 20)), dir_ + "/sub/../real");
-  EXPECT_EQ(take(hu_resolve_symlinks(l1.c_str(), 1)), l1);
-  EXPECT_EQ(take(hu_resolve_symlinks(l1.c_str(), 2)), dir_ + "/sub/l2");
-  EXPECT_EQ(take(hu_resolve_symlinks(real.c_str(), 20)), real);
-}
+TEST_F(Files, TemporaryHelpers) {
+  std::vector<char> override_dir(dir_.begin(), dir_.end());
+  override_dir.push_back('\0');
+  g_temp_dir_override = override_dir.data();
 
-TEST_F(HostUtil, GlobLongestAndVersionEntries) {
-  make_dir("gcc");
-  make_dir("gcc/x86_64-linux-gnu");
-  make_dir("gcc/x86_64-linux-gnu/9");
-  make_dir("gcc/x86_64-linux-gnu/11.2.0");
-  make_dir("gcc/i686-linux-gnu");
-  make_dir("gcc/i686-linux-gnu/12");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/*/*").c_str(), nullptr)),
-            dir_ + "/gcc/x86_64-linux-gnu/11.2.0");
-  EXPECT_EQ(take(hu_glob_longest("gcc/i*/1*", dir_.c_str())), "/gcc/i686-linux-gnu/12");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/x86_64-linux-gnu/.*").c_str(), nullptr)), "<null>");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/*/8*").c_str(), nullptr)), "<null>");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc").c_str(), nullptr)), dir_ + "/gcc");
+  char* dummy = du_dummy_c_file();
+  const std::string name = dummy;
+  EXPECT_EQ(name.rfind(dir_ + "/kvc-ccdummy", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 2), ".c");
+  FILE* f = std::fopen(dummy, "r");
+  ASSERT_NE(f, nullptr);
+  char content[32] = {};
+  EXPECT_EQ(std::fread(content, 1, sizeof content, f), 13u);
+  std::fclose(f);
+  EXPECT_STREQ(content, "void foo();\n\n");
+  ASSERT_GT(g_temp_files.count, 0u);
+  EXPECT_EQ(g_temp_files.items[g_temp_files.count - 1], dummy);
+  EXPECT_EQ(g_temp_files.kinds[g_temp_files.count - 1], INPUT_KIND_OTHER_FILE);
+  EXPECT_EQ(du_dummy_c_file(), dummy);  // once per run
 
-  const std::string gdir = dir_ + "/gcc/x86_64-linux-gnu";
-  make_dir("gcc/x86_64-linux-gnu/include");
-  const std::string found = take(hu_first_version_entry(gdir.c_str()));
-  EXPECT_TRUE(found == "9" || found == "11.2.0") << found;
-  EXPECT_EQ(hu_first_version_entry((dir_ + "/gcc").c_str()), nullptr);
-  EXPECT_EQ(hu_first_version_entry((dir_ + "/none").c_str()), nullptr);
-}
+  const std::string random = take(du_random_temp_name());
+  EXPECT_TRUE(testing::internal::RE::FullMatch(random, "kvc-cc[0-9]+......")) << random;
+  EXPECT_EQ(random.size(), std::string("kvc-cc").size() + 10 + 6) << random;
 
-TEST_F(HostUtil, PathSearchAndDriverDirectory) {
-  make_dir("one");
-  make_dir("two");
-  file("one/tool", "", 0600);  // not executable: skipped
-  file("two/tool", "#!/bin/sh\n", 0700);
-  setenv("PATH", (dir_ + "/one:" + dir_ + "/two").c_str(), 1);
-  EXPECT_EQ(take(hu_find_in_path("tool")), dir_ + "/two");
-  EXPECT_EQ(take(hu_driver_dir_lookup("tool")), dir_ + "/two");
-  EXPECT_EQ(hu_find_in_path("none"), nullptr);
-  unsetenv("PATH");
-  EXPECT_EQ(hu_find_in_path("tool"), nullptr);
+  char* out = hu_output_name("src/a.c", ".o", "spir64", false, 2);
+  EXPECT_EQ(std::string(out).rfind(dir_ + "/kvc-cc", 0), 0u) << out;
+  EXPECT_EQ(g_temp_files.items[g_temp_files.count - 1], out);
 
-  EXPECT_EQ(take(hu_driver_dir_lookup("./kvc")), cwd());
-  EXPECT_EQ(take(hu_driver_dir_lookup("./bin/kvc")), cwd() + "/bin");
-  EXPECT_EQ(take(hu_driver_dir_lookup("/opt/x/bin/kvc")), "/opt/x/bin");
-  EXPECT_EQ(take(hu_driver_dir("a/b/kvc")), "a/b");
-  EXPECT_EXIT(hu_driver_dir("kvc-not-anywhere"), testing::ExitedWithCode(1),
-              "kvc-cc: error #10001: could not find directory in which kvc-cc resides");
-
-  EXPECT_EQ(take(hu_absolute_path("/x/y")), "/x/y");
-  EXPECT_EQ(take(hu_absolute_path("\\x")), "\\x");
-  EXPECT_EQ(take(hu_absolute_path("rel/f")), cwd() + "/rel/f");
+  // A directory with room is not full, and the probe leaves nothing behind.
+  const uint32_t entries_before = g_temp_files.count;
+  EXPECT_FALSE(hu_dir_is_full((dir_ + "/x.o").c_str()));
+  EXPECT_EQ(g_temp_files.count, entries_before);
+  const std::string ls = "test $(ls -A '" + dir_ + "' | wc -l) -eq 1";
+  EXPECT_EQ(std::system(ls.c_str()), 0);  // only the dummy C file
+  g_temp_dir_override = nullptr;
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 #include "driver.h"
 #include "support/argvects.h"
-#include "support/text.h"
-#include "support/run_wait.h"
+#include "support/jobs.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 
 namespace {
 

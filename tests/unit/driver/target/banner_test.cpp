@@ -9,6 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "driver.h"
 #include "options/options.h"
+#include "support/process.h"
 #include "support/text.h"
 #include "target/banner.h"
 

@@ -1,8 +1,6 @@
 // The classic back end's switch groups: their exact items and order, what the linker's version
 // decides (with fixed versions, the real ld and ld.gold, and the scripted link's fixed version),
 // the data-model switches, and the temporary names every back-end command gets afresh.
-#include "target/classic_switches.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +8,15 @@
 #include <regex>
 #include <string>
 
-#include "driver/test_helpers.h"
 #include "driver/settings_fixture.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/classic.h"
+#include "options/options.h"
 #include "options/pgo.h"
 #include "options/target_settings.h"
-#include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
+#include "target/classic_switches.h"
 #include "target/host_setup.h"
 #include "target/probes.h"
 

@@ -2,9 +2,6 @@
 // GCC installation settled from the machine's gcc (expected values come from gcc itself), from
 // $GXX_ROOT, from platform keys and from fake gcc programs, the dynamic linker, the Clang
 // environment, the fallbacks without gcc, and gcc's library directories.
-#include "target/gcc_toolchain.h"
-#include "target/setup_after_options.h"
-
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -16,17 +13,20 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/test_helpers.h"
 #include "driver.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/offload.h"
+#include "options/options.h"
 #include "pipeline/pass.h"
+#include "support/files.h"
 #include "support/text.h"
-#include "target/platform_config.h"
+#include "target/gcc_toolchain.h"
 #include "target/host_setup.h"
+#include "target/llvm_triple.h"
+#include "target/platform_config.h"
 #include "target/probes.h"
 #include "target/setup.h"
-#include "target/llvm_triple.h"
+#include "target/setup_after_options.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 
 #include "driver.h"
 #include "options/options.h"
+#include "support/process.h"
 #include "support/text.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
+#include "target/host_setup.h"
 #include "target/setup.h"
 
 namespace {

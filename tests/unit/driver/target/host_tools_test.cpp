@@ -2,8 +2,6 @@
 // each runner, the runs through "llvm-foreach" and their failure, the GPU offline compiler's
 // probe and warning, real llvm-link and llc runs, the precompiled-header stub, the host hooks,
 // and GNU Fortran through the staged gfortran stand-in.
-#include "target/host_tools.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,15 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/test_helpers.h"
-#include "driver/settings_fixture.h"
-#include "options/options.h"
-#include "options/offload.h"
 #include "driver/recorded_tools.h"
-#include "support/text.h"
-#include "support/state.h"
+#include "driver/settings_fixture.h"
+#include "driver/test_helpers.h"
+#include "options/offload.h"
+#include "options/options.h"
 #include "support/run.h"
+#include "support/state.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
+#include "target/host_tools.h"
 #include "target/setup.h"
 
 namespace {

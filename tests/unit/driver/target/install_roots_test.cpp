@@ -1,7 +1,5 @@
 // Unit tests of the install and library roots: installation trees laid out in a temporary
 // directory, the root variables, word sizes and data models.
-#include "target/install_roots.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +10,13 @@
 
 #include "cmdline/cmdline.h"
 #include "options/options.h"
+#include "support/process.h"
 #include "support/text.h"
-#include "target/host_setup.h"
 #include "target/host_defaults.h"
-#include "target/setup.h"
+#include "target/host_setup.h"
+#include "target/install_roots.h"
 #include "target/llvm_triple.h"
+#include "target/setup.h"
 
 namespace {
 

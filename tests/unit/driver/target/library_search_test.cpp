@@ -1,6 +1,5 @@
-// Unit tests of the link helpers: the library search order (the name, -L directories,
-// LIBRARY_PATH), shared before static, tool paths, option texts, the carriage-return clean-up
-// and the help-listing texts.
+// Unit tests of the library search: its order (the name, -L directories, LIBRARY_PATH), shared
+// before static, and the path lists it reads.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -117,86 +116,6 @@ TEST(PathList, SplitsNonEmptyFields) {
     EXPECT_EQ(items_of(v), c.expected);
     av_free(&v);
   }
-}
-
-TEST(ToolPath, JoinsUnlessAbsoluteAndUsesSlashes) {
-  const struct {
-    const char* dir;
-    const char* tool;
-    const char* expected;
-  } cases[] = {
-      {nullptr, "ld", "ld"},
-      {"/opt/x/bin", "/usr/bin/ld", "/usr/bin/ld"},
-      {"/opt/x/bin", "ld", "/opt/x/bin/ld"},
-      {"/opt\\x", "sub\\ld", "/opt/x/sub/ld"},
-  };
-  for (const auto& c : cases) {
-    char* p = drv_tool_path(c.dir, c.tool);
-    EXPECT_STREQ(p, c.expected);
-    du_free(p);
-  }
-}
-
-TEST(OptionText, TextAfterDash) {
-  const char* c = "-c";
-  EXPECT_EQ(drv_option_text(c), c + 1);
-  EXPECT_STREQ(drv_option_text("-"), "");
-  EXPECT_EQ(drv_option_text("a.c"), nullptr);
-}
-
-TEST(StripTrailingCr, CutsAtLastCarriageReturn) {
-  argvec v{};
-  char plain[] = "plain";
-  av_push(&v, "x\r", INPUT_KIND_ARG);
-  av_push(&v, "a\rb\rc", INPUT_KIND_OBJECT);
-  av_push(&v, plain, INPUT_KIND_ARG);
-  av_set_last_tag(&v, 5);
-  v.tags[1] = 3;
-  drv_strip_trailing_cr(&v);
-  EXPECT_EQ(items_of(v), (strings{"x", "a\rb", "plain"}));
-  EXPECT_EQ(v.items[2], plain) << "an item without a carriage return keeps its pointer";
-  EXPECT_EQ(v.kinds[1], INPUT_KIND_OBJECT);
-  EXPECT_EQ(v.tags[1], 3);
-  EXPECT_EQ(v.tags[2], 5);
-  av_free(&v);
-}
-
-TEST(HelpListing, SpellingsAndTabLines) {
-  const struct {
-    const char* name;
-    bool listed;
-  } cases[] = {{"Wall", true},     {"nofoo", true},   {"Wno-foo", false}, {"fno-x", false},
-               {"foo_bar", false}, {"foo-", false},   {"qno-x", false},   {"no-x", false},
-               {"Qno-x", false},   {"mno-sse", false}, {"O2", true}};
-  for (const auto& c : cases) EXPECT_EQ(drv_is_listed_spelling(c.name), c.listed) << c.name;
-
-  argvec v{};
-  EXPECT_EQ(drv_join_tab_lines(&v), nullptr);
-  av_push(&v, "a", INPUT_KIND_ARG);
-  av_push(&v, "b", INPUT_KIND_ARG);
-  EXPECT_STREQ(drv_join_tab_lines(&v), "\n\ta\n\tb");
-  EXPECT_STREQ(drv_append_tab_line(nullptr, "a"), "\n\ta");
-  EXPECT_STREQ(drv_append_tab_line("x", "b"), "x\n\tb");
-  av_free(&v);
-}
-
-TEST(ProfileRuntime, ArchiveInRuntimeDirElseLibraryOption) {
-  argvec link{};
-  g_clang_runtime_lib_dir = nullptr;
-  drv_push_profile_runtime(&link);
-  g_clang_runtime_lib_dir = du_strdup("/rt/lib");
-  drv_push_profile_runtime(&link);
-  g_clang_runtime_lib_dir = nullptr;
-  EXPECT_EQ(items_of(link), (strings{"-lclang_rt.profile", "/rt/lib/libclang_rt.profile.a"}));
-  EXPECT_EQ(link.kinds[0], INPUT_KIND_LIBRARY);
-  EXPECT_EQ(link.kinds[1], INPUT_KIND_LIBRARY);
-  av_free(&link);
-}
-
-TEST(IpoLayout, NeverMakesAScript) {
-  argvec link{};
-  EXPECT_FALSE(drv_make_ipo_layout_script(&link, true));
-  EXPECT_EQ(link.count, 0u);
 }
 
 }  // namespace

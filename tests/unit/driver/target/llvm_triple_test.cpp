@@ -1,6 +1,4 @@
 // The target triple and the target CPU name handed to the LLVM-based tools.
-#include "target/llvm_triple.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +6,10 @@
 #include "cmdline/cmdline.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
-#include "support/text.h"
+#include "support/host_cpu.h"
 #include "support/state.h"
-#include "support/files.h"
+#include "support/text.h"
+#include "target/llvm_triple.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Target-dependent output names: where "-o" goes for each last phase on both target kinds, the
 // default link output with its map and diagnostics files, the multiple-sources error, the host
 // preprocessor's switch and where the name of a source being compiled is shown.
-#include "target/output_names.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/test_helpers.h"
 #include "driver.h"
-#include "options/options.h"
+#include "driver/test_helpers.h"
 #include "options/offload.h"
-#include "support/text.h"
+#include "options/options.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/host_setup.h"
+#include "target/output_names.h"
 #include "target/setup.h"
 
 namespace {

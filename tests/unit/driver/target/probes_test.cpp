@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "driver/test_helpers.h"
 #include "driver.h"
-#include "support/text.h"
+#include "driver/test_helpers.h"
 #include "support/run.h"
+#include "support/temp.h"
+#include "support/text.h"
 #include "target/probes.h"
 #include "target/setup.h"
 

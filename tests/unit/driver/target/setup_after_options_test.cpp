@@ -2,8 +2,6 @@
 // processor choice that names no processor, the MSVC debug formats, the platform configuration's
 // keys (tool prefix and suffix, search path, library path, macros), the dependency output from the
 // environment, the DWARF default and the root library directory of 64-bit links.
-#include "target/setup_after_options.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,11 +12,13 @@
 #include "options/options.h"
 #include "options/target_settings.h"
 #include "support/state.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "support/text.h"
 #include "target/gcc_toolchain.h"
+#include "target/host_setup.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
 #include "target/setup.h"
+#include "target/setup_after_options.h"
 
 namespace {
 

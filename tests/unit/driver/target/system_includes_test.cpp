@@ -1,8 +1,6 @@
 // The system include list: the order of its groups on fake directory trees, the libstdc++ header
 // search (imposed, from the installation's directories, from the C++ driver, missing), and the
 // C++ list built from the machine's gcc compiling a real program with clang 14.
-#include "target/system_includes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,18 +10,19 @@
 #include <sstream>
 #include <string>
 
-#include "driver/test_helpers.h"
 #include "driver.h"
+#include "driver/test_helpers.h"
 #include "options/options.h"
+#include "support/run.h"
 #include "support/text.h"
-#include "support/run_wait.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
 #include "target/gcc_toolchain.h"
+#include "target/host_setup.h"
 #include "target/install_roots.h"
-#include "target/setup.h"
 #include "target/llvm_triple.h"
+#include "target/platform_config.h"
+#include "target/probes.h"
+#include "target/setup.h"
+#include "target/system_includes.h"
 
 namespace {
 
