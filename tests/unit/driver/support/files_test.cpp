@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/test_helpers.h"
 #include "support/argvects.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -19,13 +20,6 @@
 #include "support/text.h"
 
 namespace {
-
-// Spells a null result "<null>", which the read tests compare against.
-std::string take(char* s) {
-  std::string r = s ? s : "<null>";
-  du_free(s);
-  return r;
-}
 
 // A private directory for the files; errors name the program.
 class Files : public ::testing::Test {
@@ -144,10 +138,10 @@ TEST_F(Files, ReadableAndReadFiles) {
   const Case cases[] = {
       {file("plain", "abc"), 1, 1, "abc"},
       {file("empty", ""), 1, 1, ""},
-      {dir_, 1, 0, "<null>"},
-      {fifo, 1, 0, "<null>"},
-      {"/dev/null", 1, 0, "<null>"},
-      {dir_ + "/none", 0, 0, "<null>"},
+      {dir_, 1, 0, "(null)"},
+      {fifo, 1, 0, "(null)"},
+      {"/dev/null", 1, 0, "(null)"},
+      {dir_ + "/none", 0, 0, "(null)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hu_is_readable(c.path.c_str()), c.readable) << c.path;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/test_helpers.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -16,13 +17,6 @@
 #include "support/text.h"
 
 namespace {
-
-// Spells a null result "<null>", which the glob tests compare against.
-std::string take(char* s) {
-  std::string r = s ? s : "<null>";
-  du_free(s);
-  return r;
-}
 
 std::string cwd() {
   char* p = getcwd(nullptr, 0);
@@ -242,8 +236,8 @@ TEST_F(Paths, GlobLongestAndVersionEntries) {
   EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/*/*").c_str(), nullptr)),
             dir_ + "/gcc/x86_64-linux-gnu/11.2.0");
   EXPECT_EQ(take(hu_glob_longest("gcc/i*/1*", dir_.c_str())), "/gcc/i686-linux-gnu/12");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/x86_64-linux-gnu/.*").c_str(), nullptr)), "<null>");
-  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/*/8*").c_str(), nullptr)), "<null>");
+  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/x86_64-linux-gnu/.*").c_str(), nullptr)), "(null)");
+  EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc/*/8*").c_str(), nullptr)), "(null)");
   EXPECT_EQ(take(hu_glob_longest((dir_ + "/gcc").c_str(), nullptr)), dir_ + "/gcc");
 
   const std::string gdir = dir_ + "/gcc/x86_64-linux-gnu";

@@ -6,17 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/test_helpers.h"
 #include "support/process.h"
 #include "support/text.h"
 
 namespace {
-
-// Spells a null result "<null>", which the version tests compare against.
-std::string take(char* s) {
-  std::string r = s ? s : "<null>";
-  du_free(s);
-  return r;
-}
 
 // Errors name the program.
 class Text : public ::testing::Test {
@@ -154,9 +148,9 @@ TEST(TextVersions, Parse) {
     EXPECT_EQ(major, c.major) << c.text;
     EXPECT_EQ(minor, c.minor) << c.text;
     EXPECT_EQ(patch, c.patch) << c.text;
-    EXPECT_EQ(take(mt), c.major_text ? c.major_text : "<null>") << c.text;
-    EXPECT_EQ(take(nt), c.minor_text ? c.minor_text : "<null>") << c.text;
-    EXPECT_EQ(take(pt), c.patch_text ? c.patch_text : "<null>") << c.text;
+    EXPECT_EQ(take(mt), c.major_text ? c.major_text : "(null)") << c.text;
+    EXPECT_EQ(take(nt), c.minor_text ? c.minor_text : "(null)") << c.text;
+    EXPECT_EQ(take(pt), c.patch_text ? c.patch_text : "(null)") << c.text;
     EXPECT_EQ(hu_is_version(c.text), c.ok ? 1 : 0) << c.text;
   }
 }
