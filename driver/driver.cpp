@@ -159,7 +159,7 @@ argvec clang_forward_command() {
   }
   for (uint32_t i = 0; i < g_clang_passthrough.count; ++i) {
     const char* item = g_clang_passthrough.items[i];
-    if (!drop_from_forward(item, cl_mode, letter)) av_push(&cmd, item, INPUT_KIND_ARG);
+    if (!drop_from_forward(item, cl_mode, letter)) av_push_arg(&cmd, item, INPUT_KIND_ARG);
   }
   if (cl_mode && g_linker_list.count > 0) {
     av_push(&cmd, "/link", INPUT_KIND_DRIVER_OPTION);
@@ -290,7 +290,7 @@ argvec drv_forward_to_llvm_family(int argc, char** argv) {
   const char* name = hu_driver_is_cxx() ? "kvcpp" : "kvc";
   av_push(&cmd, forward_program(driver_parent_dir(argv[0]), name, k_llvm_product),
           INPUT_KIND_DRIVER_OPTION);
-  for (int i = 1; i < argc; ++i) av_push(&cmd, argv[i], INPUT_KIND_ARG);
+  for (int i = 1; i < argc; ++i) av_push_arg(&cmd, argv[i], INPUT_KIND_ARG);
   return cmd;
 }
 
@@ -304,7 +304,7 @@ argvec drv_forward_to_sycl_clang(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* rest = argv[i][0] != '\0' ? argv[i] + 1 : argv[i];
     if (hd_classify_quimbrel_option(rest) != 0 || std::strcmp(rest, "fvexlpp") == 0) continue;
-    av_push(&cmd, argv[i], INPUT_KIND_ARG);
+    av_push_arg(&cmd, argv[i], INPUT_KIND_ARG);
   }
   return cmd;
 }

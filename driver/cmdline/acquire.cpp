@@ -251,7 +251,7 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
 
 void cmdl_acquire(int argc, char** argv) {
   av_init(&g_arg_vector);
-  for (int i = 1; i < argc; i++) av_push(&g_arg_vector, argv[i], INPUT_KIND_ARG);
+  for (int i = 1; i < argc; i++) av_push_arg(&g_arg_vector, argv[i], INPUT_KIND_ARG);
   cmdl_inject_config_env(&g_arg_vector, false);
   // Before the files are read again here, or not at all in a forwarded run.
   cmdl_warn_held_arg_files();

@@ -119,9 +119,12 @@ void cmdl_tokenize_arg_file(char* text, argvec* out, int depth, const char* file
       continue;
     }
     char* token = hu_next_token(text, &pos, &more);
+    // A token written "" is an empty item in its place; one that only an unset reference
+    // emptied is nothing, so an option file can name a variable that may be unset.
+    const bool written_empty = *token == '\0';
     if (expand) token = cmdl_expand_env_refs(token);
-    if (*token == '\0') continue;
-    av_push(out, token, INPUT_KIND_ARG);
+    if (*token == '\0' && !written_empty) continue;
+    av_push_arg(out, token, INPUT_KIND_ARG);
     if (file_name != nullptr) av_set_last_tag(out, arg_file_index(file_name));
   }
 }

@@ -87,9 +87,10 @@ void record(std::string_view text) {
   g_recorded_command_line = du_text_append(g_recorded_command_line, &s_recorded_size, text);
 }
 
+// A separate value goes on even when empty: the next item must not become the option's value.
 void push_pair(argvec* list, const char* option, const char* value) {
   av_push(list, option, INPUT_KIND_DRIVER_OPTION);
-  if (value != nullptr) av_push(list, value, INPUT_KIND_DRIVER_OPTION);
+  if (value != nullptr) av_push_arg(list, value, INPUT_KIND_DRIVER_OPTION);
 }
 
 void report_unsupported_options() {
@@ -179,7 +180,7 @@ void register_input(const argvec* list, uint32_t i) {
         list->kinds[i] == INPUT_KIND_KEEP_AS_GIVEN ? INPUT_KIND_KEEP_AS_GIVEN : INPUT_KIND_ARG;
     cmdl_add_input(item, kind, flag);
   }
-  av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
+  av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
 }
 
 // An item taken from the final-pass pairs: flag byte 1 tells registration it came from there.
@@ -315,7 +316,7 @@ int cmdl_collect_clang_args() {
     const char* item = work.items[i];
     if (item[0] != '-' || hu_is_readable(item)) {
       g_banner_only = 0;
-      av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
+      av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
       ++i;
       continue;
     }
@@ -338,7 +339,7 @@ int cmdl_collect_clang_args() {
     if (collected == 0 && !private_option) {
       av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
       if (last != static_cast<int>(i))
-        av_push(&g_clang_passthrough, du_strdup(m.next), INPUT_KIND_DRIVER_OPTION);
+        av_push_arg(&g_clang_passthrough, du_strdup(m.next), INPUT_KIND_DRIVER_OPTION);
     }
     i = static_cast<uint32_t>(last) + 1;
   }

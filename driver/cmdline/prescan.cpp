@@ -357,7 +357,7 @@ void prescan_list(argvec* list, bool acquired) {
 void cmdl_prescan(int count, char** items, bool skip_first) {
   argvec list{};
   av_init(&list);
-  for (int i = skip_first ? 1 : 0; i < count; i++) av_push(&list, items[i], INPUT_KIND_ARG);
+  for (int i = skip_first ? 1 : 0; i < count; i++) av_push_arg(&list, items[i], INPUT_KIND_ARG);
   prescan_list(&list, false);
   av_free(&list);
 }

@@ -79,6 +79,11 @@ void av_push(argvec* v, const char* text, input_kind kind) {
   append(v, text, kind, -1);
 }
 
+void av_push_arg(argvec* v, const char* text, input_kind kind) {
+  du_check(text != nullptr);
+  append(v, text, kind, -1);
+}
+
 void av_push_from(argvec* v, const argvec* src, uint32_t index) {
   append(v, src->items[index], src->kinds[index], src->tags[index]);
 }

@@ -68,9 +68,12 @@ struct argvec {
 // The placeholder that keeps per-source and per-target lists aligned; every reader skips it.
 inline constexpr const char* k_empty_entry = "EmPtY";
 
-// Core operations. A null or empty text is never stored.
+// Core operations. A null or empty text is never stored, except by av_push_arg.
 void av_init(argvec* v);
 void av_push(argvec* v, const char* text, input_kind kind);
+// An item the user gave (a command-line argument, an argument-file token): stored even when
+// empty, so that it keeps its place and an option before it takes it, not the next one.
+void av_push_arg(argvec* v, const char* text, input_kind kind);
 void av_push_from(argvec* v, const argvec* src, uint32_t index);
 void av_prepend(argvec* v, const char* text, input_kind kind);
 void av_append_all(argvec* v, const argvec* src);

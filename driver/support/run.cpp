@@ -92,6 +92,12 @@ std::string quote_gnu(const char* text) {
   return s;
 }
 
+bool has_empty_item(const argvec* cmd) {
+  for (std::uint32_t i = 1; i < cmd->count; ++i)
+    if (cmd->items[i][0] == '\0') return true;
+  return false;
+}
+
 // Writes the argument file of a command and returns its name.
 char* write_argfile(const char* tool, const argvec* cmd, run_flags flags) {
   char* name;
@@ -364,7 +370,9 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     at_name = std::string("@") + name;
     if (g_keep_argfiles) du_free(name);  // otherwise g_temp_files holds it
     argfile_args[1] = at_name.data();
-    if (g_target_os_kind != TARGET_OS_KIND_NETBSD) args = argfile_args;
+    // An empty item does not come through a response file for every reader (LLVM's tokenizer
+    // drops it, and the next item would take its place): such a command keeps its vector.
+    if (g_target_os_kind != TARGET_OS_KIND_NETBSD && !has_empty_item(cmd)) args = argfile_args;
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return 0;
 

@@ -32,7 +32,9 @@ TEST(ArgFileTokens, QuotingCommentsAndLineEnds) {
       {"x#y", {"x#y"}},
       {"-DX=\"a b\" c", {"-DX=a b", "c"}},
       {"\"say \"\"hi\"\" now\"", {"say \"hi\" now"}},
-      {"\"\" a", {"a"}},
+      // A token written "" is an empty item in its place, as on the command line.
+      {"\"\" a", {"", "a"}},
+      {"-o \"\" t.c", {"-o", "", "t.c"}},
       // 2n backslashes before a quote give n and the quote groups; 2n+1 give n and a quote.
       {R"(a\\"b c")", {R"(a\b c)"}},
       {R"(a\\\"b)", {R"(a\"b)"}},

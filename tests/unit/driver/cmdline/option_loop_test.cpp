@@ -31,7 +31,8 @@ using list = std::vector<std::string>;
 
 void set_args(const list& args) {
   av_free(&g_arg_vector);
-  for (const std::string& a : args) av_push(&g_arg_vector, du_strdup(a.c_str()), INPUT_KIND_ARG);
+  // As the acquisition stores them: an empty item keeps its place.
+  for (const std::string& a : args) av_push_arg(&g_arg_vector, du_strdup(a.c_str()), INPUT_KIND_ARG);
 }
 
 void reset_lists() {
@@ -201,6 +202,17 @@ TEST_F(Loop, ListsOfRecognisedOptionsAndInputs) {
   EXPECT_EQ(items(g_source_list), (list{"a.c"}));
 }
 
+// An empty item is the value of the option before it: the item after it stays an input, and
+// every list the value goes to keeps it in its place. "-o ''" names no output and ends the run.
+TEST_F(Loop, EmptyValueStaysTheOptionsOwn) {
+  EXPECT_EQ(parse({"-c", "-D", "", "a.c"}), 1);
+  EXPECT_EQ(items(g_source_list), (list{"a.c"}));
+  EXPECT_EQ(items(g_clang_passthrough), (list{"-c", "-D", "", "a.c"}));
+  EXPECT_EQ(items(g_host_gnu_options), (list{"-c", "-D", ""}));
+  EXPECT_EXIT(parse_uncaptured({"-o", "", "t.c", "u.c"}), ::testing::ExitedWithCode(1),
+              "command line error: argument '' is not supported for option '-o'");
+}
+
 // "-R" and "-W" options join the flagged warning options in command-line order; each pass starts
 // the list afresh, so a later pass does not hand them on twice.
 TEST_F(Loop, GnuWarningOptionsBelongToOnePass) {
@@ -351,6 +363,11 @@ TEST_F(Collect, DriverOnlyOptionsAreDroppedUnknownOnesPassed) {
   EXPECT_EQ(collect({"-comp-obj", "-c"}, &messages), 1);
   EXPECT_NE(messages.find("#10430"), std::string::npos) << messages;
   EXPECT_NE(messages.find("option list: \n\t-comp-obj"), std::string::npos) << messages;
+}
+
+TEST_F(Collect, EmptyItemsAreHandedOnInTheirPlace) {
+  EXPECT_EQ(collect({"-o", "", "t.c", "", "-B", ""}), 1);
+  EXPECT_EQ(items(g_clang_passthrough), (list{"-o", "", "t.c", "", "-B", ""}));
 }
 
 TEST_F(Collect, BannerOnlyUnlessSomethingElseIsAsked) {

@@ -42,6 +42,15 @@ TEST(Argvec, NullAndEmptyTextsAreNotStored) {
   EXPECT_EQ(av_count_kind(&v, INPUT_KIND_ARG), 0u);
 }
 
+TEST(Argvec, AnArgumentKeepsItsPlaceEvenWhenEmpty) {
+  argvec v{};
+  for (const char* item : {"-o", "", "t.c"}) av_push_arg(&v, item, INPUT_KIND_ARG);
+  EXPECT_EQ(items_of(v), (strings{"-o", "", "t.c"}));
+  EXPECT_EQ(v.items[3], nullptr);
+  EXPECT_EQ(v.tags[1], -1);
+  av_free(&v);
+}
+
 TEST(Argvec, GrowsFrom200ByDoublingAndKeepsTheNullEntry) {
   argvec v{};
   std::vector<std::string> texts;
