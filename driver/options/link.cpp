@@ -102,8 +102,10 @@ option_handler_status opt_h_math_lib(const char*, int row) {
     if (!opt_i_libkvmf_post && g_input_count == 0) du_warning(msg_id::lm_supercedes_lkvmf);
   } else {
     // "lm-chk", "lm_chk": the checked math library, found through the target's library directory.
+    // A copy: the target set-up replaces (and frees) that directory option later in the pass.
     const bool checked = std::strncmp(name_of(row), "lm", 2) == 0;
-    if (checked && g_default_lib_dir_option != nullptr) av_push(&g_link_inputs, g_default_lib_dir_option, k_opt);
+    if (checked && g_default_lib_dir_option != nullptr)
+      av_push(&g_link_inputs, du_strdup(g_default_lib_dir_option), k_opt);
     push_row_switch(row);
   }
   return OPTION_HANDLER_STATUS_OK;

@@ -201,8 +201,13 @@ TEST_F(LinkHandlers, MathAndCLibraryMarkers) {
     g_default_lib_dir_option = dir != nullptr ? du_strdup(dir) : nullptr;
     run("lm-chk");
     run("lm_chk");
+    // The target set-up replaces the directory option later and frees the old text: the link
+    // inputs keep copies of their own.
+    du_free(g_default_lib_dir_option);
+    g_default_lib_dir_option = dir != nullptr ? du_strdup("-L/new/kv/lib") : nullptr;
     const strings expected = dir != nullptr ? strings{dir, "-lm-chk", dir, "-lm_chk"} : strings{"-lm-chk", "-lm_chk"};
     EXPECT_EQ(items(g_link_inputs), expected);
+    du_free(g_default_lib_dir_option);
     g_default_lib_dir_option = nullptr;
   }
 }
