@@ -172,10 +172,11 @@ FILE* du_create_new_file(const char* path) {
 
 void du_remove_file(const char* path) {
   du_check(path != nullptr);
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return;
-  std::fclose(f);
-  if (std::remove(path) != 0) du_report(DU_REPORT_CONTINUE, msg_id::could_not_remove_file, path);
+  // Looked at, never opened: a FIFO would block. Only a regular file or a symbolic link (the
+  // link itself) goes; a directory, device or FIFO that a name happens to give stays as it is.
+  struct stat st;
+  if (lstat(path, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return;
+  if (unlink(path) != 0) du_report(DU_REPORT_CONTINUE, msg_id::could_not_remove_file, path);
 }
 
 char* du_dummy_c_file() {

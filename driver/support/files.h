@@ -34,6 +34,8 @@ char* hu_first_version_entry(const char* dir);
 // Opens a new file for writing, readable by the user only; null when the name already exists
 // (a planted link is never followed) or the file cannot be made.
 std::FILE* du_create_new_file(const char* path);
+// Removes a regular file or a symbolic link (never what it points to); any other kind of file,
+// and a name that does not exist, is left alone without a word.
 void du_remove_file(const char* path);
 char* du_dummy_c_file();
 char* du_random_temp_name();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,13 +87,10 @@ TEST_F(Files, FilesAndRemoval) {
   EXPECT_EQ(du_file_size(path.c_str()), -1);
   testing::internal::CaptureStderr();
   du_remove_file(path.c_str());  // missing: nothing to say
-  // A directory that is not empty opens for reading but cannot be removed, even by root.
-  const std::string sub = dir_ + "/full";
-  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
-  file("full/x", "x");
-  du_remove_file(sub.c_str());
+  // A regular file that its file system refuses to remove, even to root.
+  du_remove_file("/proc/self/status");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "kvc-cc: error #10442: Could not remove '" + sub + "'\n");
+            "kvc-cc: error #10442: Could not remove '/proc/self/status'\n");
 
   // A new file is never one that is already there, nor the target of a planted link.
   const std::string target = file("target", "keep");
@@ -107,6 +105,39 @@ TEST_F(Files, FilesAndRemoval) {
   struct stat st;
   ASSERT_EQ(stat((dir_ + "/fresh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Only a regular file or a symbolic link goes, the link and not what it points to; a FIFO is
+// never opened (that would wait for a writer), and a directory or a FIFO stays, silently.
+TEST_F(Files, RemovalTakesOnlyRegularFilesAndLinks) {
+  const std::string target = file("target", "keep");
+  const std::string link = dir_ + "/link";
+  const std::string dangling = dir_ + "/dangling";
+  const std::string fifo = dir_ + "/fifo";
+  const std::string empty_dir = dir_ + "/empty";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/none").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A writer is held open, so that a removal that did open the FIFO would go on, not hang.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(mkdir(empty_dir.c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    bool removed;
+  };
+  const Case cases[] = {
+      {link, true}, {dangling, true}, {fifo, false}, {empty_dir, false}, {file("plain", "x"), true}};
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    du_remove_file(c.path.c_str());
+    struct stat st;
+    EXPECT_EQ(lstat(c.path.c_str(), &st) != 0, c.removed);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(du_file_size(target.c_str()), 4);
+  close(writer);
 }
 
 TEST_F(Files, FileQueries) {
