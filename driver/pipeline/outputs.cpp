@@ -185,6 +185,22 @@ char* object_name(const char* source, input_kind kind) {
 
 }  // namespace
 
+void drv_check_output_is_no_input() {
+  // "-" is standard output; a directory name ("-o dir/") gets derived names.
+  if (opt_o == nullptr || opt_o_kind != 2 || std::strcmp(opt_o, "-") == 0) return;
+  for (const argvec* inputs : {&g_source_list, &g_link_inputs}) {
+    for (uint32_t i = 0; i < inputs->count; ++i) {
+      const uint32_t kind = inputs->kinds[i];
+      const char* item = inputs->items[i];
+      // Options for the link and the placeholders of sources name no input file.
+      if (kind == INPUT_KIND_DRIVER_OPTION || av_is_stdin_kind(kind) ||
+          std::strcmp(item, k_empty_entry) == 0)
+        continue;
+      if (hu_same_file(item, opt_o)) du_cmdline_error(msg_id::input_file_same_as_output_file, opt_o);
+    }
+  }
+}
+
 void drv_answer_print_requests() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_Fa_kind != 0) opt_use_asm = 1;
   check_output_option(opt_Fa, opt_Fa_kind, g_source_count, "asm");

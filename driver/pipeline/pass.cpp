@@ -173,6 +173,7 @@ void drv_begin_pass() {
   if (g_pass_state > 0) drv_reset_pass();
   if (g_pass_state == PASS_STATE_KIND_DEVICE) drv_parse_offload_target(g_offload_target_index);
   if (!cmdl_parse_options(g_offload_mode)) hu_exit(1);
+  drv_check_output_is_no_input();
   if (g_pass_state <= PASS_STATE_KIND_UNBUNDLE && g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
     set_pass_state(PASS_STATE_KIND_HOST);
     av_free(&g_unbundle_outputs);

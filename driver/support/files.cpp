@@ -118,6 +118,12 @@ int hu_is_owner_executable(const char* path) {
          (mode & S_IXUSR) != 0;
 }
 
+int hu_same_file(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (a == nullptr || b == nullptr || stat(a, &sa) != 0 || stat(b, &sb) != 0) return 0;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int hu_is_executable_file(const char* path) {
   return path != nullptr && access(path, X_OK) == 0 && !hu_is_directory(path);
 }

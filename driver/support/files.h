@@ -27,6 +27,9 @@ int hu_is_directory(const char* path);
 int hu_is_owner_writable(const char* path);
 int hu_is_owner_executable(const char* path);
 int hu_is_executable_file(const char* path);
+// Whether both names reach one existing file (device and inode, links followed); a name that
+// does not exist is the same as nothing.
+int hu_same_file(const char* a, const char* b);
 bool hu_dir_is_full(const char* path);
 char* hu_first_version_entry(const char* dir);
 

@@ -140,6 +140,32 @@ TEST_F(Files, RemovalTakesOnlyRegularFilesAndLinks) {
   close(writer);
 }
 
+TEST_F(Files, SameFileMeansSameDeviceAndInode) {
+  const std::string a = file("a.c", "x");
+  const std::string b = file("b.c", "x");
+  ASSERT_EQ(link(a.c_str(), (dir_ + "/hard.c").c_str()), 0);
+  ASSERT_EQ(symlink(a.c_str(), (dir_ + "/soft.c").c_str()), 0);
+  struct Case {
+    std::string first;
+    std::string second;
+    int same;
+  };
+  const Case cases[] = {
+      {a, a, 1},
+      {a, dir_ + "/./a.c", 1},
+      {a, dir_ + "/hard.c", 1},
+      {dir_ + "/soft.c", a, 1},
+      {a, b, 0},                       // same contents, another file
+      {a, dir_ + "/missing.c", 0},     // a name that does not exist is no file
+      {dir_ + "/missing.c", dir_ + "/missing.c", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " " + c.second);
+    EXPECT_EQ(hu_same_file(c.first.c_str(), c.second.c_str()), c.same);
+  }
+  EXPECT_EQ(hu_same_file(nullptr, a.c_str()), 0);
+}
+
 TEST_F(Files, FileQueries) {
   const std::string plain = file("plain", "abc", 0600);
   const std::string exe = file("exe", "#!/bin/sh\n", 0700);

@@ -50,14 +50,14 @@ class MessagesTest : public ::testing::Test {
 };
 
 TEST(MessageTable, BlocksNumbersAndIds) {
-  ASSERT_EQ(g_msg_count, 501);
+  ASSERT_EQ(g_msg_count, 502);
   struct block {
     uint32_t catalog;
     int count;
     int first;
     int last;
   };
-  const block blocks[] = {{19, 62, 28000, 28078}, {5, 47, 13000, 13046}, {2, 392, 10000, 10447}};
+  const block blocks[] = {{19, 62, 28000, 28078}, {5, 47, 13000, 13046}, {2, 393, 10000, 10448}};
   int i = 0;
   for (const block& b : blocks) {
     EXPECT_EQ(g_msg_table[i].number, b.first);
@@ -143,6 +143,8 @@ TEST(MessageTable, RecordsAsListed) {
        "compilertype: %s"},
       {10447, "linker_not_found", MSG_GROUP_DRIVER, SEVERITY_KIND_ERROR, 0, "",
        "linker_not_found"},
+      {10448, "input_file_same_as_output_file", MSG_GROUP_DRIVER, SEVERITY_KIND_ERROR, 0, "",
+       "input file '%s' is the same as output file"},
   };
   for (const Case& c : cases) {
     const msg_record& rec = rec_numbered(c.number);
@@ -185,9 +187,9 @@ TEST(MessageTable, PositionalIds) {
 TEST(MessageTable, IndexPastTheTableEndsTheRun) {
   msg_record rec;
   msg_record_at(g_msg_count - 1, rec);
-  EXPECT_STREQ(rec.id, "linker_not_found");
+  EXPECT_STREQ(rec.id, "input_file_same_as_output_file");
   EXPECT_EXIT(msg_record_at(g_msg_count, rec), testing::ExitedWithCode(1),
-              "error #13005: diagnostic with id #501 not found");
+              "error #13005: diagnostic with id #502 not found");
   // A positional id far past the driver block lands beyond the table.
   EXPECT_EXIT(msg_text(static_cast<msg_id>(10999)), testing::ExitedWithCode(1),
               "diagnostic with id #[0-9]+ not found");
