@@ -172,6 +172,12 @@ std::string okc_read_source(const std::string &path, ocl_command_kind cmd) {
     outs() << "Unable to open input file '" << path << "', error: " << ec.message() << "\n";
     okc_exit(okc_status_failure);
   }
+  // Only a regular file is read: a FIFO or a device may deliver without end.
+  if (status.type() != sys::fs::file_type::regular_file) {
+    bool directory = status.type() == sys::fs::file_type::directory_file;
+    outs() << "Unable to open input file '" << path << "', error: " << okc_not_regular_text(directory) << "\n";
+    okc_exit(okc_status_failure);
+  }
   std::string text;
   {
     std::ifstream in(path);

@@ -111,10 +111,12 @@ void okc_release_programs(cl_program *handles, size_t count);
 
 // How a program binary or SPIR-V file was read.
 enum read_status_kind { READ_STATUS_KIND_OK, READ_STATUS_KIND_NOT_OPENED, READ_STATUS_KIND_FAILED };
-// Reads a whole file in binary mode. A file that opens but cannot be read whole (a short read, a
-// folder) is READ_STATUS_KIND_FAILED with the reason in why.
+// Reads a whole regular file in binary mode. A file that opens but is no regular file (a folder,
+// a FIFO, a device) or cannot be read whole is READ_STATUS_KIND_FAILED with the reason in why.
 read_status_kind okc_read_binary_file(const std::string &path, std::vector<unsigned char> &bytes,
                                       std::string &why);
+// The reason given for an input that is no regular file.
+std::string okc_not_regular_text(bool directory);
 
 program_array okc_create_programs_from_binaries(const std::vector<std::string> &paths);
 void okc_fetch_build_log(cl_program program, cl_device_id device, std::string &out);

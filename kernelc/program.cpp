@@ -46,10 +46,15 @@ void okc_release_programs(cl_program *handles, size_t count) {
   delete[] handles;
 }
 
+std::string okc_not_regular_text(bool directory) {
+  return directory ? std::strerror(EISDIR) : "Not a regular file";
+}
+
 read_status_kind okc_read_binary_file(const std::string &path, std::vector<unsigned char> &bytes,
                                       std::string &why) {
   bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO without a writer would hold the open for ever.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return READ_STATUS_KIND_NOT_OPENED;
   struct stat st {};
@@ -58,10 +63,13 @@ read_status_kind okc_read_binary_file(const std::string &path, std::vector<unsig
     close(fd);
     return READ_STATUS_KIND_FAILED;
   }
-  // A regular file must deliver exactly the size it has; anything else (a pipe) is read to its end.
-  bool regular = S_ISREG(st.st_mode);
-  if (regular)
-    bytes.reserve(static_cast<size_t>(st.st_size));
+  // Only a regular file is read: a pipe or a device may deliver without end.
+  if (!S_ISREG(st.st_mode)) {
+    why = okc_not_regular_text(S_ISDIR(st.st_mode));
+    close(fd);
+    return READ_STATUS_KIND_FAILED;
+  }
+  bytes.reserve(static_cast<size_t>(st.st_size));
   unsigned char chunk[65536];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -77,7 +85,8 @@ read_status_kind okc_read_binary_file(const std::string &path, std::vector<unsig
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   close(fd);
-  if (regular && bytes.size() != static_cast<size_t>(st.st_size)) {
+  // A regular file must deliver exactly the size it has.
+  if (bytes.size() != static_cast<size_t>(st.st_size)) {
     why = "the file changed while it was read";
     return READ_STATUS_KIND_FAILED;
   }
