@@ -112,6 +112,16 @@ void okc_check_inputs(const cl::Option &first, const cl::Option &second, const c
     okc_fail_usage(no_ir_message);
 }
 
+// Writing -ir over an input would destroy it: refused before anything runs. A name that does
+// not exist yet is no input.
+void okc_check_output_is_no_input(const std::vector<std::string> &inputs) {
+  for (const std::string &input : inputs) {
+    bool same = false;
+    if (!sys::fs::equivalent(input, okc_opt_ir, same) && same)
+      okc_fail_usage(("input file '" + okc_opt_ir + "' is the same as output file\n").c_str());
+  }
+}
+
 void okc_release_context() {
   clReleaseContext(g_cl_context);
   g_cl_context = nullptr;
@@ -212,6 +222,7 @@ std::vector<std::string> okc_split_binary_list(const std::string &value) {
 int okc_run_build() {
   okc_check_inputs(okc_opt_input, okc_opt_binary, "-cmd=build accepts only one of -binary or -input option\n",
                    "-cmd=build needs -input or -binary option\n", "-cmd=build needs -ir option\n");
+  okc_check_output_is_no_input({okc_given(okc_opt_binary) ? okc_opt_binary : okc_opt_input});
   okc_setup_platform();
 
   cl_int err = CL_SUCCESS;
@@ -249,6 +260,7 @@ int okc_run_compile() {
     okc_fail_usage("-cmd=compile needs -input option\n");
   if (!okc_given(okc_opt_ir))
     okc_fail_usage("-cmd=compile needs -ir option\n");
+  okc_check_output_is_no_input({okc_opt_input});
   std::string options = okc_compose_build_options();
   outs() << "Using build options: " << options << "\n";
   okc_setup_platform();
@@ -307,6 +319,8 @@ cl_program okc_program_from_spirv() {
 int okc_run_link() {
   okc_check_inputs(okc_opt_binary, okc_opt_spv, "-cmd=link accepts only one of -binary or -spv option\n",
                    "-cmd=link needs -binary or -spv option\n", "-cmd=link needs -ir option\n");
+  okc_check_output_is_no_input(okc_given(okc_opt_spv) ? std::vector<std::string>{okc_opt_spv}
+                                                      : okc_split_binary_list(okc_opt_binary));
   okc_setup_platform();
 
   if (okc_given(okc_opt_spv)) {
