@@ -34,7 +34,7 @@ option_handler_status opt_h_output_name(const char* value, int row) {
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   const char* given = value != nullptr ? value : "";
   // "-o ''" names no file: taking the default name instead would write where nobody asked.
-  if (*given == '\0' && std::strcmp(r.name, "o") == 0)
+  if (value != nullptr && *value == '\0' && std::strcmp(r.name, "o") == 0)
     du_cmdline_error(msg_id::arg_not_supported_for_option, given, "-", r.name);
   if (*name != nullptr) {
     du_cmdline_warning(msg_id::overriding_option1arg2_with_option3arg4, "-", r.name, *name, "-",

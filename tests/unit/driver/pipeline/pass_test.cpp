@@ -273,7 +273,7 @@ TEST(OutputNameHandler, NameAndKind) {
     int32_t kind;
   } cases[] = {
       {"out/", "out/", 3}, {"out\\", "out/", 3}, {"a\\b.o", "a/b.o", 2}, {"x", "x", 2},
-      {"", nullptr, 1},    {nullptr, nullptr, 1},
+      {nullptr, nullptr, 1},
   };
   for (const auto& c : cases) {
     opt_o = nullptr;
@@ -292,6 +292,14 @@ TEST(OutputNameHandler, NameAndKind) {
   opt_h_output_name("objs/", fo);
   EXPECT_STREQ(opt_Fo, "objs/");
   EXPECT_EQ(opt_Fo_kind, 3);
+  // An empty value leaves the other names unset; "-o ''" names nothing at all and ends the run.
+  testing::internal::CaptureStderr();
+  opt_h_output_name("", fo);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opt_Fo, nullptr);
+  EXPECT_EQ(opt_Fo_kind, 1);
+  EXPECT_EXIT(opt_h_output_name("", o), testing::ExitedWithCode(1),
+              "command line error: argument '' is not supported for option '-o'");
 }
 
 TEST(BlankString, Padding) {
