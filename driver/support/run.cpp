@@ -301,7 +301,8 @@ void hu_wait_child(int pid, int* status) {
 
 HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
   // The parent's handler would run its exit routine in the child: restore the defaults while
-  // the handled signals are still blocked, and unblock them only just before the exec.
+  // the handled signals are still blocked, and unblock them only just before the exec. A signal
+  // that the driver left ignored stays ignored.
   for (const int sig : HU_HANDLED_SIGNALS) {
     struct sigaction current {};
     if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == hu_on_signal) {
@@ -368,6 +369,8 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     if (g_target_os_kind != TARGET_OS_KIND_NETBSD) args = argfile_args;
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return 0;
+  // The echo may have met a closed pipe.
+  hu_exit_if_signalled();
 
   std::fflush(stdout);
   std::fflush(stderr);

@@ -35,6 +35,14 @@ void hu_install_signal_handlers() {
   sa.sa_mask = hu_handled_signal_set();
   if (sigaction(SIGINT, &sa, nullptr) != 0) du_warning(msg_id::cant_set_ctrlc_handler);
   if (sigaction(SIGTERM, &sa, nullptr) != 0) du_warning(msg_id::cant_set_termination_handler);
+  // A hang-up or a reader that went away ends the run the same way, so that the children and the
+  // temporaries go too; unless whoever started us chose to ignore the signal.
+  for (const int sig : {SIGHUP, SIGPIPE}) {
+    struct sigaction inherited {};
+    if (sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN) {
+      sigaction(sig, &sa, nullptr);
+    }
+  }
 }
 
 sigset_t hu_handled_signal_set() {

@@ -5,8 +5,9 @@
 #include <csignal>
 
 
-// The signals that end a run through the handler.
-inline constexpr int HU_HANDLED_SIGNALS[] = {SIGINT, SIGTERM};
+// The signals that end a run through the handler. SIGHUP and SIGPIPE get it only when the driver
+// did not inherit them as ignored (nohup, or a caller that wants write errors instead).
+inline constexpr int HU_HANDLED_SIGNALS[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
 
 // The handled signal that came first, 0 while none did: the run ends at its next safe point.
 extern volatile std::sig_atomic_t g_pending_signal;
