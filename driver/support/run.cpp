@@ -280,12 +280,16 @@ void hu_print_include_dirs(char* const* dirs, const char* out_file, const char* 
 
 void hu_wait_child(int pid, int* status) {
   int st = 0;
-  // Wait for the end without reaping first: a SIGINT or SIGTERM that the child sent just before
-  // it ended is handled on the way out of this call, and the handler must still find the child
-  // (it must not signal a pid that is no longer ours).
+  // Wait for the end without reaping first: a signal that the child sent just before it ended
+  // is handled on the way out of this call, and the handler must still find the child. The
+  // reaping and the clearing of g_child_pid hold the signals: the handler must never signal a pid
+  // that is no longer ours.
   siginfo_t info;
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  const sigset_t handled = hu_handled_signal_set();
+  sigset_t old_set;
+  sigprocmask(SIG_BLOCK, &handled, &old_set);
   for (;;) {
     if (waitpid(pid, &st, 0) == pid) break;
     if (errno == EINTR) continue;
@@ -296,6 +300,7 @@ void hu_wait_child(int pid, int* status) {
     }
   }
   g_child_pid = 0;
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
   *status = st;
 }
 
