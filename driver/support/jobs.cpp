@@ -1,17 +1,20 @@
 // Parallel job slots: the table of running jobs, reaping them one at a time or all at the end,
-// and the dump that a failed wait prints.
+// ending them when the run ends early, and the dump that a failed wait prints.
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/files.h"
 #include "support/jobs.h"
 #include "support/run.h"
 #include "support/signals.h"
 #include "support/text.h"
 
 std::int32_t g_slot_count = HU_MAX_SLOTS;
+job_signal_record g_job_signal_records[HU_MAX_SLOTS];
 
 namespace {
 
@@ -54,11 +57,32 @@ int slot_of_pid(int pid) {
   return -1;
 }
 
-void release(int slot, int pid) {
+// Waits for the job of a slot to end, then reaps it and forgets its pid. The wait stays open to
+// signals, whose handler may have to end the job; the reaping holds them: the handler must never
+// signal a pid that is no longer ours.
+int reap(int slot, int* status) {
+  const int pid = g_slots[slot].pid;
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  const sigset_t handled = hu_handled_signal_set();
+  sigset_t old_set;
+  sigprocmask(SIG_BLOCK, &handled, &old_set);
+  int reaped;
+  while ((reaped = waitpid(pid, status, 0)) == -1 && errno == EINTR) {
+  }
+  if (reaped == pid) {
+    g_job_signal_records[slot].pid = 0;
+    if (g_child_pid == pid) g_child_pid = 0;
+  }
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
+  return reaped;
+}
+
+void release(int slot) {
   g_slots[slot].active = 0;
   du_free(g_slots[slot].stack);
   g_slots[slot].stack = nullptr;
-  if (g_child_pid == pid) g_child_pid = 0;
 }
 
 const char* shown(const char* name) { return name ? name : "(none)"; }
@@ -70,6 +94,7 @@ void hu_set_slot_count(int n) {
   for (int i = 0; i < g_slot_count; ++i) {
     g_slots[i].active = 0;
     g_slots[i].stack = nullptr;
+    g_job_signal_records[i].pid = 0;
   }
 }
 
@@ -87,6 +112,8 @@ void hu_slot_start(int slot, int pid, void* stack, const char* program) {
   s.pid = pid;
   s.stack = stack;
   set_name(s.program, program);
+  g_job_signal_records[slot].frontend = pid == g_frontend_pid;
+  g_job_signal_records[slot].pid = pid;
 }
 
 int hu_wait_slot() {
@@ -94,14 +121,22 @@ int hu_wait_slot() {
   const int first = first_active();
   if (first < 0) return -1;
   const bool all_active = hu_find_free_slot() < 0;
-  int status = 0;
-  int pid;
+  // Wait for an end without reaping: until the job is reaped the handler can still reach it, and
+  // a signal that came meanwhile leaves it to the exit, which removes its partial output.
+  siginfo_t info{};
+  int ended;
   for (;;) {
-    pid = all_active ? wait(&status) : waitpid(g_slots[first].pid, &status, 0);
-    if (pid != -1 || errno != EINTR) break;
+    ended = all_active ? waitid(P_ALL, 0, &info, WEXITED | WNOWAIT)
+                       : waitid(P_PID, static_cast<id_t>(g_slots[first].pid), &info,
+                                WEXITED | WNOWAIT);
+    if (ended == 0 || errno != EINTR) break;
     hu_exit_if_signalled();
   }
-  hu_exit_if_signalled(pid, status);
+  hu_exit_if_signalled();
+  int status = 0;
+  int pid = ended == 0 ? info.si_pid : -1;
+  const int ended_slot = pid > 0 ? slot_of_pid(pid) : -1;
+  if (ended_slot >= 0) pid = reap(ended_slot, &status);
   if (pid == -1) {
     std::perror("wait exited with error");
     hu_dump_slots("Slots:");
@@ -131,7 +166,7 @@ int hu_wait_slot() {
       s.status = cb(slot);
     }
   }
-  release(slot, pid);
+  release(slot);
   return slot;
 }
 
@@ -139,6 +174,29 @@ int hu_wait_all_slots() {
   int result = 0;
   for (int slot; (slot = hu_wait_slot()) != -1;) result |= g_slots[slot].status;
   return result;
+}
+
+void hu_end_jobs() {
+  bool any = false;
+  for (int i = 0; i < g_slot_count; ++i) any = any || g_job_signal_records[i].pid > 0;
+  if (!any) return;
+  const sigset_t handled = hu_handled_signal_set();
+  sigset_t old_set;
+  // Held while they are terminated, so that a second signal does not interrupt the first round;
+  // free while a front end spared after SIGINT is waited for, so that SIGTERM can end it.
+  sigprocmask(SIG_BLOCK, &handled, &old_set);
+  hu_terminate_children(g_pending_signal);
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
+  for (int i = 0; i < g_slot_count; ++i) {
+    const int pid = g_job_signal_records[i].pid;
+    if (pid <= 0) continue;
+    int status = 0;
+    if (reap(i, &status) != pid) continue;
+    if (g_job_signal_records[i].frontend) hu_report_frontend_core(status);
+    const bool ended_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ended_well && g_slots[i].obj != nullptr) du_remove_file(g_slots[i].obj);
+    release(i);
+  }
 }
 
 int hu_slot_status(int slot) { return g_slots[slot].status; }

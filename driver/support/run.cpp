@@ -286,12 +286,16 @@ void hu_print_include_dirs(char* const* dirs, const char* out_file, const char* 
 
 void hu_wait_child(int pid, int* status) {
   int st = 0;
-  // Wait for the end without reaping first: a SIGINT or SIGTERM that the child sent just before
-  // it ended is handled on the way out of this call, and the handler must still find the child
-  // (it must not signal a pid that is no longer ours).
+  // Wait for the end without reaping first: a signal that the child sent just before it ended
+  // is handled on the way out of this call, and the handler must still find the child. The
+  // reaping and the clearing of g_child_pid hold the signals: the handler must never signal a pid
+  // that is no longer ours.
   siginfo_t info;
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  const sigset_t handled = hu_handled_signal_set();
+  sigset_t old_set;
+  sigprocmask(SIG_BLOCK, &handled, &old_set);
   for (;;) {
     if (waitpid(pid, &st, 0) == pid) break;
     if (errno == EINTR) continue;
@@ -302,14 +306,20 @@ void hu_wait_child(int pid, int* status) {
     }
   }
   g_child_pid = 0;
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
   *status = st;
 }
 
 HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
-  // The parent's handlers would run its exit routine in the child: restore the defaults
-  // while the two signals are still blocked, and unblock them only just before the exec.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  // The parent's handler would run its exit routine in the child: restore the defaults while
+  // the handled signals are still blocked, and unblock them only just before the exec. A signal
+  // that the driver left ignored stays ignored.
+  for (const int sig : HU_HANDLED_SIGNALS) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == hu_on_signal) {
+      std::signal(sig, SIG_DFL);
+    }
+  }
   const mode_t old_mask = umask(077);
   const char* failed = nullptr;
   if (rec->out_file && !redirect(rec->out_file, STDOUT_FILENO)) failed = rec->out_file;
@@ -325,11 +335,8 @@ HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
     _exit(1);
   }
   umask(old_mask);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  const sigset_t handled = hu_handled_signal_set();
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
   execvp(rec->program, rec->args);
   std::perror(rec->program);
   _exit(100);
@@ -342,7 +349,7 @@ bool hu_echo_mode_runs(echo_mode_kind mode) {
 
 int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const char* err_file,
                    run_flags flags, int slot) {
-  // After a SIGINT or SIGTERM no new work starts.
+  // After a handled signal no new work starts.
   hu_exit_if_signalled();
   switch (g_echo_mode) {
     case ECHO_MODE_KIND_NONE:
@@ -375,17 +382,17 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     if (g_target_os_kind != TARGET_OS_KIND_NETBSD && !has_empty_item(cmd)) args = argfile_args;
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return 0;
+  // The echo may have met a closed pipe.
+  hu_exit_if_signalled();
 
   std::fflush(stdout);
   std::fflush(stderr);
   char* stack = static_cast<char*>(du_malloc(k_child_stack_size));
   child_start_record rec{program, args, out_file, err_file};
 
-  // Until g_child_pid names the child, a SIGINT or SIGTERM could not reach it: hold them.
-  sigset_t block, old_set;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
+  // Until g_child_pid or the job's slot names the child, a signal could not reach it: hold them.
+  const sigset_t block = hu_handled_signal_set();
+  sigset_t old_set;
   sigprocmask(SIG_BLOCK, &block, &old_set);
   int pid;
   if (g_use_clone) {
@@ -403,12 +410,12 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
   }
   g_child_pid = pid;
   if (g_frontend_tool && std::strcmp(g_frontend_tool, program) == 0) g_frontend_pid = pid;
-  sigprocmask(SIG_SETMASK, &old_set, nullptr);
-
   if (slot >= 0) {
     hu_slot_start(slot, pid, stack, program);
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
     return 0;
   }
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
   int status;
   hu_wait_child(pid, &status);
   du_free(stack);

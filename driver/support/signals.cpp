@@ -1,5 +1,5 @@
-// The SIGINT and SIGTERM handlers, the safe points at which a signalled run ends, and the
-// driver's one exit routine.
+// The handlers of the signals that end a run, the safe points at which a signalled run ends, and
+// the driver's one exit routine.
 #include "support/signals.h"
 
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/jobs.h"
 #include "support/messages.h"
 #include "support/report.h"
 #include "support/run.h"
@@ -31,47 +32,80 @@ void hu_install_signal_handlers() {
   std::signal(SIGCHLD, SIG_DFL);
   struct sigaction sa {};
   sa.sa_handler = hu_on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
+  sa.sa_mask = hu_handled_signal_set();
   if (sigaction(SIGINT, &sa, nullptr) != 0) du_warning(msg_id::cant_set_ctrlc_handler);
   if (sigaction(SIGTERM, &sa, nullptr) != 0) du_warning(msg_id::cant_set_termination_handler);
+  // A hang-up or a reader that went away ends the run the same way, so that the children and the
+  // temporaries go too; unless whoever started us chose to ignore the signal.
+  for (const int sig : {SIGHUP, SIGPIPE}) {
+    struct sigaction inherited {};
+    if (sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN) {
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
+sigset_t hu_handled_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : HU_HANDLED_SIGNALS) sigaddset(&set, sig);
+  return set;
 }
 
 void hu_on_signal(int sig) {
   const int saved_errno = errno;
   if (g_pending_signal == 0) g_pending_signal = sig;
-  const int child = g_child_pid;
-  // The front end gets the interrupt too: it ends by itself, and the runner waits for it.
-  if (child > 0 && !(sig == SIGINT && child == g_frontend_pid)) {
-    // A grace period to remove its partial output, then the child is killed. It is left
-    // unreaped: the code that waits for it learns how it ended.
-    kill(child, SIGTERM);
-    for (int waited_ms = 0;; waited_ms += k_poll_ms) {
-      siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          info.si_pid != 0) {
-        break;
-      }
-      if (waited_ms >= k_grace_ms) {
-        kill(child, SIGKILL);
-        break;
-      }
-      const timespec pause{0, k_poll_ms * 1000000L};
-      nanosleep(&pause, nullptr);
-    }
-  }
+  hu_terminate_children(sig);
   errno = saved_errno;
+}
+
+void hu_terminate_children(int sig) {
+  // Only what is safe in a handler: the pids come from sig_atomic_t records, the list is on the
+  // stack, and the calls are system calls.
+  int pids[HU_MAX_SLOTS + 1];
+  int count = 0;
+  const int child = g_child_pid;
+  if (child > 0 && !(sig == SIGINT && child == g_frontend_pid)) pids[count++] = child;
+  for (const job_signal_record& job : g_job_signal_records) {
+    const int pid = job.pid;
+    if (pid > 0 && pid != child && !(sig == SIGINT && job.frontend)) pids[count++] = pid;
+  }
+  for (int i = 0; i < count; ++i) kill(pids[i], SIGTERM);
+  for (int waited_ms = 0;; waited_ms += k_poll_ms) {
+    int running = 0;
+    for (int i = 0; i < count; ++i) {
+      if (pids[i] == 0) continue;
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pids[i]), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid != 0) {
+        pids[i] = 0;
+      } else {
+        ++running;
+      }
+    }
+    if (running == 0) return;
+    if (waited_ms >= k_grace_ms) {
+      for (int i = 0; i < count; ++i) {
+        if (pids[i] != 0) kill(pids[i], SIGKILL);
+      }
+      return;
+    }
+    const timespec pause{0, k_poll_ms * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void hu_exit_if_signalled(int pid, int status) {
   const int sig = g_pending_signal;
   if (sig == 0) return;
-  if (sig == SIGINT && pid > 0 && pid == g_frontend_pid && WIFSIGNALED(status) &&
-      WCOREDUMP(status)) {
+  if (pid > 0 && pid == g_frontend_pid) hu_report_frontend_core(status);
+  hu_exit(sig);
+}
+
+void hu_report_frontend_core(int status) {
+  if (g_pending_signal == SIGINT && WIFSIGNALED(status) && WCOREDUMP(status)) {
     du_report(DU_REPORT_CONTINUE, msg_id::core_dumped, g_frontend_tool);
   }
-  hu_exit(sig);
 }
 
 void hu_kill_child() {
@@ -84,6 +118,7 @@ void hu_kill_child() {
 
 void hu_exit(int status) {
   if (g_pending_signal != 0) status = g_pending_signal;
+  hu_end_jobs();
   hu_kill_child();
   msg_fini();
   std::exit(status);
