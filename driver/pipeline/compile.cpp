@@ -257,10 +257,12 @@ int compile_source(uint32_t i, int* slot) {
   drv_pch_state(path, &kind);
   drv_language_mode_for_input(kind);
 
+  // Plain assembly has nothing to preprocess or compile: it only has the assemble step.
   if ((is_preprocessed_kind(kind) &&
        (g_last_phase == PHASE_KIND_PREPROCESS || g_last_phase == PHASE_KIND_PREPROCESS_FILE)) ||
-      (kind == INPUT_KIND_ASM && g_last_phase >= 5 && g_last_phase <= PHASE_KIND_ASSEMBLY)) {
-    du_cmdline_warning(msg_id::no_action_performed_for_file1, path);
+      (is_plain_asm_kind(kind) && g_last_phase < PHASE_KIND_OBJECT)) {
+    // Standard input is named as the user wrote it, not by the driver's placeholder.
+    du_cmdline_warning(msg_id::no_action_performed_for_file1, is_stdin_kind(kind) ? "-" : path);
     return 0;
   }
   if (is_fortran_kind(kind)) fortran_to_bitcode(&path, &kind);
