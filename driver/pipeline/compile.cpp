@@ -414,7 +414,10 @@ void drv_pch_state(const char* path, input_kind* kind) {
     g_last_phase = PHASE_KIND_SYNTAX_ONLY;
     opt_pch = 1;
     if (llvm_family()) g_pch_header_compile = 1;
-    const char* given = g_phase_output_name != nullptr ? g_phase_output_name : opt_Fo;
+    // The "-o" name; a linking run keeps it only as given, its phase has no output name.
+    const char* given = g_phase_output_name != nullptr   ? g_phase_output_name
+                        : g_given_output_name != nullptr ? g_given_output_name
+                                                         : opt_Fo;
     opt_pch_file = given != nullptr ? du_strdup(given) : du_concat(path, llvm_family() ? ".gch" : ".pchi");
     if (!llvm_family()) {
       av_push(&opt_include, path, *kind);
