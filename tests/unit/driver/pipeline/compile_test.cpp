@@ -129,6 +129,9 @@ TEST(PreprocessOutput, NamesByPhase) {
       {PHASE_KIND_DEPENDENCIES, nullptr, 255, nullptr},
       {PHASE_KIND_OBJECT, nullptr, 255, nullptr},
       {PHASE_KIND_OBJECT, nullptr, 1, "x.i"},
+      // A later phase's "-o" names the object, not the preprocessed text.
+      {PHASE_KIND_OBJECT, "out.o", 1, "x.i"},
+      {PHASE_KIND_PREPROCESS_FILE, "given.i", 1, "given.i"},
   };
   for (const auto& c : cases) {
     fresh_pass();
