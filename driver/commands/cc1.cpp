@@ -43,6 +43,7 @@ char* g_split_dwarf_file = nullptr;
 char* g_asm_output_name = nullptr;
 uint8_t g_pch_with_object = 0;
 uint8_t g_self_check_active = 0;
+std::optional<const char*> g_preprocess_step_dependency;
 char* g_host_ir_name = nullptr;
 uint32_t g_host_ir_index = 0;
 int32_t g_device_object_count = 0;
@@ -668,7 +669,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     if (const char* v = pick(tuning, opt_ggdb)) drv_push_joined(cmd, "-debugger-tuning=", v);
   }
   if (opt_grecord_gcc_switches == 1) drv_push_option_value(cmd, "-dwarf-debug-flags", g_recorded_command_line);
-  drv_push_dependency_file_opts(cmd, source, aux_name);
+  drv_push_dependency_file_opts(cmd, source, g_preprocess_step_dependency.value_or(aux_name));
   if (opt_H) {
     push(cmd, "-H");
     push(cmd, "-sys-header-deps");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "support/argvects.h"
 
@@ -41,6 +42,10 @@ extern char* g_asm_output_name;
 // self-check recompile is running.
 extern uint8_t g_pch_with_object;
 extern uint8_t g_self_check_active;
+// Set by the per-input loop while it builds the "-save-temps" step that preprocesses a source for
+// its compile: the step writes that compile's dependency file, named as the compile names it from
+// this dependency output name (which may be null), not from the preprocessed text.
+extern std::optional<const char*> g_preprocess_step_dependency;
 
 // Offload bookkeeping that accumulates over the passes of a run. The pass reset clears
 // g_host_ir_index and g_device_object_count.

@@ -367,23 +367,8 @@ void drv_push_x_language(argvec* cmd, input_kind kind) {
 }
 
 void drv_push_std(argvec* cmd) {
-  const bool cxx = g_cxx_mode != 0;
-  int32_t s = opt_std;
-  if (s == STD_KIND_ANSI) s = cxx ? STD_KIND_CXX98 : STD_KIND_C89;
-  if (s == STD_KIND_UNNAMED) return;
-  if (s == STD_KIND_NONE) {
-    if (td_is_windows_target()) {
-      if (cxx && opt_msvc_version > 8) s = STD_KIND_CXX14;
-      if (cxx && (opt_msvc_version == 7 || opt_msvc_version == 8)) s = STD_KIND_CXX11;
-      if (s == STD_KIND_NONE) return;
-    } else if (opt_strict_ansi == 1) {
-      s = cxx ? STD_KIND_CXX98 : STD_KIND_C89;
-    } else if (cxx) {
-      s = opt_gcc_version < 600 ? STD_KIND_GNUXX98 : STD_KIND_GNUXX14;
-    } else {
-      s = opt_gcc_version < 500 ? STD_KIND_GNU89 : STD_KIND_GNU11;
-    }
-    opt_std = s;
-  }
+  const int32_t s = drv_front_end_std();
+  if (s == STD_KIND_NONE || s == STD_KIND_UNNAMED) return;
+  if (opt_std == STD_KIND_NONE) opt_std = s;
   if (const char* name = drv_std_name(s)) drv_push_joined(cmd, "-std=", name);
 }

@@ -97,6 +97,20 @@ bool drv_std_is_strict_cxx(int32_t code) {
   }
 }
 
+int32_t drv_front_end_std() {
+  const bool cxx = g_cxx_mode != 0;
+  if (opt_std == STD_KIND_ANSI) return cxx ? STD_KIND_CXX98 : STD_KIND_C89;
+  if (opt_std != STD_KIND_NONE) return opt_std;
+  if (td_is_windows_target()) {
+    if (cxx && opt_msvc_version > 8) return STD_KIND_CXX14;
+    if (cxx && (opt_msvc_version == 7 || opt_msvc_version == 8)) return STD_KIND_CXX11;
+    return STD_KIND_NONE;
+  }
+  if (opt_strict_ansi == 1) return cxx ? STD_KIND_CXX98 : STD_KIND_C89;
+  if (cxx) return opt_gcc_version < 600 ? STD_KIND_GNUXX98 : STD_KIND_GNUXX14;
+  return opt_gcc_version < 500 ? STD_KIND_GNU89 : STD_KIND_GNU11;
+}
+
 // ---- Items and lists -------------------------------------------------------------------------
 
 void drv_push_joined(argvec* cmd, const char* prefix, const char* value) {
@@ -154,10 +168,15 @@ bool strict_ansi_macro() {
   return strict_standard(opt_std) || opt_strict_ansi == 1 || opt_strict_ansi == 3;
 }
 
-// C99 inline semantics: the strict C standards from C90 on, unless "fgnu89-inline" was given.
+// The inline semantics the front end applies, whose macro it predefines too: C99's for C from C99
+// on, the GNU dialects and the default standard among them; GNU's before C99, with
+// "fgnu89-inline" and for C++. A classic compile without a standard keeps the classic front end's
+// own default, which inlines the GNU way.
 bool stdc_inline() {
-  const int32_t s = opt_std;
-  return drv_std_is_c(s) && s != STD_KIND_C89 && opt_fgnu89_inline != 1;
+  if (g_cxx_mode || opt_fgnu89_inline == 1) return false;
+  if (classic_family() && opt_std == STD_KIND_NONE) return false;
+  const int32_t s = drv_front_end_std();
+  return s != STD_KIND_C89 && s != STD_KIND_C90 && s != STD_KIND_GNU89;
 }
 
 void push_gnu_compat_macros(argvec* cmd) {

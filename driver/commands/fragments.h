@@ -87,6 +87,10 @@ const char* drv_std_name(int32_t code);
 // GNU variants are neither.
 bool drv_std_is_c(int32_t code);
 bool drv_std_is_strict_cxx(int32_t code);
+// The standard the front end compiles the current input in: the one given ("ansi" as the strict
+// standard of the language), else the driver's default for the target and the host GNU compiler.
+// STD_KIND_NONE: the front end keeps its own default; STD_KIND_UNNAMED: as given, no name.
+int32_t drv_front_end_std();
 
 // ---- Items and lists -------------------------------------------------------------------------
 

@@ -306,6 +306,9 @@ void td_push_gcc_link_switches(argvec* cmd) {
   if (opt_static) push_option(cmd, "-static");
   // Without it the GNU driver would link a program where a shared object was asked for.
   if (opt_shared) push_option(cmd, "-shared");
+  // A GNU driver built to link position-independent programs by default could not link the
+  // driver's objects, which are position-dependent unless "pie" was asked.
+  if (!opt_shared && opt_pie != 1) push_option(cmd, "-no-pie");
 }
 
 void td_push_link_output(argvec* cmd) {

@@ -230,6 +230,37 @@ bool write_hdrstop_stub(const char** path) {
   return true;
 }
 
+// The dependency output a front-end compile names its dependency file and target after ("MD" or
+// "MMD" without "use-asm"; null also when no "-o" was given).
+char* compile_dependency_name() {
+  if ((!opt_MD && !opt_MMD) || opt_use_asm) return nullptr;
+  return g_phase_output_name != nullptr ? g_phase_output_name : g_given_output_name;
+}
+
+// "-save-temps": the source is preprocessed into its ".i" file like a "-P" run, writing the
+// dependency file the compile would, and the compile then reads that file. A header stays the
+// input of its precompiled header, which the front end makes from no preprocessed text; the
+// classic compiler reads the source too, since the text has the front end's own predefinitions.
+int save_temps_preprocess(const char** path, input_kind* kind) {
+  char* text = drv_preprocess_output_name(*path, *kind);
+  const int32_t phase = g_last_phase;
+  const int32_t pch = opt_pch;
+  g_last_phase = PHASE_KIND_PREPROCESS_FILE;
+  opt_pch = 0;
+  g_preprocess_step_dependency = compile_dependency_name();
+  const int status = drv_run_frontend_step(*path, *kind, text);
+  g_preprocess_step_dependency.reset();
+  g_last_phase = phase;
+  opt_pch = pch;
+  if (status != 0 || !llvm_family() || *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER)
+    return status;
+  *path = text;
+  *kind = is_cxx_kind(*kind) ? INPUT_KIND_CXX_PREPROCESSED : INPUT_KIND_C_PREPROCESSED;
+  // Its dependencies are written: the compile of the text makes none.
+  drv_language_mode_for_input(*kind);
+  return 0;
+}
+
 // A compile that may run as a job in *slot; when it did, the slot is the job's (*slot = -1).
 int compile_in_slot(const char* path, input_kind kind, const char* output, int* slot) {
   g_slot_taken = false;
@@ -257,10 +288,12 @@ int compile_source(uint32_t i, int* slot) {
   drv_pch_state(path, &kind);
   drv_language_mode_for_input(kind);
 
+  // Plain assembly has nothing to preprocess or compile: it only has the assemble step.
   if ((is_preprocessed_kind(kind) &&
        (g_last_phase == PHASE_KIND_PREPROCESS || g_last_phase == PHASE_KIND_PREPROCESS_FILE)) ||
-      (kind == INPUT_KIND_ASM && g_last_phase >= 5 && g_last_phase <= PHASE_KIND_ASSEMBLY)) {
-    du_cmdline_warning(msg_id::no_action_performed_for_file1, path);
+      (is_plain_asm_kind(kind) && g_last_phase < PHASE_KIND_OBJECT)) {
+    // Standard input is named as the user wrote it, not by the driver's placeholder.
+    du_cmdline_warning(msg_id::no_action_performed_for_file1, is_stdin_kind(kind) ? "-" : path);
     return 0;
   }
   if (is_fortran_kind(kind)) fortran_to_bitcode(&path, &kind);
@@ -289,8 +322,9 @@ int compile_source(uint32_t i, int* slot) {
     status = drv_frontend_only(path, kind);
     opt_pch = 2;
   }
-  if (status == 0 && !offload() && g_last_phase >= 5 && opt_save_temps == 1 && !preprocessed)
-    status = drv_preprocess_only(path, kind);
+  if (status == 0 && !offload() && g_last_phase >= 5 && opt_save_temps == 1 && !preprocessed &&
+      (is_c_kind(kind) || is_cxx_kind(kind)))
+    status = save_temps_preprocess(&path, &kind);
 
   if (status == 0) {
     if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
@@ -330,9 +364,7 @@ void build_compile_command(argvec* cmd, argvec* sources, const char* path, input
                            const char* output, const char* tool) {
   av_push(cmd, tool, INPUT_KIND_ARG);
   if (llvm_family()) {
-    char* dependency = nullptr;
-    if ((opt_MD || opt_MMD) && !opt_use_asm)
-      dependency = g_phase_output_name != nullptr ? g_phase_output_name : g_given_output_name;
+    char* dependency = compile_dependency_name();
     if (offload() && opt_use_asm && output != nullptr) dependency = du_strdup(output);
     drv_build_cc1_command(cmd, path, kind, dependency, const_cast<char*>(output), object);
   } else {
@@ -412,7 +444,10 @@ void drv_pch_state(const char* path, input_kind* kind) {
     g_last_phase = PHASE_KIND_SYNTAX_ONLY;
     opt_pch = 1;
     if (llvm_family()) g_pch_header_compile = 1;
-    const char* given = g_phase_output_name != nullptr ? g_phase_output_name : opt_Fo;
+    // The "-o" name; a linking run keeps it only as given, its phase has no output name.
+    const char* given = g_phase_output_name != nullptr   ? g_phase_output_name
+                        : g_given_output_name != nullptr ? g_given_output_name
+                                                         : opt_Fo;
     opt_pch_file = given != nullptr ? du_strdup(given) : du_concat(path, llvm_family() ? ".gch" : ".pchi");
     if (!llvm_family()) {
       av_push(&opt_include, path, *kind);
@@ -698,7 +733,9 @@ int drv_preprocess_only(const char* path, input_kind kind) {
 char* drv_preprocess_output_name(const char* path, input_kind kind) {
   (void)kind;
   if (g_last_phase == PHASE_KIND_PREPROCESS_FILE || opt_save_temps == 1) {
-    if (g_phase_output_name != nullptr) return du_strdup(g_phase_output_name);
+    // A later phase's "-o" names the compile's output, not the preprocessed text.
+    if (g_phase_output_name != nullptr && g_last_phase <= PHASE_KIND_PREPROCESS_FILE)
+      return du_strdup(g_phase_output_name);
     return hu_derive_name(path, ".i", false, 1);
   }
   if (g_last_phase == PHASE_KIND_DEPENDENCIES || g_last_phase == PHASE_KIND_PREPROCESS)

@@ -142,9 +142,9 @@ void settle_static_and_shared() {
 }
 
 void settle_debug_level() {
-  if (opt_g_level == 1 || opt_g_level == 2) {
+  if (opt_debug_level == 1 || opt_debug_level == 2) {
     opt_g = 1;
-  } else if (opt_g_level == 3 || opt_g_level == 5 || opt_gline_tables_only || opt_guide >= 0) {
+  } else if (opt_debug_level == 3 || opt_debug_level == 5 || opt_gline_tables_only || opt_guide >= 0) {
     g_line_tables_only = 1;
     opt_fstandalone_debug = 3;
     opt_g = 1;
@@ -390,7 +390,7 @@ void normalise_on(uint8_t* tristate) {
 }
 
 void settle_debug_details() {
-  if (opt_endian != 0 && (opt_g_level == 2 || opt_g == 1) && opt_O != 1) {
+  if (opt_endian != 0 && (opt_debug_level == 2 || opt_g == 1) && opt_O != 1) {
     normalise_on(&opt_fvar_tracking);
     normalise_on(&opt_fvar_tracking_assignments);
     normalise_on(&opt_gcolumn_info);

@@ -3,7 +3,9 @@
 // clang does, then
 // - for a command whose first item is "-cc1" or "-cc1as" (the front end and the integrated
 //   assembler the driver runs itself), drops or respells what clang 14 refuses there
-//   (cc1_tables.h) and runs clang 14 in the same mode with the rest;
+//   (cc1_tables.h), adds what the suite's front end does by default and clang 14's "-cc1" only
+//   when told (the interposition of a shared object's functions), and runs clang 14 in the same
+//   mode with the rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
@@ -12,7 +14,7 @@
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
-// response-file expansion, what was dropped and rewritten, cwd). KVC_STANDIN_FAIL: a
+// response-file expansion, what was dropped, rewritten and added, cwd). KVC_STANDIN_FAIL: a
 // comma-separated list of tool names that fail on request; "cc1" names both "-cc1" modes.
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
 // KVC_STANDIN_DELAY=<input>=<ms>: in those modes, a command whose last item is <input> waits that
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/Triple.h"
 #include "llvm/Support/Allocator.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Program.h"
@@ -317,6 +320,28 @@ void delay_on_request(const std::vector<const char*>& received) {
   if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
 }
 
+// The value after the first item equal to option, or empty.
+std::string_view value_of(const std::vector<const char*>& args, std::string_view option) {
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == option) return args[i + 1];
+  }
+  return {};
+}
+
+// The front end this stands for takes a default-visibility function of a shared object (ELF, PIC,
+// not PIE) for interposable: its address comes from the GOT, the same as a program's canonical
+// PLT address. clang 14's "-cc1" takes the function for local there unless told otherwise, as
+// clang 14's own driver does for such a command.
+bool wants_half_no_semantic_interposition(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1") return false;
+  const std::string_view model = value_of(received, "-mrelocation-model");
+  if (model.empty() || model == "static") return false;
+  if (!llvm::Triple(value_of(received, "-triple")).isOSBinFormatELF()) return false;
+  return std::ranges::none_of(received, [](std::string_view a) {
+    return a == "-pic-is-pie" || a == "-fsemantic-interposition" || a == "-fhalf-no-semantic-interposition";
+  });
+}
+
 // The run of a "-cc1" or "-cc1as" command (received[1]); new items are kept by saver.
 int run_cc1(std::string_view tool, const std::vector<const char*>& received,
             llvm::StringSaver& saver) {
@@ -330,6 +355,11 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   const auto add = [&run, &saver](std::string_view item) {
     run.push_back(const_cast<char*>(saver.save(llvm::StringRef(item)).data()));
   };
+  std::vector<const char*> added;
+  if (wants_half_no_semantic_interposition(received)) {
+    added.push_back("-fhalf-no-semantic-interposition");
+    add(added.back());
+  }
   for (size_t i = 2; i < received.size(); ++i) {
     if (const size_t n = cc1_refused_items(received, i, clang_profile)) {
       dropped.insert(dropped.end(), received.begin() + i, received.begin() + i + n);
@@ -367,6 +397,7 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   run_log.add_list("argv", received);
   run_log.add_list("dropped", dropped);
   run_log.add_list("rewritten", rewritten);
+  run_log.add_list("added", added);
   run_log.write();
   delay_on_request(received);
   if (fails_on_request(tool, tool) || fails_on_request(tool, "cc1")) return 1;

@@ -16,6 +16,7 @@
 #include "options/inputs.h"
 #include "options/options.h"
 #include "pipeline/compile.h"
+#include "pipeline/outputs.h"
 #include "support/process.h"
 #include "support/run.h"
 #include "support/temp.h"
@@ -103,6 +104,15 @@ TEST(HeaderCompile, AHeaderIsCompiledIntoItsPrecompiledHeaderForThatInputOnly) {
   kind = INPUT_KIND_C;
   drv_pch_state("a.c", &kind);
   g_phase_output_name = nullptr;
+  // So does the "-o" name of a linking run, which only the name as given holds.
+  g_last_phase = PHASE_KIND_LINK;
+  g_given_output_name = du_strdup("my.pch");
+  kind = INPUT_KIND_C_HEADER;
+  drv_pch_state("h.h", &kind);
+  EXPECT_EQ(str(opt_pch_file), "my.pch");
+  kind = INPUT_KIND_C;
+  drv_pch_state("a.c", &kind);
+  g_given_output_name = nullptr;
 }
 
 TEST(PreprocessOutput, NamesByPhase) {
@@ -119,6 +129,9 @@ TEST(PreprocessOutput, NamesByPhase) {
       {PHASE_KIND_DEPENDENCIES, nullptr, 255, nullptr},
       {PHASE_KIND_OBJECT, nullptr, 255, nullptr},
       {PHASE_KIND_OBJECT, nullptr, 1, "x.i"},
+      // A later phase's "-o" names the object, not the preprocessed text.
+      {PHASE_KIND_OBJECT, "out.o", 1, "x.i"},
+      {PHASE_KIND_PREPROCESS_FILE, "given.i", 1, "given.i"},
   };
   for (const auto& c : cases) {
     fresh_pass();
