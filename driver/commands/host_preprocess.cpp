@@ -12,6 +12,7 @@
 #include "support/text.h"
 #include "target/host_setup.h"
 #include "target/host_tools.h"
+#include "target/output_names.h"
 #include "target/probes.h"
 #include "target/setup.h"
 #include "target/setup_after_options.h"
@@ -71,9 +72,10 @@ int hd_host_preprocess(const char* input, input_kind kind, int word_size, int da
              (!opt_MD && !preprocesses_assembly(kind))) {
     push(&cmd, "-P");
   }
+  // The output the front end would write: "-P" without "-o" names "<base>.i" too.
   if (!output_named_rule && g_last_phase != PHASE_KIND_ASSEMBLY &&
       g_last_phase != PHASE_KIND_OBJECT) {
-    drv_push_option_value(&cmd, "-o", g_phase_output_name);
+    drv_push_option_value(&cmd, "-o", drv_preprocess_output_name(input, kind));
   }
   if (opt_MD) {
     push(&cmd, "-MD");

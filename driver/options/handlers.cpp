@@ -546,6 +546,15 @@ option_handler_status opt_h_fno_rounding_math(const char* value, int row) {
                        spelling.c_str(), v);
     status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
   }
+  // The override the warning announces: rounding math off, and with it the strict exception
+  // behaviour that a strict model (also "frounding-math") implied, unless another was chosen since.
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
+    if (opt_fp_model == 2 && opt_ffp_exception_behavior == 3) {
+      opt_ffp_exception_behavior = 0;
+      g_fp_strict = 0;
+    }
+    g_fp_rounding_math = 0;
+  }
   opt_fp_model = 0;
   opt_fp_model_spelling = heap_copy(spelling + v);
   return status;

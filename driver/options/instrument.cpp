@@ -145,6 +145,7 @@ option_handler_status opt_h_fsanitize(const char* value, int row) {
     return OPTION_HANDLER_STATUS_WARNING_GIVEN;
   }
   opt_fsanitize_memory = 1;
+  g_cxx_memory_sanitizer = 1;
   opt_fassume_sane_operator_new = 0;
   opt_fsanitize_memory_use_after_dtor = 1;
   return OPTION_HANDLER_STATUS_OK;

@@ -730,19 +730,6 @@ int drv_preprocess_only(const char* path, input_kind kind) {
   return drv_run_frontend_step(path, kind, output);
 }
 
-char* drv_preprocess_output_name(const char* path, input_kind kind) {
-  (void)kind;
-  if (g_last_phase == PHASE_KIND_PREPROCESS_FILE || opt_save_temps == 1) {
-    // A later phase's "-o" names the compile's output, not the preprocessed text.
-    if (g_phase_output_name != nullptr && g_last_phase <= PHASE_KIND_PREPROCESS_FILE)
-      return du_strdup(g_phase_output_name);
-    return hu_derive_name(path, ".i", false, 1);
-  }
-  if (g_last_phase == PHASE_KIND_DEPENDENCIES || g_last_phase == PHASE_KIND_PREPROCESS)
-    return g_phase_output_name != nullptr ? du_strdup(g_phase_output_name) : nullptr;
-  return nullptr;
-}
-
 // ---- Helpers ------------------------------------------------------------------------------------
 
 void drv_record_asm_pair(const char* path, input_kind kind, const char* output) {

@@ -49,7 +49,6 @@ int drv_self_check_compare(const char* output);
 int drv_frontend_only(const char* path, input_kind kind);
 int drv_run_frontend_step(const char* path, input_kind kind, const char* output);
 int drv_preprocess_only(const char* path, input_kind kind);
-char* drv_preprocess_output_name(const char* path, input_kind kind);
 
 // An assembler source of the host pass and its object, for the final pass.
 void drv_record_asm_pair(const char* path, input_kind kind, const char* output);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cmdline/cmdline.h"
 #include "commands/bundle.h"
@@ -447,11 +448,16 @@ int drv_wrap_device_image(const char* image, const char* saved_output) {
     av_push(&g_device_wrapper_objects, saved_output, INPUT_KIND_OBJECT);
     return 0;
   }
+  offload_wrapper_job job{"openmp", g_target.text, image, {}};
   if (is_sycl_spirv_target()) {
-    g_offload_wrapper_jobs.push_back({"sycl", g_target.arch_name, image});
-  } else {
-    g_offload_wrapper_jobs.push_back({"openmp", g_target.text, image});
+    job.kind = "sycl";
+    job.target = g_target.arch_name;
   }
+  argvec w{};
+  drv_wrapper_device_opts(&w, &g_target);
+  for (uint32_t i = 0; i < w.count; ++i) job.options.emplace_back(w.items[i]);
+  av_free(&w);
+  g_offload_wrapper_jobs.push_back(std::move(job));
   return 0;
 }
 
@@ -463,14 +469,7 @@ void drv_run_offload_wrappers() {
     const bool sycl = job.kind == "sycl";
     av_push(&w, du_concat("-kind=", job.kind.c_str()), k_opt);
     av_push(&w, du_concat("-target=", job.target.c_str()), k_opt);
-    // A SYCL image is named by its arch alone; its options are those of the full triple.
-    std::string triple_text = job.target;
-    if (sycl && triple_text.find('-') == std::string::npos) triple_text += "-unknown-unknown";
-    target_triple triple{};
-    cmdl_parse_triple(triple_text.c_str(), &triple);
-    drv_wrapper_device_opts(&w, &triple);
-    du_free(triple.text);
-    du_free(triple.arch_name);
+    for (const std::string& option : job.options) av_push(&w, du_strdup(option.c_str()), k_opt);
     if ((sycl && opt_fsycl_device_code_split >= 2) ||
         (!sycl && g_openmp_split_targets.count > 0)) {
       av_push(&w, "-batch", k_opt);

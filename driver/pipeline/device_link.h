@@ -33,6 +33,9 @@ struct offload_wrapper_job {
   std::string kind;    // "sycl" or "openmp"
   std::string target;  // the arch name of a SYCL SPIR-V target, else the whole triple
   std::string image;
+  // The wrapper's "-compile-opts=" and "-link-opts=" items, taken in the image's own device pass:
+  // the final pass that wraps it compiles for the host and has none of that target's options.
+  std::vector<std::string> options;
 };
 extern std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
 

@@ -570,7 +570,7 @@ void drv_finalize_options() {
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) {
     if (opt_long_double == 0) opt_long_double = 2;
   } else if (g_offload_targets.count > 0 && !openmp_on() && !opt_fsycl) {
-    du_cmdline_error(msg_id::option_requires_option, "-", "fopenmp-targets", "-", "fopenmp");
+    du_report(DU_REPORT_EXIT, msg_id::option_requires_option, "-", "fopenmp-targets", "-", "fopenmp");
   }
   if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && !openmp_on()) {
     g_offload_mode = OFFLOAD_MODE_KIND_HOST_ONLY;

@@ -226,8 +226,9 @@ void drv_reset_pass() {
   for (argvec* v : {&g_source_list, &g_link_inputs, &g_lto_plugin_options, &g_linker_list, &g_clang_passthrough,
                     &g_fe_target_switch_list})
     av_free(v);
-  // The offload target options stay for the device and final passes.
-  if (g_pass_state <= PASS_STATE_KIND_HOST) {
+  // A device pass's option loop drops the per-target options, so the lists the host pass filled
+  // stay for it; any other pass (the final one too) fills them anew from its own loop.
+  if (g_pass_state != PASS_STATE_KIND_DEVICE) {
     for (argvec* v : {&g_offload_target_options, &g_xopenmp_frontend_opts, &g_xopenmp_backend_opts,
                       &g_xopenmp_linker_opts, &g_xsycl_backend_opts, &g_xsycl_linker_opts})
       av_free(v);

@@ -1,5 +1,6 @@
 // Target-dependent output names: the link output, map and diagnostics files, the per-phase move
-// of the "-o" name, the multiple-sources error, the preprocessing switch and the source-name echo.
+// of the "-o" name, the preprocessed output, the multiple-sources error, the preprocessing switch
+// and the source-name echo.
 #include "target/output_names.h"
 
 #include <cstdio>
@@ -95,6 +96,19 @@ void td_settle_output_names() {
   }
   opt_o = nullptr;
   opt_o_kind = 0;
+}
+
+char* drv_preprocess_output_name(const char* path, input_kind kind) {
+  (void)kind;
+  if (g_last_phase == PHASE_KIND_PREPROCESS_FILE || opt_save_temps == 1) {
+    // A later phase's "-o" names the compile's output, not the preprocessed text.
+    if (g_phase_output_name != nullptr && g_last_phase <= PHASE_KIND_PREPROCESS_FILE)
+      return du_strdup(g_phase_output_name);
+    return hu_derive_name(path, ".i", false, 1);
+  }
+  if (g_last_phase == PHASE_KIND_DEPENDENCIES || g_last_phase == PHASE_KIND_PREPROCESS)
+    return g_phase_output_name != nullptr ? du_strdup(g_phase_output_name) : nullptr;
+  return nullptr;
 }
 
 const char* td_preprocess_flag(int32_t last_phase) {

@@ -1,9 +1,12 @@
 // Output names that depend on the target: the default link output and its map and diagnostics
-// files, where a "-o" name goes for the last phase, the error for several sources that one
-// output name cannot serve, the host preprocessor's switch and the shown name of a source.
+// files, where a "-o" name goes for the last phase, the preprocessed output, the error for
+// several sources that one output name cannot serve, the host preprocessor's switch and the shown
+// name of a source.
 #pragma once
 
 #include <cstdint>
+
+#include "support/argvects.h"
 
 // Set by the driver core when "-o -" asks for assembly on standard output: no listing file.
 extern uint8_t g_asm_to_stdout;
@@ -22,6 +25,12 @@ char* td_diag_file_name(const char* source);
 // On a Linux target, moves the "-o" name to the output of a last phase that stops before the
 // link; for a link, a named output becomes a file name. A Windows target keeps every name.
 void td_settle_output_names();
+
+// New string or null (standard output): the preprocessed output of a source, the same for the
+// front end and the host preprocessor. Preprocessing to a file, or keeping temporaries, names the
+// phase's output or the source's base name with ".i"; a dependency or "-E" run only the phase's
+// output.
+char* drv_preprocess_output_name(const char* path, input_kind kind);
 
 // The host preprocessor's switch for a preprocessing last phase: "-P" (no line markers) with
 // "EP", and on a Linux target also when preprocessing to a file; "-E" otherwise.

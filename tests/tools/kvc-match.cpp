@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
 
   drv_start_up(argv[0]);
   td_init_target(hd_host_defaults());
-  if (classic) g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
   opt_reset_defaults();
+  // After the reset, which starts every run in the LLVM family (the prescan chooses later).
+  if (classic) g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
   g_platform_mask |= 0x2043;  // the platform bits of a Linux run
   g_check_inputs_exist = check_inputs ? 1 : 0;
   for (int i = first; i < argc; ++i) av_push(&g_arg_vector, argv[i], INPUT_KIND_ARG);

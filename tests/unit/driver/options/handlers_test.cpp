@@ -748,8 +748,19 @@ TEST_F(Handlers, FloatingPointModels) {
   EXPECT_EQ(g_fp_strict, 1);
   EXPECT_EQ(g_fp_rounding_math, 1);
   EXPECT_EQ(opt_ffp_exception_behavior, 3);
-  run(row_of("fno-rounding-math", "", opt_h_fno_rounding_math), nullptr);
+  // "fno-rounding-math" undoes what the strict model set, but not an exception behaviour chosen
+  // after it.
+  const int no_rounding = row_of("fno-rounding-math", "", opt_h_fno_rounding_math);
+  run(no_rounding, nullptr);
   EXPECT_EQ(opt_fp_model, 0);
+  EXPECT_EQ(g_fp_rounding_math, 0);
+  EXPECT_EQ(opt_ffp_exception_behavior, 0);
+  EXPECT_EQ(g_fp_strict, 0);
+  run(row_of("frounding-math", "", opt_h_fp_model), nullptr);
+  run(row_of("ffp-exception-behavior", "maytrap", opt_h_choice), "maytrap", '=');
+  run(no_rounding, nullptr);
+  EXPECT_EQ(g_fp_rounding_math, 0);
+  EXPECT_EQ(opt_ffp_exception_behavior, 2);
 }
 
 TEST_F(Handlers, PerformanceLibrariesLeavePlaceholders) {

@@ -1,8 +1,8 @@
 // The per-input loop: the language step (which inputs compile as C++, standard input without a
 // language, the dependency options that a preprocessed input goes without), the header-compile
-// state, the preprocessing output names, failed outputs and their message, the copy of a file to
-// standard output, the order of a multi-file compile's groups, and a Fortran source compiled
-// through GNU Fortran's bitcode and the staged front end.
+// state, failed outputs and their message, the copy of a file to standard output, the order of a
+// multi-file compile's groups, and a Fortran source compiled through GNU Fortran's bitcode and the
+// staged front end.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -113,35 +113,6 @@ TEST(HeaderCompile, AHeaderIsCompiledIntoItsPrecompiledHeaderForThatInputOnly) {
   kind = INPUT_KIND_C;
   drv_pch_state("a.c", &kind);
   g_given_output_name = nullptr;
-}
-
-TEST(PreprocessOutput, NamesByPhase) {
-  const struct {
-    int32_t phase;
-    const char* phase_output;
-    uint8_t save_temps;
-    const char* expected;
-  } cases[] = {
-      {PHASE_KIND_PREPROCESS_FILE, nullptr, 255, "x.i"},
-      {PHASE_KIND_PREPROCESS_FILE, "given.i", 255, "given.i"},
-      {PHASE_KIND_PREPROCESS, nullptr, 255, nullptr},
-      {PHASE_KIND_PREPROCESS, "given.i", 255, "given.i"},
-      {PHASE_KIND_DEPENDENCIES, nullptr, 255, nullptr},
-      {PHASE_KIND_OBJECT, nullptr, 255, nullptr},
-      {PHASE_KIND_OBJECT, nullptr, 1, "x.i"},
-      // A later phase's "-o" names the object, not the preprocessed text.
-      {PHASE_KIND_OBJECT, "out.o", 1, "x.i"},
-      {PHASE_KIND_PREPROCESS_FILE, "given.i", 1, "given.i"},
-  };
-  for (const auto& c : cases) {
-    fresh_pass();
-    g_last_phase = c.phase;
-    g_phase_output_name = c.phase_output != nullptr ? du_strdup(c.phase_output) : nullptr;
-    opt_save_temps = c.save_temps;
-    char* name = drv_preprocess_output_name("src/x.c", INPUT_KIND_C);
-    EXPECT_EQ(str(name), str(c.expected)) << c.phase;
-  }
-  g_phase_output_name = nullptr;
 }
 
 TEST(FailedCompile, OutputRemovedAndReported) {

@@ -429,12 +429,17 @@ TEST_F(SpirvPipeline, SplitSyclImageIsWrappedAtOnce) {
 TEST_F(SpirvPipeline, UnsplitImageIsQueued) {
   pass("sycl-spir64-unknown-unknown");
   opt_fsycl_device_code_split = 1;
+  // The job keeps the wrapper options of its own target: the SYCL lists, not the OpenMP ones.
+  g_xsycl_backend_opts = vec({"spir64-unknown-unknown", "-foo bar", "spir64_gen-unknown-unknown", "-gen"});
+  g_xsycl_linker_opts = vec({"EmPtY", "-lk"});
+  g_xopenmp_backend_opts = vec({"EmPtY", "-omp"});
   EXPECT_EQ(drv_link(), 0);
   EXPECT_EQ(programs(), (strings{"llvm-link", "llvm-link", "sycl-post-link", "llvm-spirv"}));
   ASSERT_EQ(g_offload_wrapper_jobs.size(), 1u);
   EXPECT_EQ(g_offload_wrapper_jobs[0].kind, "sycl");
   EXPECT_EQ(g_offload_wrapper_jobs[0].target, "spir64");
   EXPECT_EQ(run_of("llvm-spirv").items[2], g_offload_wrapper_jobs[0].image);
+  EXPECT_EQ(g_offload_wrapper_jobs[0].options, (strings{"-compile-opts=-foo bar", "-link-opts=-lk"}));
   EXPECT_EQ(g_device_wrapper_objects.count, 0u);
 }
 
@@ -521,22 +526,23 @@ TEST_F(SpirvPipeline, StaticLibrariesAddTheirDependencies) {
 
 TEST_F(SpirvPipeline, QueuedImagesWrapIntoOneObject) {
   pass("sycl-spir64-unknown-unknown");
-  // The final pass compiles for the host.
+  // The final pass compiles for the host: the jobs bring the options of their own passes, and the
+  // final pass's lists add nothing.
   g_target = target_triple{};
   cmdl_parse_triple(k_host, &g_target);
-  g_xopenmp_backend_opts = vec({"spir64-unknown-unknown", "-fast"});
-  g_xopenmp_linker_opts = vec({"spir64_gen-unknown-unknown", "-gen-only"});
+  g_xopenmp_backend_opts = vec({"EmPtY", "-host-pass"});
   g_openmp_split_targets = vec({"all"});
-  g_offload_wrapper_jobs = {{"sycl", "spir64", "/t/img1"}, {"openmp", "spir64_gen-unknown-unknown", "/t/img2"}};
+  g_offload_wrapper_jobs = {{"sycl", "spir64", "/t/img1", {"-compile-opts=-fast", "-link-opts=-lk"}},
+                            {"openmp", "spir64_gen-unknown-unknown", "/t/img2", {}}};
   opt_pic_requested = 1;
   av_free(&g_link_inputs);
   drv_run_offload_wrappers();
   EXPECT_EQ(programs(), (strings{"clang-offload-wrapper", "llc"}));
   const strings w = run_of("clang-offload-wrapper").items;
-  // A bare SYCL arch takes the options of its full triple; a triple with a sub-arch takes none.
   EXPECT_EQ(strings(w.begin() + 1, w.end()),
             (strings{std::string("-host=") + k_host, "-kind=sycl", "-target=spir64", "-compile-opts=-fast",
-                     "/t/img1", "-kind=openmp", "-target=spir64_gen-unknown-unknown", "-batch", "/t/img2"}));
+                     "-link-opts=-lk", "/t/img1", "-kind=openmp", "-target=spir64_gen-unknown-unknown", "-batch",
+                     "/t/img2"}));
   const strings llc = run_of("llc").items;
   EXPECT_EQ(llc[1], "-relocation-model=pic");
   ASSERT_EQ(g_link_inputs.count, 1u);

@@ -168,11 +168,13 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(g_xsycl_backend_opts.count, 1u);
   EXPECT_STREQ(std::getenv("LIBRARY_PATH"), dir.path.c_str());
 
-  // Before a final pass the naming copy of the offload mode starts over; a host pass drops the
-  // per-target options.
+  // Before a final pass the naming copy of the offload mode starts over, and the per-target
+  // options go: its option loop reads them again, as a host pass's does.
   g_pass_state = PASS_STATE_KIND_FINAL;
   drv_reset_pass();
   EXPECT_EQ(g_naming_offload_mode, 0);
+  EXPECT_EQ(g_xsycl_backend_opts.count, 0u);
+  av_push(&g_xsycl_backend_opts, "t", INPUT_KIND_ARG);
   g_pass_state = PASS_STATE_KIND_HOST;
   drv_reset_pass();
   EXPECT_EQ(g_xsycl_backend_opts.count, 0u);

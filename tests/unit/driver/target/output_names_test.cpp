@@ -1,6 +1,7 @@
 // Target-dependent output names: where "-o" goes for each last phase on both target kinds, the
-// default link output with its map and diagnostics files, the multiple-sources error, the host
-// preprocessor's switch and where the name of a source being compiled is shown.
+// default link output with its map and diagnostics files, the preprocessed output, the
+// multiple-sources error, the host preprocessor's switch and where the name of a source being
+// compiled is shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -208,6 +209,34 @@ TEST(output_names, preprocess_flag) {
     EXPECT_STREQ(td_preprocess_flag(c.phase), c.flag)
         << c.kind << " EP " << int(c.ep) << " phase " << c.phase;
   }
+}
+
+TEST(output_names, preprocess_output_by_phase) {
+  const struct {
+    int32_t phase;
+    const char* phase_output;
+    uint8_t save_temps;
+    const char* expected;
+  } cases[] = {
+      {PHASE_KIND_PREPROCESS_FILE, nullptr, 255, "x.i"},
+      {PHASE_KIND_PREPROCESS_FILE, "given.i", 255, "given.i"},
+      {PHASE_KIND_PREPROCESS, nullptr, 255, nullptr},
+      {PHASE_KIND_PREPROCESS, "given.i", 255, "given.i"},
+      {PHASE_KIND_DEPENDENCIES, nullptr, 255, nullptr},
+      {PHASE_KIND_OBJECT, nullptr, 255, nullptr},
+      {PHASE_KIND_OBJECT, nullptr, 1, "x.i"},
+      // A later phase's "-o" names the object, not the preprocessed text.
+      {PHASE_KIND_OBJECT, "out.o", 1, "x.i"},
+      {PHASE_KIND_PREPROCESS_FILE, "given.i", 1, "given.i"},
+  };
+  for (const auto& c : cases) {
+    start(TARGET_KIND_LINUX);
+    g_last_phase = c.phase;
+    g_phase_output_name = heap(c.phase_output);
+    opt_save_temps = c.save_temps;
+    EXPECT_EQ(take(drv_preprocess_output_name("src/x.c", INPUT_KIND_C)), str(c.expected)) << c.phase;
+  }
+  g_phase_output_name = nullptr;
 }
 
 TEST(output_names, echo_command) {
