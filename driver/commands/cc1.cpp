@@ -268,6 +268,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
     record = false;
   } else if ((!opt_emit_llvm && !g_device_ir_compile) || asm_cpp) {
     const bool host_offload = offload && g_pass_state == PASS_STATE_KIND_HOST;
+    const bool offload_part = offload && (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE);
     if (g_last_phase == PHASE_KIND_PREPROCESS_FILE) {
       output = aux_name;
       if (host_offload) set_preprocessed_entry(aux_name);
@@ -278,11 +279,13 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
       if (asm_cpp) {
         output = *out_name != nullptr ? *out_name : aux_name != nullptr ? aux_name : "-";
       } else {
-        if (*out_name == nullptr) *out_name = drv_asm_listing_name(source);
+        // The listing of an offload host or device pass is its part of the bundle: the name the
+        // pass chose for it. One derived from the input would land beside the user's files, named
+        // after the temporary host IR or after the bundle itself.
+        if (*out_name == nullptr) *out_name = offload_part ? g_asm_output_name : drv_asm_listing_name(source);
         output = *out_name;
       }
-    } else if (offload && g_last_phase <= 13 && !asm_cpp &&
-               (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
+    } else if (offload_part && g_last_phase <= 13 && !asm_cpp) {
       output = hu_output_name(source, g_obj_suffix, current_offload_triple(), opt_save_temps_korva == 1,
                               g_pass_state);
     } else {

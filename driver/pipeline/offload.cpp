@@ -40,6 +40,15 @@ bool usable_device_file(const char* path) {
   return !hu_echo_mode_runs(g_echo_mode) || du_file_size(path) > 0;
 }
 
+// Whether the run's compiles left device code for the target of this text: a SPIR-V target's
+// device outputs, which its device link takes first.
+bool compiled_device_code(const char* text) {
+  for (uint32_t i = 0; i + 1 < g_spirv_device_outputs.count; i += 2) {
+    if (std::strcmp(g_spirv_device_outputs.items[i], text) == 0) return true;
+  }
+  return false;
+}
+
 // The host triple of the bundles; the unbundling pass comes before the host pass takes it.
 const char* host_triple() {
   if (g_host_triple == nullptr) g_host_triple = td_target_triple(false);
@@ -281,7 +290,10 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
     av_push_from(&files, &g_device_object_table, p + 1);
     av_set_last_flag(&files, 1);
   }
-  if (files.count == 0) {
+  drv_parse_offload_target(index);
+  // The sources' own device code is not in the table: a library without device parts must not
+  // leave the program without it.
+  if (files.count == 0 && !compiled_device_code(g_target.text)) {
     av_push(&g_device_objects, k_empty_entry, INPUT_KIND_OTHER_FILE);
     return;
   }
@@ -290,7 +302,6 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
   for (uint32_t i = 0; i < saved.count; ++i) {
     if ((saved.tags[i] & 0xff) != 1) av_push_from(&g_link_inputs, &saved, i);
   }
-  drv_parse_offload_target(index);
   char* name = drv_temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
   opt_o = name;
   av_append_all(&g_link_inputs, &files);
@@ -308,18 +319,19 @@ int drv_link_offload_static_libs() {
     const char* library = opt_foffload_static_lib.items[l];
     argvec names{};
     for (uint32_t k = 0; k < n; ++k) av_push(&names, drv_temp_file(".txt", INPUT_KIND_FILE_LIST), INPUT_KIND_FILE_LIST);
-    if (td_bundle_offload_files(nullptr, &g_offload_targets, &names, library, 10, false) == 0) {
-      for (uint32_t k = 0; k < n; ++k) {
-        char* table = drv_temp_file(".txt", INPUT_KIND_OTHER_FILE);
-        av_push(&g_static_lib_file_tables, table, INPUT_KIND_OTHER_FILE);
-        argvec args = spirv_to_ir_args(k);
-        hd_run_spirv_to_ir(names.items[k], INPUT_KIND_FILE_LIST, &args, table);
-        av_free(&args);
-        if (k > 0 || usable_device_file(table)) {
-          av_push(&g_device_object_table, du_strip_offload_prefix(g_offload_targets.items[k]), INPUT_KIND_ARG);
-          av_push(&g_device_object_table, table, INPUT_KIND_FILE_LIST);
-          if (k == 0) ++g_device_object_count;
-        }
+    // A library that cannot be taken apart would leave its device code out of the program.
+    if (td_bundle_offload_files(nullptr, &g_offload_targets, &names, library, 10, false) != 0)
+      du_report(DU_REPORT_EXIT, msg_id::error_running_prog, "clang-offload-bundler");
+    for (uint32_t k = 0; k < n; ++k) {
+      char* table = drv_temp_file(".txt", INPUT_KIND_OTHER_FILE);
+      av_push(&g_static_lib_file_tables, table, INPUT_KIND_OTHER_FILE);
+      argvec args = spirv_to_ir_args(k);
+      hd_run_spirv_to_ir(names.items[k], INPUT_KIND_FILE_LIST, &args, table);
+      av_free(&args);
+      if (k > 0 || usable_device_file(table)) {
+        av_push(&g_device_object_table, du_strip_offload_prefix(g_offload_targets.items[k]), INPUT_KIND_ARG);
+        av_push(&g_device_object_table, table, INPUT_KIND_FILE_LIST);
+        if (k == 0) ++g_device_object_count;
       }
     }
     av_free(&names);

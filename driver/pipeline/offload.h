@@ -23,10 +23,12 @@ void drv_parse_offload_target(uint32_t index);
 int drv_offload_pass_step(bool* stop);
 // Device-object bookkeeping of a linking device pass; the status of the last tool run.
 int drv_device_objects();
-// Device link of target index; the linked object goes into ctx->outputs and g_device_objects.
+// Device link of target index, when the device object table or the run's compiles hold device
+// code for it; the linked object goes into ctx->outputs and g_device_objects ("EmPtY" without).
 void drv_device_link_target(device_link_context* ctx, uint32_t index);
 // The offload static libraries of the last device pass: their device parts become file tables,
-// and every target is device-linked with them.
+// and every target is device-linked with them. A library the bundler cannot take apart ends the
+// run (#10401).
 int drv_link_offload_static_libs();
 // After the last device pass: the pairs that rewrite the argument list of the final pass.
 void drv_queue_final_pass_pairs();
