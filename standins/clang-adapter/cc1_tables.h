@@ -55,7 +55,8 @@ constexpr cc1_refused_pair k_cc1_refused_pairs[] = {
 // such an item is dropped whole. It knows no sub-architecture of them in "-triple" either.
 constexpr std::string_view k_cc1_spir_archs[] = {"spir", "spir64"};
 
-// Items clang 14 takes under another spelling.
+// Items clang 14 takes under another spelling; a value attached to a spelling that ends in '='
+// moves to the new one.
 struct cc1_rewrite {
   std::string_view from;
   std::string_view to;
@@ -67,6 +68,7 @@ constexpr cc1_rewrite k_cc1_rewrites[] = {
     {"-mno-zero-initialized-in-bss", "-fno-zero-initialized-in-bss"},
     {"-femit-coverage-notes", "-ftest-coverage"},
     {"-femit-coverage-data", "-fprofile-arcs"},
+    {"-fms-debug-info-obj-file=", "-object-file-name="},
 };
 
 // The processor names clang 14 lists for "-target-cpu", read from it when the adapter is built.

@@ -376,10 +376,14 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
         continue;
       }
     }
-    const auto rewrite = std::ranges::find(k_cc1_rewrites, item, &cc1_rewrite::from);
+    const auto rewrite = std::ranges::find_if(k_cc1_rewrites, [item](const cc1_rewrite& r) {
+      return standin_matches(r.from, item);
+    });
     if (rewrite != std::ranges::end(k_cc1_rewrites)) {
-      rewritten.push_back(std::string(item) + " -> " + std::string(rewrite->to));
-      add(rewrite->to);
+      const std::string to =
+          std::string(rewrite->to) + std::string(item.substr(rewrite->from.size()));
+      rewritten.push_back(std::string(item) + " -> " + to);
+      add(to);
       continue;
     }
     // An undefinition first, so that a macro clang predefines is redefined without a warning.

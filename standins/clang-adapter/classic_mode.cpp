@@ -35,6 +35,7 @@ namespace {
 using strings = std::vector<std::string>;
 
 constexpr std::string_view k_version_switch = "-mP1OPT_version=";
+constexpr std::string_view k_debug_level_switch = "-mDEBUG_info_level=";
 
 // Switches whose values are the next items: gcc gets the GNU spelling with the value, or nothing
 // (an empty GNU name) and the values are skipped.
@@ -62,7 +63,9 @@ constexpr valued_switch k_valued_switches[] = {
     {"--pe_ddir_rule", "", 3},
 };
 
-// Switches that stand alone and have one GNU spelling.
+// Switches that stand alone and have one GNU spelling. Where the front end and the back end each
+// get a switch for one thing (OpenMP), gcc gets its spelling once. A later "-Os" overrides the
+// level that comes first.
 struct plain_switch {
   std::string_view name;
   std::string_view gcc_name;
@@ -72,6 +75,44 @@ constexpr plain_switch k_plain_switches[] = {
     {"--no_exceptions", "-fno-exceptions"},
     {"--no_rtti", "-fno-rtti"},
     {"-u", "-funsigned-char"},
+    {"--c_exceptions", "-fexceptions"},
+    {"--no_common", "-fno-common"},
+    {"--fshort-enums", "-fshort-enums"},
+    {"--freestanding", "-ffreestanding"},
+    {"--openmp", "-fopenmp"},
+    {"-mPAROPT_openmp=TRUE", "-fopenmp"},
+    {"--openmp_simd", "-fopenmp-simd"},
+    {"--fp:fast=1", "-ffast-math"},
+    {"--fp:fast=2", "-ffast-math"},
+    {"-mGLOB_opt_for_size=TRUE", "-Os"},
+    {"-mGLOB_no_builtin", "-fno-builtin"},
+    {"-mP2OPT_strict_overflow=FALSE", "-fwrapv"},
+    {"-mP2OPT_package_functions", "-ffunction-sections"},
+    {"-mP2OPT_package_data", "-fdata-sections"},
+    {"-mGLOB_async_unwind_tables=FALSE", "-fno-asynchronous-unwind-tables"},
+    {"-mGLOB_cpu_march=native", "-march=native"},
+    {"-mGLOB_cpu_x=Host", "-march=native"},
+    {"-mSYMTAB_visibility=1", "-fvisibility=internal"},
+    {"-mSYMTAB_visibility=2", "-fvisibility=hidden"},
+    {"-mSYMTAB_visibility=3", "-fvisibility=protected"},
+    {"-mSYMTAB_visibility=4", "-fvisibility=default"},
+    {"-mSYMTAB_address_model=2", "-mcmodel=small"},
+    {"-mSYMTAB_address_model=3", "-mcmodel=kernel"},
+    {"-mSYMTAB_address_model=4", "-mcmodel=medium"},
+    {"-mSYMTAB_address_model=5", "-mcmodel=large"},
+};
+
+// Switches whose attached value is a comma-separated list: gcc gets one switch a name, the GNU
+// prefix and the name.
+struct list_switch {
+  std::string_view prefix;
+  std::string_view gcc_prefix;
+};
+
+constexpr list_switch k_list_switches[] = {
+    {"-mGLOB_cpu_features_csv_list=", "-m"},
+    {"-mP2OPT_intrin_disable_name=", "-fno-builtin-"},
+    {"-_P", "-fpack-struct="},
 };
 
 // The standard switches: the strict standard, and the GNU dialect when "--gnu_std" is there too.
@@ -127,8 +168,8 @@ struct classic_command {
   bool gnu_std = false;
   bool pic = false;
   bool pie = false;
-  bool debug = false;
-  std::vector<strings> options;  // preprocessor and language switches for gcc, in order
+  std::string debug;  // gcc's debug switch; empty: none
+  std::vector<strings> options;  // the other switches for gcc, in order
   strings sources;
   std::string object;
   std::string object_dir;
@@ -174,7 +215,20 @@ classic_command parse(const std::vector<const char*>& received) {
     }
     const auto plain = std::ranges::find(k_plain_switches, item, &plain_switch::name);
     if (plain != std::ranges::end(k_plain_switches)) {
-      c.options.push_back({std::string(plain->gcc_name)});
+      const strings option{std::string(plain->gcc_name)};
+      if (std::ranges::find(c.options, option) == c.options.end()) c.options.push_back(option);
+      continue;
+    }
+    const auto list = std::ranges::find_if(k_list_switches, [item](const list_switch& l) {
+      return item.starts_with(l.prefix);
+    });
+    if (list != std::ranges::end(k_list_switches)) {
+      std::string_view names = item.substr(list->prefix.size());
+      while (!names.empty()) {
+        const std::string_view name = names.substr(0, names.find(','));
+        if (!name.empty()) c.options.push_back({std::string(list->gcc_prefix) + std::string(name)});
+        names.remove_prefix(std::min(names.size(), name.size() + 1));
+      }
       continue;
     }
     const auto standard = std::ranges::find(k_standard_switches, item, &standard_switch::name);
@@ -205,8 +259,11 @@ classic_command parse(const std::vector<const char*>& received) {
       c.pic = true;
     } else if (item == "-mGLOB_position_independent_executable") {
       c.pie = true;
-    } else if (item == "-mP3OPT_emit_line_numbers" || item.starts_with("-mDEBUG_info_level=")) {
-      c.debug = true;
+    } else if (item == "-mP3OPT_emit_line_numbers") {
+      if (c.debug.empty()) c.debug = "-g";
+    } else if (item.starts_with(k_debug_level_switch)) {
+      // The level follows the line-number switch: "-g0" asks for none at all.
+      c.debug = "-g" + std::string(item.substr(k_debug_level_switch.size()));
     }
   }
   return c;
@@ -284,7 +341,7 @@ strings compile_command(const classic_command& c, const compile_step& step) {
   cmd.push_back("-O" + c.opt_level);
   if (c.pic) cmd.emplace_back("-fPIC");
   if (c.pie) cmd.emplace_back("-fPIE");
-  if (c.debug) cmd.emplace_back("-g");
+  if (!c.debug.empty()) cmd.push_back(c.debug);
   if (compiler != COMPILER_KIND_CLANG) {
     if (const std::string_view standard = gcc_standard(c); !standard.empty()) {
       cmd.push_back("-std=" + std::string(standard));

@@ -21,9 +21,13 @@ constexpr std::string_view k_mllvm_allowed[] = {
     "-x86-pad-max-prefix-size=",
 };
 
-// True when item is one of the spellings, or carries a value attached to one ending in '='.
+// True when item is the spelling, or carries a value attached to a spelling ending in '='.
+inline bool standin_matches(std::string_view spelling, std::string_view item) {
+  return spelling.ends_with('=') ? item.starts_with(spelling) : item == spelling;
+}
+
+// True when item matches one of the spellings.
 inline bool standin_listed(std::span<const std::string_view> spellings, std::string_view item) {
-  return std::ranges::any_of(spellings, [item](std::string_view s) {
-    return s.ends_with('=') ? item.starts_with(s) : item == s;
-  });
+  return std::ranges::any_of(spellings,
+                             [item](std::string_view s) { return standin_matches(s, item); });
 }
