@@ -1,6 +1,6 @@
 // What the SPIR-V tool stand-ins share besides the common tool helpers: the log line and the
-// failure switch, running a real tool, the SPIR-V magic number, and the copy that
-// stands in for ahead-of-time compiling.
+// failure switch, running a real tool, the SPIR-V magic number, and the copy that stands in for
+// ahead-of-time compiling.
 #pragma once
 
 #include <sys/wait.h>
