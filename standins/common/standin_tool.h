@@ -1,5 +1,6 @@
 // What the device tool stand-ins share beyond the log: "@file" expansion of the command line,
-// running other programs with an argument vector (fork and exec, no shell), and whole-file I/O.
+// running other programs with an argument vector (fork and exec, no shell), whole-file I/O, and
+// the LLVM bitcode magic and IR quoting for the tools that hand modules to the LLVM tools.
 #pragma once
 
 #include <fcntl.h>
@@ -115,10 +116,11 @@ inline std::vector<std::string> standin_expand_args(int argc, char** argv) {
   return args;
 }
 
-// Starts cmd (item 0 looked up on PATH when it has no '/'); its standard output goes to out_fd when
-// that is not -1. Returns the child's id, or -1 when no process could be made. A program that
-// cannot be run makes the child end with status 127 after one line on standard error.
-inline pid_t standin_start(const std::vector<std::string>& cmd, int out_fd = -1) {
+// Starts cmd (item 0 looked up on PATH when it has no '/'); its standard output goes to out_fd and
+// its standard input comes from in_fd when those are not -1. Returns the child's id, or -1 when no
+// process could be made. A program that cannot be run makes the child end with status 127 after
+// one line on standard error.
+inline pid_t standin_start(const std::vector<std::string>& cmd, int out_fd = -1, int in_fd = -1) {
   if (cmd.empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& s : cmd) argv.push_back(const_cast<char*>(s.c_str()));
@@ -128,6 +130,10 @@ inline pid_t standin_start(const std::vector<std::string>& cmd, int out_fd = -1)
     if (out_fd != -1 && out_fd != STDOUT_FILENO) {
       dup2(out_fd, STDOUT_FILENO);
       close(out_fd);
+    }
+    if (in_fd != -1 && in_fd != STDIN_FILENO) {
+      dup2(in_fd, STDIN_FILENO);
+      close(in_fd);
     }
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "cannot run '%s': %s\n", argv[0], std::strerror(errno));
@@ -173,6 +179,49 @@ inline int standin_run_capture(const std::vector<std::string>& cmd, std::string&
   }
   close(fds[0]);
   return pid < 0 ? 1 : standin_wait(pid);
+}
+
+// Runs cmd with text on its standard input and returns its exit status; 1 when it could not be
+// started. A program that stops reading early ends the writing, and its status tells.
+inline int standin_run_feed(const std::vector<std::string>& cmd, std::string_view text) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+  std::fflush(nullptr);
+  const pid_t pid = standin_start(cmd, -1, fds[0]);
+  close(fds[0]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t done = 0;
+  while (pid >= 0 && done < text.size()) {
+    const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fds[1]);
+  return pid < 0 ? 1 : standin_wait(pid);
+}
+
+// LLVM bitcode: the raw "BC" 0xC0DE magic or the wrapper header 0x0B17C0DE.
+inline bool standin_is_bitcode(std::string_view data) {
+  return data.substr(0, 4) == std::string_view("BC\xC0\xDE", 4) ||
+         data.substr(0, 4) == std::string_view("\xDE\xC0\x17\x0B", 4);
+}
+
+// Bytes in the double quotes of LLVM IR text (a quoted name or, after a 'c', a string): printable
+// ASCII as it is, the quote, the backslash and every other byte as \XX.
+inline std::string standin_ir_quoted(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += '\\';
+      out += hex[c >> 4];
+      out += hex[c & 0xf];
+    }
+  }
+  return out + '"';
 }
 
 // The start of a tool that logs nothing else: its argv (program first) as one JSON line, then the

@@ -9,7 +9,9 @@
 // layouts are the ones LLVM 14's bundler reads:
 //   o            the host object with one section "__CLANG_OFFLOAD_BUNDLE__<target>" per device
 //                part, flagged readonly and excluded, so that the linker drops it; the host part is
-//                the object without those sections.
+//                the object without those sections. A device part of LLVM bitcode also gets the
+//                list of the symbols it defines (from llvm-nm-14) in a section that the linker
+//                keeps, ".kvc_offload_symbols.<target>", for the device dependencies of a link.
 //   i ii ll s    text: each part between a "__CLANG_OFFLOAD_BUNDLE____START__ <target>" and an
 //                "...END__ <target>" comment line ("//", ";" or "#" after the language).
 //   bc gch ast   binary: the magic, the part count, offset, size, name size and name per part, then
@@ -33,7 +35,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -42,6 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "offload_deps.h"
+#include "standin_elf.h"
 #include "standin_log.h"
 #include "standin_tool.h"
 
@@ -304,40 +307,9 @@ std::optional<parts> unpack_binary(std::string_view data) {
 
 // The bundle sections of an ELF object, by target; null when data is no ELF object.
 std::optional<parts> object_sections(std::string_view data) {
-  if (data.size() < 52 || !data.starts_with("\x7f" "ELF")) return std::nullopt;
-  const bool wide = data[4] == 2;
-  const bool big = data[5] == 2;
-  const auto get = [&](uint64_t at, int size) -> uint64_t {
-    if (at + size > data.size()) fail("ELF header is cut short");
-    uint64_t v = 0;
-    for (int i = 0; i < size; ++i) {
-      const unsigned char b = data[at + (big ? i : size - 1 - i)];
-      v = (v << 8) | b;
-    }
-    return v;
-  };
-  const uint64_t shoff = wide ? get(0x28, 8) : get(0x20, 4);
-  const uint64_t shentsize = get(wide ? 0x3a : 0x2e, 2);
-  const uint64_t shnum = get(wide ? 0x3c : 0x30, 2);
-  const uint64_t shstrndx = get(wide ? 0x3e : 0x32, 2);
-  parts found;
-  if (shoff == 0 || shnum == 0 || shstrndx >= shnum) return found;
-  const auto header = [&](uint64_t index) { return shoff + index * shentsize; };
-  const auto offset_of = [&](uint64_t h) { return wide ? get(h + 0x18, 8) : get(h + 0x10, 4); };
-  const auto size_of = [&](uint64_t h) { return wide ? get(h + 0x20, 8) : get(h + 0x14, 4); };
-  const uint64_t names = offset_of(header(shstrndx));
-  constexpr uint64_t k_nobits = 8;
-  for (uint64_t i = 0; i < shnum; ++i) {
-    const uint64_t h = header(i);
-    const uint64_t name_at = names + get(h, 4);
-    if (name_at >= data.size()) fail("ELF section name lies outside the file");
-    const std::string_view name(data.data() + name_at, strnlen(data.data() + name_at, data.size() - name_at));
-    if (!name.starts_with(k_magic)) continue;
-    const uint64_t offset = offset_of(h);
-    const uint64_t size = get(h + 4, 4) == k_nobits ? 0 : size_of(h);
-    if (offset > data.size() || size > data.size() - offset) fail("ELF section runs past the end of the file");
-    found[std::string(name.substr(k_magic.size()))] = std::string(data.substr(offset, size));
-  }
+  std::string error;
+  std::optional<parts> found = standin_elf_sections(data, k_magic, error);
+  if (!error.empty()) fail(error);
   return found;
 }
 
@@ -479,12 +451,27 @@ int check_section(const request& r) {
   return 1;
 }
 
+// The symbols that a device part of LLVM bitcode defines for other modules, each followed by a NUL
+// byte; nothing for a part of any other form.
+std::string device_symbols(const std::string& part) {
+  if (!standin_is_bitcode(read_file(part))) return std::string();
+  std::string listing;
+  if (standin_run_capture({KVC_BUNDLER_LLVM_NM, "--quiet", "--defined-only", "--extern-only",
+                           "--format=just-symbols", part},
+                          listing) != 0)
+    fail("'" + std::string(KVC_BUNDLER_LLVM_NM) + "' failed on '" + part + "'");
+  std::string symbols;
+  for (const std::string& name : standin_lines(listing)) symbols += name + '\0';
+  return symbols;
+}
+
 void bundle(const request& r) {
   const std::string& output = r.outputs[0];
   if (r.type->layout == layout_kind::LAYOUT_KIND_ARCHIVE) fail("archives are only unbundled");
   if (r.type->layout == layout_kind::LAYOUT_KIND_OBJECT) {
     std::vector<std::string> cmd = {KVC_BUNDLER_OBJCOPY};
     std::string host;
+    scratch_files scratch;
     for (size_t i = 0; i < r.targets.size(); ++i) {
       if (is_host(r.targets[i])) {
         host = r.inputs[i];
@@ -493,6 +480,15 @@ void bundle(const request& r) {
       const std::string name = section_name(r.targets[i]);
       cmd.push_back("--add-section=" + name + "=" + r.inputs[i]);
       cmd.push_back("--set-section-flags=" + name + "=readonly,exclude");
+      // The symbols go where the linker keeps them, so that a host link tells which are needed.
+      const std::string symbols = device_symbols(r.inputs[i]);
+      if (symbols.empty()) continue;
+      const std::string dir = !r.base_temp_dir.empty() ? r.base_temp_dir : dir_of(output);
+      const std::string list = scratch.make(dir, "symbols", ".txt");
+      write_file(list, symbols);
+      const std::string list_name = std::string(k_offload_symbols_section) + r.targets[i];
+      cmd.push_back("--add-section=" + list_name + "=" + list);
+      cmd.push_back("--set-section-flags=" + list_name + "=readonly");
     }
     if (host.empty()) fail("bundling objects needs a host target");
     cmd.push_back(host);

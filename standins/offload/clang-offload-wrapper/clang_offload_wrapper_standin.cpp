@@ -16,12 +16,6 @@
 //
 // KVC_STANDIN_LOG: one JSON line per run (argv after response-file expansion, cwd).
 // KVC_STANDIN_FAIL naming "clang-offload-wrapper": status 1 without writing anything.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -74,67 +68,15 @@ bool table_code_files(const std::string& text, std::vector<std::string>& files) 
   return true;
 }
 
-// Bytes as an LLVM IR "c" string: printable ASCII as it is, the rest as \XX.
-std::string ir_bytes(std::string_view bytes) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out = "c\"";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += '\\';
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    }
-  }
-  return out + '"';
-}
-
 // A constant [N x i8] global (private to the object) and the entry that keeps it in llvm.compiler.used.
 void add_global(std::string& ir, std::vector<std::string>& used, const std::string& name,
                 std::string_view bytes, const std::string& section) {
   const std::string type = "[" + std::to_string(bytes.size()) + " x i8]";
   ir += "@" + name + " = internal constant " + type + " " +
-        (bytes.empty() ? std::string("zeroinitializer") : ir_bytes(bytes));
+        (bytes.empty() ? std::string("zeroinitializer") : "c" + standin_ir_quoted(bytes));
   if (!section.empty()) ir += ", section \"" + section + "\", align 8";
   ir += "\n";
   used.push_back("i8* bitcast (" + type + "* @" + name + " to i8*)");
-}
-
-// Runs "llvm-as - -o output" with text on its standard input; its status, or 1.
-int assemble(const std::string& text, const std::string& output) {
-  int fds[2];
-  if (pipe(fds) != 0) return refuse(std::string("pipe: ") + std::strerror(errno), 1);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return refuse(std::string("fork: ") + std::strerror(errno), 1);
-  if (pid == 0) {
-    dup2(fds[0], 0);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string out_arg = output;
-    char* av[] = {const_cast<char*>("llvm-as"), const_cast<char*>("-"), const_cast<char*>("-o"),
-                  const_cast<char*>(out_arg.c_str()), nullptr};
-    execvp(av[0], av);
-    std::fprintf(stderr, "cannot run 'llvm-as': %s\n", std::strerror(errno));
-    _exit(127);
-  }
-  close(fds[0]);
-  // llvm-as may stop reading early when it fails; its status then tells.
-  signal(SIGPIPE, SIG_IGN);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fds[1]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace
@@ -205,5 +147,5 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < used.size(); ++i) ir += (i ? ", " : "") + used[i];
     ir += "], section \"llvm.metadata\"\n";
   }
-  return assemble(ir, output);
+  return standin_run_feed({"llvm-as", "-", "-o", output}, ir);
 }

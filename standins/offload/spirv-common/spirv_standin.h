@@ -1,6 +1,6 @@
 // What the SPIR-V tool stand-ins share besides the common tool helpers: the log line and the
-// failure switch, running a real tool, the SPIR-V and bitcode magic numbers, and the copy that
-// stands in for ahead-of-time compiling.
+// failure switch, running a real tool, the SPIR-V magic number, and the copy that stands in for
+// ahead-of-time compiling.
 #pragma once
 
 #include <sys/wait.h>
@@ -68,12 +68,6 @@ inline bool is_spirv(std::string_view data) {
   const uint32_t little = b(0) | b(1) << 8 | b(2) << 16 | static_cast<uint32_t>(b(3)) << 24;
   const uint32_t big = b(3) | b(2) << 8 | b(1) << 16 | static_cast<uint32_t>(b(0)) << 24;
   return little == 0x07230203u || big == 0x07230203u;
-}
-
-// LLVM bitcode: the raw "BC" 0xC0DE magic or the wrapper header 0x0B17C0DE.
-inline bool is_bitcode(std::string_view data) {
-  return data.substr(0, 4) == std::string_view("BC\xC0\xDE", 4) ||
-         data.substr(0, 4) == std::string_view("\xDE\xC0\x17\x0B", 4);
 }
 
 // What the ahead-of-time compilers do here: the SPIR-V input copied to the output. 0, or 1 with

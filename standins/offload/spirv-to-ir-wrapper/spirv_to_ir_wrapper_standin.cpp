@@ -3,10 +3,10 @@
 //
 //   spirv-to-ir-wrapper input -o output [-skip-unknown-input]
 //
-// SPIR-V input (its magic number 0x07230203) is read back by llvm-spirv-14 -r; bitcode is copied;
-// an empty file gives an empty file. Anything else is refused with status 1, or copied as it is
-// with "-skip-unknown-input". A command line of any other form gets one line on standard error
-// and status 2.
+// SPIR-V input (its magic number 0x07230203) is read back by llvm-spirv-14 -r; anything else
+// (bitcode, the object code of a target that is no SPIR-V one, a list of files) is copied as it is,
+// an empty file giving an empty file. "-skip-unknown-input" is taken and changes nothing here. A
+// command line of any other form gets one line on standard error and status 2.
 //
 // KVC_STANDIN_LOG: one JSON line per run (argv after response-file expansion, cwd).
 // KVC_STANDIN_FAIL naming "spirv-to-ir-wrapper": status 1 without writing anything.
@@ -32,13 +32,12 @@ int main(int argc, char** argv) {
   if (!spirv_standin::start(k_tool, args, [](standin_log_line&) {})) return 1;
 
   std::string input, output;
-  bool skip_unknown = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-o" && i + 1 < args.size() && output.empty()) {
       output = args[++i];
     } else if (a == "-skip-unknown-input") {
-      skip_unknown = true;
+      continue;
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
       input = a;
     } else {
@@ -52,8 +51,6 @@ int main(int argc, char** argv) {
   std::string data;
   if (!spirv_standin::read_file(input, data)) return refuse("cannot read '" + input + "'", 1);
   if (spirv_standin::is_spirv(data)) return spirv_standin::run({"llvm-spirv-14", "-r", input, "-o", output});
-  if (!data.empty() && !spirv_standin::is_bitcode(data) && !skip_unknown)
-    return refuse("'" + input + "' is neither SPIR-V nor LLVM bitcode", 1);
   if (!spirv_standin::write_file(output, data)) return refuse("cannot write '" + output + "'", 1);
   return 0;
 }

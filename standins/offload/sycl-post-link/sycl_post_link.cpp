@@ -10,14 +10,17 @@
 // (llvm-extract --recursive, so each keeps what it calls), in the order llvm-nm lists them; with
 // any other split, or none, one module, a copy of the input. A row's symbols file lists the
 // functions its module defines for outside callers, one per line; its properties file is empty.
+// A copy leaves out the global by which a dependency module kept library code in the device link
+// (offload_deps.h; llvm-extract --delete), which the SPIR-V translator cannot take.
 //
 // Taken and without further effect: "-split=auto", "-split=source", "-symbols",
 // "-emit-exported-symbols", "-emit-param-info", "-spec-const=native", "-split-esimd",
 // "-lower-esimd", "-device-globals", "--ompoffload-link-entries", "--ompoffload-sort-entries",
 // "--ompoffload-make-globals-static", "--ompoffload-explicit-simd" and "-O0" to "-O3". Any other
 // option, or a missing input or output, gets one line on standard error and status 2; a failing
-// llvm-nm or llvm-extract status 1. Nothing is left behind when a run fails. "@file" arguments
-// are expanded; llvm-nm and llvm-extract are found on PATH and run with argument vectors.
+// llvm-nm or llvm-extract, or an output that cannot be written, status 1. Nothing is left behind
+// when a run fails. "@file" arguments are expanded; llvm-nm and llvm-extract are found on PATH
+// and run with argument vectors.
 //
 // KVC_STANDIN_LOG: one JSON line per run (argv, cwd). KVC_STANDIN_FAIL naming "sycl-post-link":
 // status 1 and no output.
@@ -26,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "offload_deps.h"
 #include "standin_log.h"
 #include "standin_tool.h"
 
@@ -63,21 +67,38 @@ class written_files {
   std::vector<std::string> paths_;
 };
 
-// The functions input defines with external linkage (llvm-nm types T and W), into names; false when
-// llvm-nm fails.
-bool external_functions(const std::string& input, std::vector<std::string>& names) {
+// The functions input defines with external linkage (llvm-nm types T and W), into names, and
+// whether it holds the global of a dependency module; false when llvm-nm fails.
+bool external_functions(const std::string& input, std::vector<std::string>& names, bool& has_deps) {
   std::string listing;
-  if (standin_run_capture({"llvm-nm", "--defined-only", "--extern-only", "--format=posix", input},
-                          listing) != 0)
+  if (standin_run_capture(
+          {"llvm-nm", "--quiet", "--defined-only", "--extern-only", "--format=posix", input}, listing) != 0)
     return false;
   // POSIX form: "<name> <type> <value> <size>".
+  has_deps = false;
   for (const std::string& line : standin_lines(listing)) {
     const size_t blank = line.find(' ');
     if (blank == std::string::npos || blank + 1 >= line.size()) continue;
     const char type = line[blank + 1];
     if (type == 'T' || type == 'W') names.push_back(line.substr(0, blank));
+    if (std::string_view(line).substr(0, blank) == k_offload_deps_global) has_deps = true;
   }
   return true;
+}
+
+// Copies the module of input (its bytes in module) to path, without the dependency module's
+// global when it has one; false, with one line on standard error, when that fails.
+bool copy_module(const std::string& input, const std::string& module, bool has_deps,
+                 const std::string& path) {
+  if (has_deps) {
+    const std::string glob = "--glob=" + std::string(k_offload_deps_global);
+    if (standin_run({"llvm-extract", "--delete", glob, input, "-o", path}) == 0) return true;
+    std::fprintf(stderr, "%s (stand-in): llvm-extract failed on '%s'\n", k_tool, input.c_str());
+    return false;
+  }
+  if (standin_write_file(path, module)) return true;
+  std::fprintf(stderr, "%s (stand-in): cannot write '%s'\n", k_tool, path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -113,15 +134,15 @@ int main(int argc, char** argv) {
 
   std::string module;
   if (!standin_read_file(input, module)) return refuse("cannot read '" + input + "'");
-  if (ir_only) {
-    if (standin_write_file(output, module)) return 0;
-    std::remove(output.c_str());
-    return refuse("cannot write '" + output + "'");
-  }
-
   std::vector<std::string> functions;
-  if (!external_functions(input, functions)) {
+  bool has_deps = false;
+  if (!external_functions(input, functions, has_deps)) {
     std::fprintf(stderr, "%s (stand-in): llvm-nm failed on '%s'\n", k_tool, input.c_str());
+    return 1;
+  }
+  if (ir_only) {
+    if (copy_module(input, module, has_deps, output)) return 0;
+    std::remove(output.c_str());
     return 1;
   }
 
@@ -147,8 +168,8 @@ int main(int argc, char** argv) {
       if (!ok) std::fprintf(stderr, "%s (stand-in): llvm-extract failed for '%s'\n", k_tool, functions[n].c_str());
     } else {
       for (const std::string& f : functions) symbols += f + "\n";
-      ok = files.write(code, module);
-      if (!ok) std::fprintf(stderr, "%s (stand-in): cannot write '%s'\n", k_tool, code.c_str());
+      files.note(code);
+      ok = copy_module(input, module, has_deps, code);
     }
     if (ok && !(files.write(props, "") && files.write(syms, symbols))) {
       std::fprintf(stderr, "%s (stand-in): cannot write the files of '%s'\n", k_tool, base.c_str());
