@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
@@ -312,17 +313,25 @@ int cmdl_collect_clang_args() {
     if (work.items[i][0] == '-' && hd_classify_logo(work.items[i] + 1) == 2) g_banner_only = 1;
 
   g_collecting_passthrough = 1;
+  std::vector<const char*> inputs;
+  const char* output = nullptr;
   for (uint32_t i = 0; i < work.count;) {
     const char* item = work.items[i];
     if (item[0] != '-' || hu_is_readable(item)) {
       g_banner_only = 0;
       av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
+      inputs.push_back(item);
       ++i;
       continue;
     }
     const char* text = item + 1;
     const matched_item m = match_item(&work, i);
     const int collected = m.row;
+    // "-o name" or "-oname": the row matched no more than the letter.
+    if (std::strcmp(text, "o") == 0 && m.last > static_cast<int>(i))
+      output = m.next;
+    else if (text[0] == 'o' && m.value == text + 1)
+      output = m.value;
     // The joined "-X...-target=t" option goes on as the two items the user wrote.
     const int last = m.last + (m.joins_next ? 1 : 0);
 
@@ -343,6 +352,10 @@ int cmdl_collect_clang_args() {
     }
     i = static_cast<uint32_t>(last) + 1;
   }
+  // The handed-over run would write its output over an input: refused before it starts.
+  if (output != nullptr && std::strcmp(output, "-") != 0)
+    for (const char* input : inputs)
+      if (hu_same_file(input, output)) du_cmdline_error(msg_id::input_file_same_as_output_file, output);
   g_collecting_passthrough = 0;
   g_current_arg_file = nullptr;
   av_free(&work);
