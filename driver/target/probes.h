@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +22,20 @@ constexpr uint8_t PROBE_CACHE_LIBGCC_DIR = 0x10;
 constexpr uint8_t PROBE_CACHE_LDD_VERSION = 0x20;
 constexpr uint8_t PROBE_CACHE_PROGRAM_DIRS = 0x40;
 
+// The answers of a gcc probe, one for each compiler asked (its path as given): the prescan asks
+// gcc, a C++ run g++, and "-gcc-name"/"-gxx-name" another compiler, and none of them answers for
+// another.
+using probe_answers = std::map<std::string, std::string>;
+
 extern uint8_t g_probe_cache_flags;
-extern char* g_probe_library_dirs;
+extern probe_answers g_probe_library_dirs;
 extern char* g_probe_ld_version;
-extern char* g_probe_dashv_file;
-extern char* g_probe_searchdirs_file;
-extern char* g_probe_libgcc_dir;
+extern probe_answers g_probe_dashv_file;
+extern probe_answers g_probe_searchdirs_file;
+extern probe_answers g_probe_libgcc_dir;
 extern char* g_probe_ldd_version;
-extern char* g_probe_program_dirs;
-extern char* g_probe_dynamic_library_dirs;  // kept for the whole run once found
+extern probe_answers g_probe_program_dirs;
+extern probe_answers g_probe_dynamic_library_dirs;  // kept for the whole run once found
 extern char* g_saved_language;
 extern char* g_saved_lang;
 extern char* g_saved_lc_all;

@@ -58,7 +58,7 @@ void fresh_pass() {
   g_standalone_cache_in_use = 0;
   g_standalone_cache = nullptr;
   g_gcc_lib_dir = nullptr;
-  g_probe_libgcc_dir = nullptr;
+  g_probe_libgcc_dir.clear();
   g_gcc_lib_include_dir = nullptr;
   g_crt_dir_fixed = 0;
   g_dev_usr_root = nullptr;

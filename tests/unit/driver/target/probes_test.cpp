@@ -163,7 +163,7 @@ TEST(probes, clang_versions) {
   EXPECT_EQ(hu_clang_version(failing.c_str(), 0), nullptr);
 }
 
-TEST(probes, one_probe_per_pass) {
+TEST(probes, one_probe_per_pass_and_compiler) {
   temp_dir d;
   const std::string count = d.path() + "/count";
   const std::string gcc = d.tool("gcc", "echo run >> " + count + "; exec gcc \"$@\"");
@@ -175,11 +175,22 @@ TEST(probes, one_probe_per_pass) {
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   EXPECT_EQ(shell_output("wc -l < " + count), "2");
+  // Another compiler of the same pass is asked for itself, once, and answers for itself.
+  const std::string other = d.tool(
+      "other", "echo run >> " + count +
+                   "; gcc \"$@\" 2>&1 | sed 's/gcc version [0-9][0-9.]*/gcc version 9.3.0/'");
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
+  EXPECT_EQ(take(hu_gcc_version_string(gcc.c_str(), nullptr, 1)),
+            shell_output("gcc -dumpfullversion"));
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
+  EXPECT_NE(hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0), nullptr);
+  hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0);
+  EXPECT_EQ(shell_output("wc -l < " + count), "4");
   // The pass reset clears the flags: the next pass probes again, with a new file.
   g_probe_cache_flags = 0;
   const std::string second = hu_gcc_dashv_file(gcc.c_str(), 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
-  EXPECT_EQ(shell_output("wc -l < " + count), "4");
+  EXPECT_EQ(shell_output("wc -l < " + count), "6");
   EXPECT_NE(first, second);
 }
 
@@ -276,13 +287,11 @@ TEST(probes, prepared_listings) {
   EXPECT_STREQ(hu_gcc_program_dirs("gcc", listing.c_str(), nullptr, 1, 0), "=/p1/:/p2");
   EXPECT_EQ(take(hu_gnu_header_dirs("gcc", listing.c_str(), 1)), "/i1:/i2");
   EXPECT_EQ(take(hu_gcc_version_string("gcc", listing.c_str(), 1)), "11.4.0");
-  du_free(g_probe_dynamic_library_dirs);
-  g_probe_dynamic_library_dirs = nullptr;
+  g_probe_dynamic_library_dirs.clear();
   EXPECT_STREQ(hu_dynamic_library_dirs("gcc", listing.c_str(), 1), "/d1:/d2");
   // Kept for the run: a later call with another file answers the same.
   EXPECT_STREQ(hu_dynamic_library_dirs("gcc", "/no/such/file", 1), "/d1:/d2");
-  du_free(g_probe_dynamic_library_dirs);
-  g_probe_dynamic_library_dirs = nullptr;
+  g_probe_dynamic_library_dirs.clear();
   g_probe_cache_flags = 0;
 }
 
@@ -338,8 +347,7 @@ TEST(probes, configure_flags_and_target_os) {
                      "\nConfigured with: ../src/configure -v --prefix=" + d.path() +
                      "/usr --with-gxx-include-dir=/usr/include/c++/kvc-none --target=x86_64-a "
                      "--target=x86_64-z\nagain --target=x86_64-b\nTarget: x86_64-unknown-freebsd\n");
-    du_free(g_probe_dashv_file);
-    g_probe_dashv_file = du_strdup(listing.c_str());
+    g_probe_dashv_file = {{"gcc", listing}};
     g_probe_cache_flags = PROBE_CACHE_DASHV_FILE;
     g_target_os_kind = TARGET_OS_KIND_SVR4;
     testing::internal::CaptureStderr();
