@@ -8,14 +8,12 @@
 import argparse
 import collections
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-from bench_runs import timed_run
+from bench_runs import programs_started, timed_run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n'
@@ -23,18 +21,6 @@ SOURCE = '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n'
 
 def one_run(argv, cwd, env):
     return timed_run(argv, cwd, env, "link_bench")
-
-
-def programs_started(argv, cwd, env):
-    strace = shutil.which("strace")
-    if not strace:
-        return None
-    trace = [strace, "-f", "-qq", "-s", "4096", "-e", "trace=execve", "-e", "signal=none"]
-    out = subprocess.run([*trace, *argv], cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True)
-    calls = [line for line in out.stderr.splitlines() if "execve(" in line and "= 0" in line]
-    # "[pid N] execve("/usr/bin/gcc", ["gcc", "-###", ...], ...) = 0": the argument list.
-    return [line.split("execve(", 1)[1].split("[", 1)[1].split("]", 1)[0] for line in calls[1:]]
 
 
 def show_programs(who, started):
