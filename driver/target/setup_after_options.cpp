@@ -206,7 +206,7 @@ void push_gnu_include(const std::string& dir) {
 
 }  // namespace
 
-void td_setup_after_options() {
+void td_setup_after_options(bool gnu_tools) {
   settle_dev_usr_root();
   settle_data_model();
   if (is_64bit()) {
@@ -222,7 +222,7 @@ void td_setup_after_options() {
   td_apply_platform_config();
   td_apply_tool_prefix(opt_gnu_prefix);
   td_prepend_path_env(opt_i_exec_path);
-  td_setup_gnu_tools();
+  if (gnu_tools) td_setup_gnu_tools();
   settle_dependency_output();
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_fsycl) g_link_cxx_runtime = 1;
 }
