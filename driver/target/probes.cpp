@@ -371,6 +371,16 @@ const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
 
 // ---- Readers -----------------------------------------------------------------------------
 
+namespace {
+
+// The "-###" listing a reader takes: the prepared file when it is readable (the standalone
+// cache holds the listing), else the probe's.
+const char* dashv_listing(const char* gcc, const char* file, int word_size) {
+  return file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
+}
+
+}  // namespace
+
 char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot, int word_size,
                          int data_model) {
   const char* path = file != nullptr && hu_is_readable_file(file)
@@ -478,26 +488,24 @@ char* hu_gcc_include_search_list(const char* gcc, int word_size) {
   return copy_or_null(joined);
 }
 
-char* hu_gcc_configured_target(const char* gcc, int word_size) {
-  return copy_or_null(configured_flag(hu_gcc_dashv_file(gcc, word_size), "--target="));
+char* hu_gcc_configured_target(const char* gcc, const char* file, int word_size) {
+  return copy_or_null(configured_flag(dashv_listing(gcc, file, word_size), "--target="));
 }
 
-char* hu_gcc_configured_ld(const char* gcc, int word_size, const char* dflt) {
+char* hu_gcc_configured_ld(const char* gcc, const char* file, int word_size, const char* dflt) {
   const std::optional<std::string> v =
-      configured_flag(hu_gcc_dashv_file(gcc, word_size), "--with-ld=");
+      configured_flag(dashv_listing(gcc, file, word_size), "--with-ld=");
   return v ? du_copy(*v) : dflt != nullptr ? du_strdup(dflt) : nullptr;
 }
 
-char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt) {
+char* hu_gcc_configured_as(const char* gcc, const char* file, int word_size, const char* dflt) {
   const std::optional<std::string> v =
-      configured_flag(hu_gcc_dashv_file(gcc, word_size), "--with-as=");
+      configured_flag(dashv_listing(gcc, file, word_size), "--with-as=");
   return v ? du_copy(*v) : dflt != nullptr ? du_strdup(dflt) : nullptr;
 }
 
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
-  const char* path =
-      file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
-  const std::optional<lines> all = read_lines(path);
+  const std::optional<lines> all = read_lines(dashv_listing(gcc, file, word_size));
   if (!all) return nullptr;
   for (const std::string& line : *all) {
     const size_t at = line.find("gcc version");
@@ -511,9 +519,9 @@ char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
   return nullptr;
 }
 
-target_os_kind hu_gcc_target_os(const char* gcc, int word_size) {
+target_os_kind hu_gcc_target_os(const char* gcc, const char* file, int word_size) {
   const target_os_kind current = g_target_os_kind;
-  const std::optional<lines> all = read_lines(hu_gcc_dashv_file(gcc, word_size));
+  const std::optional<lines> all = read_lines(dashv_listing(gcc, file, word_size));
   if (!all) return current;
   for (const std::string& line : *all) {
     if (!contains(line, "Target: ")) continue;

@@ -75,11 +75,11 @@ const char* hu_gcc_program_dirs(const char* gcc, const char* file, const char* s
 const char* hu_dynamic_library_dirs(const char* gcc, const char* file, int word_size);
 char* hu_gnu_header_dirs(const char* gcc, const char* file, int word_size);
 char* hu_gcc_include_search_list(const char* gcc, int word_size);
-char* hu_gcc_configured_target(const char* gcc, int word_size);
-char* hu_gcc_configured_ld(const char* gcc, int word_size, const char* dflt);
-char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt);
+char* hu_gcc_configured_target(const char* gcc, const char* file, int word_size);
+char* hu_gcc_configured_ld(const char* gcc, const char* file, int word_size, const char* dflt);
+char* hu_gcc_configured_as(const char* gcc, const char* file, int word_size, const char* dflt);
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size);
-target_os_kind hu_gcc_target_os(const char* gcc, int word_size);
+target_os_kind hu_gcc_target_os(const char* gcc, const char* file, int word_size);
 char* hu_gcc_cxx_include_dir(const char* gcc, const char* isysroot, const char* default_dir,
                              int word_size);
 char* hu_gcc_dashv_query(const char* gcc, const argvec* items, const char* key, char** out_line);

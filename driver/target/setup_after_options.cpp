@@ -317,9 +317,11 @@ void td_setup_gnu_tools() {
     const auto is_default = [](const char* tool, const char* dflt) {
       return tool != nullptr && dflt != nullptr && std::strcmp(tool, dflt) == 0;
     };
-    g_linker_tool = hu_gcc_configured_ld(gcc, g_target_word_size, g_linker_tool);
+    g_linker_tool =
+        hu_gcc_configured_ld(gcc, g_standalone_cache, g_target_word_size, g_linker_tool);
     if (is_default(g_linker_tool, g_default_linker)) g_linker_tool = in_program_dirs(g_linker_tool);
-    g_assembler_tool = hu_gcc_configured_as(gcc, g_target_word_size, g_assembler_tool);
+    g_assembler_tool =
+        hu_gcc_configured_as(gcc, g_standalone_cache, g_target_word_size, g_assembler_tool);
     if (is_default(g_assembler_tool, g_default_assembler))
       g_assembler_tool = in_program_dirs(g_assembler_tool);
     if (g_objcopy_tool != nullptr) g_objcopy_tool = in_program_dirs(g_objcopy_tool);

@@ -170,7 +170,7 @@ TEST(probes, one_probe_per_pass_and_compiler) {
   g_probe_cache_flags = 0;
   const std::string first = hu_gcc_dashv_file(gcc.c_str(), 1);
   hu_gcc_dashv_file(gcc.c_str(), 1);
-  char* target = hu_gcc_configured_target(gcc.c_str(), 1);
+  char* target = hu_gcc_configured_target(gcc.c_str(), nullptr, 1);
   du_free(target);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
@@ -233,10 +233,10 @@ TEST(probes, real_gcc_readers) {
   std::string expected_libs = libs;
   if (!expected_libs.empty() && expected_libs.back() == '/') expected_libs.pop_back();
   EXPECT_EQ(str(hu_gcc_library_dirs("gcc", nullptr, nullptr, 1, 0)), expected_libs);
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), shell_output("gcc -dumpmachine"));
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), shell_output("gcc -dumpmachine"));
   EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, 1)), shell_output("gcc -dumpfullversion"));
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", 1, "ld")), "ld");
-  EXPECT_EQ(hu_gcc_target_os("gcc", 1), g_target_os_kind);
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
+  EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), g_target_os_kind);
 
   const std::string includes = take(hu_gcc_include_search_list("gcc", 1));
   EXPECT_NE(includes.find("/usr/include"), std::string::npos) << includes;
@@ -278,9 +278,17 @@ TEST(probes, prepared_listings) {
       "includes: /i1:/i2\n"
       "includes: /later\n"
       "dynamic-library: /d1:/d2/\n"
-      "Target: x86_64-linux-gnu\n"
+      "Target: x86_64-unknown-freebsd13.0\n"
+      "Configured with: ../configure --target=x86_64-f --with-ld=/f/ld --with-as=/f/as\n"
       "gcc version 11.4.0 (Ubuntu 11.4.0-1ubuntu1~22.04)\n");
   g_probe_cache_flags = 0;
+  // The prepared "-###" part answers: the compiler named is never started.
+  const char* gcc = "/no/such/gcc";
+  EXPECT_EQ(take(hu_gcc_configured_target(gcc, listing.c_str(), 1)), "x86_64-f");
+  EXPECT_EQ(take(hu_gcc_configured_ld(gcc, listing.c_str(), 1, "ld")), "/f/ld");
+  EXPECT_EQ(take(hu_gcc_configured_as(gcc, listing.c_str(), 1, "as")), "/f/as");
+  EXPECT_EQ(hu_gcc_target_os(gcc, listing.c_str(), 1), TARGET_OS_KIND_FREEBSD);
+  EXPECT_EQ(g_probe_dashv_file.count(gcc), 0u);
   EXPECT_EQ(take(hu_gcc_install_dir("gcc", listing.c_str(), nullptr, 1, 0)), "/second");
   EXPECT_STREQ(hu_gcc_library_dirs("gcc", listing.c_str(), nullptr, 1, 0),
                "=/usr/lib/gcc/x86_64-linux-gnu/11/:/lib");
@@ -351,15 +359,15 @@ TEST(probes, configure_flags_and_target_os) {
     g_probe_cache_flags = PROBE_CACHE_DASHV_FILE;
     g_target_os_kind = TARGET_OS_KIND_SVR4;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(hu_gcc_target_os("gcc", 1), c.expected) << c.target;
+    EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), c.expected) << c.target;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("#10434: Android* target is not supported") != std::string::npos, c.warns)
         << err;
   }
   // The first flag of a line, the last line that has one.
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), "x86_64-b");
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", 1, "ld")), "ld");
-  EXPECT_EQ(take(hu_gcc_configured_as("gcc", 1, nullptr)), "(null)");
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), "x86_64-b");
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
+  EXPECT_EQ(take(hu_gcc_configured_as("gcc", nullptr, 1, nullptr)), "(null)");
   // The prefix and the directory are joined without a separator: <prefix>/usr/include/...
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)), "(null)");
   shell_output("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");
