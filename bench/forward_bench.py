@@ -13,6 +13,8 @@ import sys
 import tempfile
 import time
 
+from bench_runs import programs_started
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -26,17 +28,6 @@ def time_runs(argv, runs, cwd):
         if status != 0:
             sys.exit(f"forward_bench: {' '.join(argv)} failed with status {status}")
     return statistics.median(times) * 1000.0
-
-
-# The programs a run starts (execve calls after its own), or None without strace.
-def programs_started(argv, cwd):
-    strace = shutil.which("strace")
-    if not strace:
-        return None
-    out = subprocess.run([strace, "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", *argv],
-                         cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    calls = [line for line in out.stderr.splitlines() if "execve(" in line and "= 0" in line]
-    return [line.split('"')[1] for line in calls[1:]]
 
 
 def main():
@@ -66,7 +57,7 @@ def main():
         for _, argv in commands:  # warm the caches
             time_runs(argv, 5, tree)
         medians = {name: time_runs(argv, args.runs, tree) for name, argv in commands}
-        started = programs_started(commands[0][1], tree)
+        started = programs_started(commands[0][1], tree, None)
 
     kvc = medians["kvcpp -c x.cpp"]
     direct = medians["adapter -c x.cpp"]
@@ -77,7 +68,8 @@ def main():
         print(f"| {name} | {ms:.2f} |")
     print(f"\nkvcpp / adapter: {kvc / direct:.2f}x; kvcpp - adapter: {kvc - direct:.2f} ms")
     if started is not None:
-        print(f"programs kvcpp started: {len(started)} ({', '.join(started)})")
+        paths = [argv.split(",", 1)[0].strip('"') for argv in started]
+        print(f"programs kvcpp started: {len(started)} ({', '.join(paths)})")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from bench_runs import programs_started
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -22,18 +24,6 @@ def one_run(argv, cwd, env):
     start = time.perf_counter()
     subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - start
-
-
-def programs_started(argv, cwd, env):
-    strace = shutil.which("strace")
-    if not strace:
-        return None
-    out = subprocess.run([strace, "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", *argv],
-                         cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         text=True)
-    calls = [line for line in out.stderr.splitlines() if "execve(" in line and "= 0" in line]
-    # "[pid N] execve("/usr/bin/gcc", ["gcc", "-###", ...], ...) = 0": the argument list.
-    return [line.split("execve(", 1)[1].split("[", 1)[1].split("]", 1)[0] for line in calls[1:]]
 
 
 def main():

@@ -68,15 +68,6 @@ void set_locale() {
   std::setlocale(LC_ALL, contains(chosen, "UTF-8") ? "" : "en_US.UTF-8");
 }
 
-// Symbolic links to the driver lead to the real installation.
-void resolve_bin_dir() {
-  if (g_bin_dir == nullptr || opt_canonical_prefixes == 0) return;
-  const std::string path = std::string(g_bin_dir) + "/" + g_program_name;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return;
-  g_bin_dir = du_dirname_copy(resolved);
-}
-
 void set_nlspath() {
   char* pattern = du_path_join(g_install_root, "lib/kv32/locale/%L/%N");
   const char* old = std::getenv("NLSPATH");
@@ -314,7 +305,6 @@ void drv_start_up_options(int argc, char** argv) {
   opt_reset_defaults();
   opt_V = hu_driver_is_cl() && !hu_driver_is_cxx();
   cmdl_prescan(argc, argv, true);
-  resolve_bin_dir();
   hd_locate_tools();
   char* parent = du_path_dotdot(g_bin_dir);
   g_install_root =

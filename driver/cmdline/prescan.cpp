@@ -1,6 +1,7 @@
 // The prescan: a quick pass over a copy of the arguments that settles the switches needed before
 // the option table is consulted (family, forwarding, SYCL, word size, echo, diagnostic lists).
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,12 +12,14 @@
 #include "options/offload.h"
 #include "options/options.h"
 #include "support/argvects.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
 #include "target/banner.h"
+#include "target/gcc_toolchain.h"
 #include "target/host_defaults.h"
 #include "target/host_setup.h"
 #include "target/llvm_triple.h"
@@ -33,6 +36,11 @@ argvec s_inputs;
 bool s_diag_file_chosen = false;
 // The platform handling skipped the host probe.
 bool s_skip_probe = false;
+// What the command line says of the standalone cache: "-standalone" writes it afresh (1),
+// "-no-standalone" ignores it (0), -1 when it says nothing; and whether "-x c++-header" makes
+// the compile C++.
+int s_standalone = -1;
+bool s_cxx_header = false;
 bool s_platform_saved = false;
 target_os_kind s_saved_os_kind = TARGET_OS_KIND_SVR4;
 uint32_t s_saved_platform_mask = 0;
@@ -221,6 +229,11 @@ void prescan_option(const char* item, const char* next) {
   const std::string_view t = text;
   const bool llvm = g_driver_family == DRIVER_FAMILY_KIND_LLVM;
 
+  if (t == "standalone") s_standalone = 1;
+  if (t == "standalone-" || t == "no-standalone") s_standalone = 0;
+  if (t == "x" && next != nullptr) s_cxx_header = std::strcmp(next, "c++-header") == 0;
+  if (t == "xc++-header") s_cxx_header = true;
+
   if (int c = hd_classify_use_ld(text)) opt_use_ld = c == 1 ? 1 : 0;
   if (int c = hd_classify_logo(text)) opt_V = c == 2 ? 1 : 0;
   if (t == "w") g_warning_level = 1;
@@ -311,19 +324,45 @@ void prescan_option(const char* item, const char* next) {
   if (starts_with(t, "i_version=") || starts_with(t, "Q_version=")) opt_i_version = du_strdup(text + 10);
 }
 
+// Symbolic links to the driver lead to the real installation, unless "no-canonical-prefixes"
+// keeps the folder it was started from.
+void resolve_bin_dir() {
+  if (g_bin_dir == nullptr || opt_canonical_prefixes == 0) return;
+  const std::string path = std::string(g_bin_dir) + "/" + g_program_name;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return;
+  g_bin_dir = du_dirname_copy(resolved);
+}
+
+// The standalone cache the first pass will read, as the command line says (the pass loop
+// chooses it by the same rule): null when there is none to read or the run writes it afresh.
+char* first_pass_standalone_cache() {
+  if (s_standalone == 0 || s_standalone == 1) return nullptr;
+  char* path = td_standalone_cache_path(g_cxx_mode || s_cxx_header);
+  if (hu_is_readable_file(path)) return path;
+  du_free(path);
+  return nullptr;
+}
+
 // The GNU compiler whose target names the OS kind: -gcc-name, else the target's default,
-// behind -gnu-prefix and, with -cxxlib=, in that installation's bin directory.
+// behind -gnu-prefix and, with -cxxlib=, in that installation's bin directory. The standalone
+// cache, which holds that compiler's listing, answers in its place.
 void probe_host_os() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && g_target.environment == TRIPLE_ENV_KIND_ANDROID)
     du_warning_once(msg_id::android_not_supported);
   std::string name = opt_gcc_name != nullptr ? opt_gcc_name : g_default_gcc != nullptr ? g_default_gcc : "gcc";
   if (opt_gnu_prefix != nullptr) name = std::string(opt_gnu_prefix) + name;
   if (opt_cxxlib_dir != nullptr) name = std::string(opt_cxxlib_dir) + "/bin/" + name;
-  g_target_os_kind = static_cast<target_os_kind>(hu_gcc_target_os(name.c_str(), g_target_word_size));
+  char* cache = first_pass_standalone_cache();
+  g_target_os_kind =
+      static_cast<target_os_kind>(hu_gcc_target_os(name.c_str(), cache, g_target_word_size));
+  du_free(cache);
 }
 
 void prescan_list(argvec* list, bool acquired) {
   s_diag_file_chosen = false;
+  s_standalone = -1;
+  s_cxx_header = false;
   if (!acquired) {
     settle_own_pipeline(list);
     cmdl_inject_config_env(list, true);
@@ -347,6 +386,8 @@ void prescan_list(argvec* list, bool acquired) {
     prescan_option(item, next);
   }
   if (opt_use_clang_env == 255) opt_use_clang_env = 0;
+  // The driver's folder holds the standalone cache that the host probe may read.
+  if (!acquired) resolve_bin_dir();
   if (opt_use_clang_env != 1 && !s_skip_probe) probe_host_os();
   if (g_echo_request != 0 && opt_i_early_trace)
     g_echo_mode = static_cast<echo_mode_kind>(g_echo_request);

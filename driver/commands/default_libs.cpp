@@ -116,7 +116,7 @@ void push_library_dirs(argvec* cmd) {
   push_dir(cmd, g_compiler_lib_dir);
   push_dir(cmd, g_root_lib_dir);
   if (llvm()) {
-    push_dir(cmd, g_clang_runtime_lib_dir);
+    push_dir(cmd, td_clang_runtime_lib_dir());
     push_dir(cmd, g_llvm_lib_dir);
   }
   if (g_offload_targets.count != 0 && g_cmplrlib_dir != nullptr) {
@@ -160,8 +160,8 @@ void push_sanitizer_runtimes(argvec* cmd) {
     td_push_linker_option(cmd, "--dynamic-list=libclang_rt.tsan.a.syms");
   } else if (llvm() && opt_fsanitize == 1 && g_cxx_memory_sanitizer && !opt_shared) {
     auto archive = [](const char* file, const char* option) {
-      return g_clang_runtime_lib_dir != nullptr ? du_path_join(g_clang_runtime_lib_dir, file)
-                                                : du_strdup(option);
+      const char* dir = td_clang_runtime_lib_dir();
+      return dir != nullptr ? du_path_join(dir, file) : du_strdup(option);
     };
     td_push_linker_option(cmd, "--whole-archive");
     av_push(cmd, archive("libclang_rt.msan.a", "-lclang_rt.msan"), INPUT_KIND_LIBRARY);

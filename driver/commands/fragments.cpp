@@ -388,7 +388,7 @@ void collect_target_include_dirs(argvec* list, int kind) {
   char* target = nullptr;
   if (opt_use_clang_env != 1 && opt_i_no_use_gcc != 0) {
     char* gcc = td_gcc_path();
-    target = hu_gcc_configured_target(gcc, g_target_word_size);
+    target = hu_gcc_configured_target(gcc, g_standalone_cache, g_target_word_size);
     du_free(gcc);
   }
   if (classic && opt_use_clang_env == 1) {

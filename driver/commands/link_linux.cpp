@@ -412,6 +412,8 @@ void td_push_lto_codegen_options(argvec* cmd, const char* prefix) {
 }
 
 int td_link_linux() {
+  // The link reads the dynamic linker and gcc's link line: the discovery's question is asked now.
+  td_settle_dynamic_linker();
   char* tool = ld_direct() ? du_strdup(g_linker_tool) : td_gcc_path();
   td_prepare_link_flags();
   argvec cmd{};
@@ -442,6 +444,7 @@ void td_install_link_step() {
 }
 
 void td_build_gnu_link_args(argvec* cmd, int* from_gnu_line) {
+  td_settle_dynamic_linker();
   td_prepare_link_flags();
   *from_gnu_line = 0;
   if (ld_direct()) {

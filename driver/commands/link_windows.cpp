@@ -54,8 +54,8 @@ void push_link_inputs(argvec* cmd) {
 
 // A sanitizer archive of the runtime folder, taken whole.
 void push_whole_archive(argvec* cmd, const char* name) {
-  char* path = g_clang_runtime_lib_dir != nullptr ? du_path_join(g_clang_runtime_lib_dir, name)
-                                                  : du_strdup(name);
+  const char* dir = td_clang_runtime_lib_dir();
+  char* path = dir != nullptr ? du_path_join(dir, name) : du_strdup(name);
   push_option(cmd, du_concat_free("/wholearchive:", path, 2));
 }
 

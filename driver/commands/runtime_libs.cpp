@@ -215,8 +215,8 @@ void td_push_openmp_libs(argvec* cmd) {
 }
 
 void drv_push_profile_runtime(argvec* link) {
-  if (g_clang_runtime_lib_dir != nullptr)
-    av_push(link, du_path_join(g_clang_runtime_lib_dir, "libclang_rt.profile.a"), INPUT_KIND_LIBRARY);
+  if (const char* dir = td_clang_runtime_lib_dir())
+    av_push(link, du_path_join(dir, "libclang_rt.profile.a"), INPUT_KIND_LIBRARY);
   else
     av_push(link, "-lclang_rt.profile", INPUT_KIND_LIBRARY);
 }

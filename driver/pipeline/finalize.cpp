@@ -554,7 +554,10 @@ void drv_finalize_options() {
   settle_compiler_name(&opt_clangxx_name, &g_clangxx_name_given, g_default_clangxx);
   if (is_64bit() && std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr)
     du_warning(msg_id::opt_overrides_env_var, "-", "m64", "KORVA_TARGET_ARCH_KV32");
-  td_setup_after_options();
+  // A pass that answers an information request reading nothing of the host toolchain, and
+  // prints no "-v" version line, asks the toolchain nothing.
+  const bool toolchain_read = g_echo_request == 6 || drv_answer_reads_toolchain();
+  td_setup_after_options(toolchain_read);
 
   settle_gcc_version();
   print_verbose_version();
@@ -564,7 +567,7 @@ void drv_finalize_options() {
   drv_take_dependency_options();
   if (given(opt_fbuiltin)) g_fbuiltin_given = 1;
   drv_check_endian_options();
-  drv_probe_stack_protector();
+  if (toolchain_read) drv_probe_stack_protector();
 
   // Family and offload.
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) {

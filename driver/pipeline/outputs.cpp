@@ -183,6 +183,51 @@ char* object_name(const char* source, input_kind kind) {
   return temporary();
 }
 
+// The information requests in the order they are answered: the first one asked is answered and
+// ends the driver. Whether its answer reads what the host toolchain's probes tell decides if the
+// pass asks them at all.
+struct info_request {
+  bool (*asked)();
+  bool reads_toolchain;
+  void (*answer)();
+};
+
+const info_request k_info_requests[] = {
+    {[] { return opt_dumpversion || opt_version; }, false, answer_version},
+    {[] { return opt_print_search_dirs != 0; }, true, answer_search_dirs},
+    {[] { return opt_print_file_name != nullptr; }, true,
+     [] { answer_file_name(opt_print_file_name); }},
+    {[] { return opt_print_libgcc_file_name != 0; }, true, answer_libgcc_file_name},
+    {[] { return opt_print_prog_name != nullptr; }, false,
+     [] {
+       drv_print_prog_name();
+       answered();
+     }},
+    {[] { return opt_print_multi_lib != 0; }, false,
+     [] {
+       print_line(".;");
+       answered();
+     }},
+    {[] { return opt_print_multi_directory || opt_print_multi_os_directory; }, false,
+     [] {
+       print_line(".");
+       answered();
+     }},
+    // Unreachable while the table refuses "print-sysroot"; kept as the request reads.
+    {[] { return opt_print_sysroot && opt_sysroot != nullptr; }, false,
+     [] {
+       print_line(opt_sysroot);
+       answered();
+     }},
+    {[] { return opt_dumpmachine != 0; }, true, answer_machine},
+    {[] { return opt_i_print_compiler_type != 0; }, false,
+     [] {
+       du_print_msg_stdout(msg_id::compilertype,
+                           g_driver_family == DRIVER_FAMILY_KIND_LLVM ? "LLVM" : "IL0");
+       answered();
+     }},
+};
+
 }  // namespace
 
 void drv_check_output_is_no_input() {
@@ -201,38 +246,20 @@ void drv_check_output_is_no_input() {
   }
 }
 
+bool drv_answer_reads_toolchain() {
+  for (const info_request& request : k_info_requests) {
+    if (request.asked()) return request.reads_toolchain;
+  }
+  return true;
+}
+
 void drv_answer_print_requests() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_Fa_kind != 0) opt_use_asm = 1;
   check_output_option(opt_Fa, opt_Fa_kind, g_source_count, "asm");
   check_output_option(opt_Fo, opt_Fo_kind, g_added_source_count, "obj");
   check_output_option(opt_o, opt_o_kind == 3 ? 3 : 0, 0, nullptr);
-
-  if (opt_dumpversion || opt_version) answer_version();
-  if (opt_print_search_dirs) answer_search_dirs();
-  if (opt_print_file_name != nullptr) answer_file_name(opt_print_file_name);
-  if (opt_print_libgcc_file_name) answer_libgcc_file_name();
-  if (opt_print_prog_name != nullptr) {
-    drv_print_prog_name();
-    answered();
-  }
-  if (opt_print_multi_lib) {
-    print_line(".;");
-    answered();
-  }
-  if (opt_print_multi_directory || opt_print_multi_os_directory) {
-    print_line(".");
-    answered();
-  }
-  // Unreachable while the table refuses "print-sysroot"; kept as the request reads.
-  if (opt_print_sysroot && opt_sysroot != nullptr) {
-    print_line(opt_sysroot);
-    answered();
-  }
-  if (opt_dumpmachine) answer_machine();
-  if (opt_i_print_compiler_type) {
-    du_print_msg_stdout(msg_id::compilertype,
-                        g_driver_family == DRIVER_FAMILY_KIND_LLVM ? "LLVM" : "IL0");
-    answered();
+  for (const info_request& request : k_info_requests) {
+    if (request.asked()) request.answer();
   }
 }
 

@@ -17,6 +17,10 @@ void drv_check_output_is_no_input();
 // (version, search directories, file and program names, machine, compiler type): an answered
 // request ends the driver with status 0; returns when there was none.
 void drv_answer_print_requests();
+// Whether the pass reads what the host toolchain's probes tell: false when it will answer an
+// information request that reads none of it (the version, a program name, the multilib
+// answers, the compiler type), true otherwise.
+bool drv_answer_reads_toolchain();
 // Gives every source its object name (into its placeholder of g_link_inputs) and settles the
 // "-o" name, the map file, the diagnostics file and the guide file.
 void drv_assign_output_names();

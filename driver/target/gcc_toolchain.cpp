@@ -400,13 +400,27 @@ constexpr int k_line_stack_depth = 4;
 char* g_gnu_line_stack[k_line_stack_depth] = {};
 int g_gnu_line_stack_count = 0;
 
-// Asks the host driver for the link line of the pass's kind of link; the "-dynamic-linker" text,
-// raw (null when none).
-char* query_dynamic_linker() {
+// The dynamic-linker question: the host driver and the items that describe the pass's kind of
+// link, both as the discovery sees them.
+struct dynamic_linker_question {
+  char* driver = nullptr;
+  char* sysroot = nullptr;  // the "--sysroot=" item
   argvec items{};
+};
+
+void forget(dynamic_linker_question& q) {
+  du_free(q.driver);
+  du_free(q.sysroot);
+  av_free(&q.items);
+  q = dynamic_linker_question{};
+}
+
+dynamic_linker_question dynamic_linker_question_now() {
+  dynamic_linker_question q;
+  argvec& items = q.items;
   av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
-  char* sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;
-  av_push(&items, sysroot, INPUT_KIND_DRIVER_OPTION);
+  q.sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;
+  av_push(&items, q.sysroot, INPUT_KIND_DRIVER_OPTION);
   av_push(&items, hu_gcc_arch_option(g_target_word_size == 1 ? 1 : 2, g_data_model),
           INPUT_KIND_DRIVER_OPTION);
   if (opt_shared) {
@@ -420,16 +434,41 @@ char* query_dynamic_linker() {
     }
   }
   av_push(&items, "-nodefaultlibs", INPUT_KIND_DRIVER_OPTION);
+  q.driver = opt_use_clang_env == 1 ? td_clang_path() : td_gcc_path();
+  return q;
+}
 
-  char* driver = opt_use_clang_env == 1 ? td_clang_path() : td_gcc_path();
+// Asks the host driver for the link line of the question's kind of link; the "-dynamic-linker"
+// text, raw (null when none). The question is used up.
+char* ask_dynamic_linker(dynamic_linker_question& q) {
   char* line = nullptr;
-  char* found = hu_gcc_dashv_query(driver, &items, "-dynamic-linker", &line);
+  char* found = hu_gcc_dashv_query(q.driver, &q.items, "-dynamic-linker", &line);
   // The link command reads the line later; a failed query leaves none.
   replace(g_gcc_dashv_line, line);
-  du_free(driver);
-  av_free(&items);
-  du_free(sysroot);
+  forget(q);
   return found;
+}
+
+// The question that the discovery of a linking pass leaves for the link: a run that links
+// nothing (an information request, a pass of an offload run that links in a later one) never
+// starts it.
+std::optional<dynamic_linker_question> s_open_dynamic_linker;
+
+// Saves the line for the link command, then the path out of the raw answer: quoted where the
+// listing quotes it, else up to the first blank.
+char* dynamic_linker_answer(char* found) {
+  td_tool_path_stack(0);
+  if (found == nullptr) return nullptr;
+  std::string_view text = found;
+  if (!text.empty() && text.front() == '"') {
+    text.remove_prefix(1);
+    text = text.substr(0, text.find('"'));
+  } else {
+    text = text.substr(0, text.find_first_of(" \t"));
+  }
+  char* answer = du_copy(text);
+  du_free(found);
+  return answer;
 }
 
 }  // namespace
@@ -449,20 +488,16 @@ void td_tool_path_stack(int restore) {
 }
 
 char* td_probe_dynamic_linker() {
-  char* found = gcc_in_use() ? query_dynamic_linker() : nullptr;
-  td_tool_path_stack(0);
-  if (found == nullptr) return nullptr;
-  // The path is quoted where the listing quotes it, else it ends at the first blank.
-  std::string_view text = found;
-  if (!text.empty() && text.front() == '"') {
-    text.remove_prefix(1);
-    text = text.substr(0, text.find('"'));
-  } else {
-    text = text.substr(0, text.find_first_of(" \t"));
-  }
-  char* answer = du_copy(text);
-  du_free(found);
-  return answer;
+  if (!gcc_in_use()) return dynamic_linker_answer(nullptr);
+  dynamic_linker_question q = dynamic_linker_question_now();
+  return dynamic_linker_answer(ask_dynamic_linker(q));
+}
+
+void td_settle_dynamic_linker() {
+  if (!s_open_dynamic_linker) return;
+  dynamic_linker_question q = *s_open_dynamic_linker;
+  s_open_dynamic_linker.reset();
+  replace(g_gcc_dynamic_linker, dynamic_linker_answer(ask_dynamic_linker(q)));
 }
 
 char* td_clang_rt_darwin_lib() {
@@ -504,9 +539,16 @@ void td_setup_gcc_environment() {
   const bool clang_env = opt_use_clang_env == 1;
   if (!clang_env) replace(g_gcc_lib_dir, td_gcc_libgcc_dir());
   // Only a link needs the dynamic linker; a device pass of an offload compile links nothing.
+  // The question is taken now and asked by the link (td_settle_dynamic_linker); without the
+  // host compiler there is nothing to ask.
   if (g_last_phase == PHASE_KIND_LINK &&
       (g_offload_targets.count == 0 || g_pass_state != PASS_STATE_KIND_DEVICE)) {
-    replace(g_gcc_dynamic_linker, td_probe_dynamic_linker());
+    if (gcc_in_use()) {
+      if (s_open_dynamic_linker) forget(*s_open_dynamic_linker);
+      s_open_dynamic_linker = dynamic_linker_question_now();
+    } else {
+      replace(g_gcc_dynamic_linker, td_probe_dynamic_linker());
+    }
   }
   if (const char* key = pcfg_expand("gcc_lib")) replace(g_gcc_lib_dir, du_strdup(key));
   if (clang_env) {

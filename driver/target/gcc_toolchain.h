@@ -72,6 +72,10 @@ char* td_gcc_install_include_dir();
 // the target, the sysroot and the kind of link of the pass. Replaces g_gcc_dashv_line and saves it for the
 // link command (td_tool_path_stack).
 char* td_probe_dynamic_linker();
+// The discovery of a linking pass takes the dynamic-linker question as the pass sees it and
+// leaves it to the link: this asks it, when one is open, setting g_gcc_dynamic_linker and the
+// line as td_probe_dynamic_linker does. The Linux link calls it first.
+void td_settle_dynamic_linker();
 // New string or null: the directory of the host clang's library list that holds its runtime
 // archive lib/darwin/libclang_rt.osx.a.
 char* td_clang_rt_darwin_lib();

@@ -50,6 +50,17 @@ std::string join(const std::string& dir, const char* name) {
   return s;
 }
 
+// The front end whose major version names the clang folders of the root last found, the root,
+// and the runtime folder's system; asked when a reader first needs one of those folders: a
+// compile reads neither, and the front end takes as long to start as the compile.
+struct clang_dirs_question {
+  bool open = false;
+  std::string front_end;
+  std::string root;
+  const char* system = nullptr;
+};
+clang_dirs_question s_clang_dirs;
+
 // Removes the last path component; a text without '/' becomes empty.
 std::string drop_component(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -144,6 +155,19 @@ void set_library_roots(const char* base) {
 }
 
 }  // namespace
+
+const char* td_clang_runtime_lib_dir() {
+  if (!s_clang_dirs.open) return g_clang_runtime_lib_dir;
+  s_clang_dirs.open = false;
+  // Without an answer the folders stay as they were.
+  char* major = hu_clang_version(s_clang_dirs.front_end.c_str(), 1);
+  if (major == nullptr) return g_clang_runtime_lib_dir;
+  const std::string clang_dir = join(join(s_clang_dirs.root, "lib/clang"), major);
+  du_free(major);
+  g_clang_resource_include_dir = du_copy(join(clang_dir, "include"));
+  g_clang_runtime_lib_dir = du_copy(join(join(clang_dir, "lib"), s_clang_dirs.system));
+  return g_clang_runtime_lib_dir;
+}
 
 void td_set_math_attr_lib() {
   if (g_frontend_dir != nullptr) g_math_attr_lib = du_path_join(g_frontend_dir, "libkvml_attr.so");
@@ -279,14 +303,7 @@ int td_find_install_root(int word_size) {
   g_perf_headers_dir = du_copy(join(cdir, "perf_headers/c++"));
 
   if (llvm && have_root) {
-    char* major = hu_clang_version(candidate.c_str(), 1);
-    if (major != nullptr) {
-      const std::string clang_dir = join(join(b, "lib/clang"), major);
-      g_clang_resource_include_dir = du_copy(join(clang_dir, "include"));
-      g_clang_runtime_lib_dir =
-          du_copy(join(join(clang_dir, "lib"), td_is_windows_target() ? "windows" : "linux"));
-      du_free(major);
-    }
+    s_clang_dirs = {true, candidate, b, td_is_windows_target() ? "windows" : "linux"};
     g_llvm_lib_dir = du_copy(join(b, "lib"));
     g_llvm_include_dir = du_copy(join(b, "include"));
   }

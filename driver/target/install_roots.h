@@ -7,6 +7,7 @@
 extern char* g_root_include_dir;
 extern char* g_root_lib_dir;
 extern char* g_perf_headers_dir;
+// The clang folders are set when first asked for (td_clang_runtime_lib_dir).
 extern char* g_clang_resource_include_dir;
 extern char* g_clang_runtime_lib_dir;
 extern char* g_llvm_lib_dir;
@@ -30,6 +31,11 @@ extern char* g_wozel_lib_dir;
 // directories were set; 0 leaves the fallback to the caller.
 int td_find_install_root(int word_size);
 int td_find_install_root_softcore();
+// g_clang_runtime_lib_dir. The first call after a root was found in the LLVM family asks that
+// root's front end for its major version and sets both clang folders from it
+// (<root>/lib/clang/<major>/include, <root>/lib/clang/<major>/lib/<linux or windows>); without an
+// answer they stay as they were.
+const char* td_clang_runtime_lib_dir();
 // The fallback when no install root was found: library roots from their variables only, and
 // the perf_headers directory near the driver.
 void td_perf_header_dirs();

@@ -20,14 +20,14 @@
 #include "target/setup.h"
 
 uint8_t g_probe_cache_flags = 0;
-char* g_probe_library_dirs = nullptr;
+probe_answers g_probe_library_dirs;
 char* g_probe_ld_version = nullptr;
-char* g_probe_dashv_file = nullptr;
-char* g_probe_searchdirs_file = nullptr;
-char* g_probe_libgcc_dir = nullptr;
+probe_answers g_probe_dashv_file;
+probe_answers g_probe_searchdirs_file;
+probe_answers g_probe_libgcc_dir;
 char* g_probe_ldd_version = nullptr;
-char* g_probe_program_dirs = nullptr;
-char* g_probe_dynamic_library_dirs = nullptr;
+probe_answers g_probe_program_dirs;
+probe_answers g_probe_dynamic_library_dirs;
 char* g_saved_language = nullptr;
 char* g_saved_lang = nullptr;
 char* g_saved_lc_all = nullptr;
@@ -62,6 +62,31 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 void replace_cache(char*& cell, const char* value) {
   du_free(cell);
   cell = value != nullptr ? du_strdup(value) : nullptr;
+}
+
+std::string compiler_key(const char* gcc) { return gcc != nullptr ? gcc : ""; }
+
+// The compiler's last answer, of this pass or of one before; null when it gave none.
+const char* last_answer(const probe_answers& cache, const char* gcc) {
+  const auto it = cache.find(compiler_key(gcc));
+  return it != cache.end() ? it->second.c_str() : nullptr;
+}
+
+// The compiler's answer of this pass, or null: without the cache's bit every answer is stale.
+const char* kept_answer(const probe_answers& cache, uint8_t bit, const char* gcc) {
+  return g_probe_cache_flags & bit ? last_answer(cache, gcc) : nullptr;
+}
+
+// Keeps the compiler's answer (none for null) and sets the cache's bit; the first answer of a
+// pass drops those of the pass before.
+const char* keep_answer(probe_answers& cache, uint8_t bit, const char* gcc, const char* value) {
+  if (!(g_probe_cache_flags & bit)) cache.clear();
+  g_probe_cache_flags |= bit;
+  if (value == nullptr) {
+    cache.erase(compiler_key(gcc));
+    return nullptr;
+  }
+  return (cache[compiler_key(gcc)] = value).c_str();
 }
 
 // A new temporary output file for one probe, removed by the exit-time clean-up.
@@ -310,16 +335,15 @@ const char* hu_gcc_arch_option(int word_size, int data_model) {
 
 const char* hu_gcc_search_dirs_file(const char* gcc, const char* sysroot, int data_model,
                                     int word_size) {
-  if (g_probe_searchdirs_file != nullptr && (g_probe_cache_flags & PROBE_CACHE_SEARCHDIRS_FILE)) {
-    return g_probe_searchdirs_file;
-  }
+  const char* kept = kept_answer(g_probe_searchdirs_file, PROBE_CACHE_SEARCHDIRS_FILE, gcc);
+  if (kept != nullptr) return kept;
   char* name = hu_temp_name("searchdirs");
   if (hu_dir_is_full(name)) {
     char* dir = du_dirname_copy(name);
     du_warning(msg_id::dir_is_full, dir);
     du_free(dir);
     du_free(name);
-    return g_probe_searchdirs_file;
+    return last_answer(g_probe_searchdirs_file, gcc);
   }
   av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
   argvec items{};
@@ -329,15 +353,11 @@ const char* hu_gcc_search_dirs_file(const char* gcc, const char* sysroot, int da
   av_push(&items, sysroot_option, INPUT_KIND_DRIVER_OPTION);
   hu_run_probe(gcc, &items, name);
   av_free(&items);
-  g_probe_cache_flags |= PROBE_CACHE_SEARCHDIRS_FILE;
-  replace_cache(g_probe_searchdirs_file, name);
-  return g_probe_searchdirs_file;
+  return keep_answer(g_probe_searchdirs_file, PROBE_CACHE_SEARCHDIRS_FILE, gcc, name);
 }
 
 const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
-  if (g_probe_dashv_file != nullptr && (g_probe_cache_flags & PROBE_CACHE_DASHV_FILE)) {
-    return g_probe_dashv_file;
-  }
+  if (const char* kept = kept_answer(g_probe_dashv_file, PROBE_CACHE_DASHV_FILE, gcc)) return kept;
   char* name = probe_output("dashv");
   argvec items{};
   av_push(&items, word_size == 1 ? "-m64" : word_size == 2 ? "-m32" : nullptr,
@@ -346,12 +366,20 @@ const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
   av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
   hu_run_probe(gcc, &items, name);
   av_free(&items);
-  g_probe_cache_flags |= PROBE_CACHE_DASHV_FILE;
-  replace_cache(g_probe_dashv_file, name);
-  return g_probe_dashv_file;
+  return keep_answer(g_probe_dashv_file, PROBE_CACHE_DASHV_FILE, gcc, name);
 }
 
 // ---- Readers -----------------------------------------------------------------------------
+
+namespace {
+
+// The "-###" listing a reader takes: the prepared file when it is readable (the standalone
+// cache holds the listing), else the probe's.
+const char* dashv_listing(const char* gcc, const char* file, int word_size) {
+  return file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
+}
+
+}  // namespace
 
 char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot, int word_size,
                          int data_model) {
@@ -363,17 +391,15 @@ char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot,
 
 namespace {
 
-const char* cached_list(char*& cache, uint8_t bit, const char* exact, const char* word,
+const char* cached_list(probe_answers& cache, uint8_t bit, const char* exact, const char* word,
                         const char* gcc, const char* file, const char* sysroot, int word_size,
                         int data_model) {
-  if (cache != nullptr && (g_probe_cache_flags & bit)) return cache;
+  if (const char* kept = kept_answer(cache, bit, gcc)) return kept;
   const char* path = file != nullptr && hu_is_readable_file(file)
                          ? file
                          : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
   const std::optional<std::string> value = read_prefixed(path, exact, word, false);
-  replace_cache(cache, value ? value->c_str() : nullptr);
-  g_probe_cache_flags |= bit;
-  return cache;
+  return keep_answer(cache, bit, gcc, value ? value->c_str() : nullptr);
 }
 
 // Reads a one-line list file, writing it first from a probe when no prepared file is
@@ -421,12 +447,12 @@ const char* hu_gcc_program_dirs(const char* gcc, const char* file, const char* s
 }
 
 const char* hu_dynamic_library_dirs(const char* gcc, const char* file, int word_size) {
-  if (g_probe_dynamic_library_dirs != nullptr) return g_probe_dynamic_library_dirs;
+  if (const char* kept = last_answer(g_probe_dynamic_library_dirs, gcc)) return kept;
   const std::optional<std::string> value =
       read_own_list(file, "librarydirs", "dynamic-library: ", false, library_dirs_for_list, gcc,
                     word_size);
-  replace_cache(g_probe_dynamic_library_dirs, value ? value->c_str() : nullptr);
-  return g_probe_dynamic_library_dirs;
+  if (!value) return nullptr;
+  return (g_probe_dynamic_library_dirs[compiler_key(gcc)] = *value).c_str();
 }
 
 char* hu_gnu_header_dirs(const char* gcc, const char* file, int word_size) {
@@ -462,26 +488,24 @@ char* hu_gcc_include_search_list(const char* gcc, int word_size) {
   return copy_or_null(joined);
 }
 
-char* hu_gcc_configured_target(const char* gcc, int word_size) {
-  return copy_or_null(configured_flag(hu_gcc_dashv_file(gcc, word_size), "--target="));
+char* hu_gcc_configured_target(const char* gcc, const char* file, int word_size) {
+  return copy_or_null(configured_flag(dashv_listing(gcc, file, word_size), "--target="));
 }
 
-char* hu_gcc_configured_ld(const char* gcc, int word_size, const char* dflt) {
+char* hu_gcc_configured_ld(const char* gcc, const char* file, int word_size, const char* dflt) {
   const std::optional<std::string> v =
-      configured_flag(hu_gcc_dashv_file(gcc, word_size), "--with-ld=");
+      configured_flag(dashv_listing(gcc, file, word_size), "--with-ld=");
   return v ? du_copy(*v) : dflt != nullptr ? du_strdup(dflt) : nullptr;
 }
 
-char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt) {
+char* hu_gcc_configured_as(const char* gcc, const char* file, int word_size, const char* dflt) {
   const std::optional<std::string> v =
-      configured_flag(hu_gcc_dashv_file(gcc, word_size), "--with-as=");
+      configured_flag(dashv_listing(gcc, file, word_size), "--with-as=");
   return v ? du_copy(*v) : dflt != nullptr ? du_strdup(dflt) : nullptr;
 }
 
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
-  const char* path =
-      file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
-  const std::optional<lines> all = read_lines(path);
+  const std::optional<lines> all = read_lines(dashv_listing(gcc, file, word_size));
   if (!all) return nullptr;
   for (const std::string& line : *all) {
     const size_t at = line.find("gcc version");
@@ -495,9 +519,9 @@ char* hu_gcc_version_string(const char* gcc, const char* file, int word_size) {
   return nullptr;
 }
 
-target_os_kind hu_gcc_target_os(const char* gcc, int word_size) {
+target_os_kind hu_gcc_target_os(const char* gcc, const char* file, int word_size) {
   const target_os_kind current = g_target_os_kind;
-  const std::optional<lines> all = read_lines(hu_gcc_dashv_file(gcc, word_size));
+  const std::optional<lines> all = read_lines(dashv_listing(gcc, file, word_size));
   if (!all) return current;
   for (const std::string& line : *all) {
     if (!contains(line, "Target: ")) continue;
@@ -691,15 +715,12 @@ char* hu_clang_version(const char* clang, int part) {
 // ---- Directory lookups -------------------------------------------------------------------
 
 const char* hu_libgcc_dir(const char* gcc, const char* sysroot, int word_size, int data_model) {
-  if (g_probe_libgcc_dir != nullptr && (g_probe_cache_flags & PROBE_CACHE_LIBGCC_DIR)) {
-    return g_probe_libgcc_dir;
-  }
+  if (const char* kept = kept_answer(g_probe_libgcc_dir, PROBE_CACHE_LIBGCC_DIR, gcc)) return kept;
   char* install = hu_gcc_install_dir(gcc, nullptr, sysroot, word_size, data_model);
   if (install != nullptr && readable_in(install, "libgcc.a")) {
-    replace_cache(g_probe_libgcc_dir, install);
+    const char* kept = keep_answer(g_probe_libgcc_dir, PROBE_CACHE_LIBGCC_DIR, gcc, install);
     du_free(install);
-    g_probe_cache_flags |= PROBE_CACHE_LIBGCC_DIR;
-    return g_probe_libgcc_dir;
+    return kept;
   }
   du_free(install);
   char* name = probe_output("libgcc");
@@ -707,12 +728,11 @@ const char* hu_libgcc_dir(const char* gcc, const char* sysroot, int word_size, i
                   name);
   const std::optional<lines> all = read_lines(name);
   if (!all) return nullptr;
-  if (all->empty()) return g_probe_libgcc_dir;
+  if (all->empty()) return last_answer(g_probe_libgcc_dir, gcc);
   char* dir = du_dirname_copy(all->front().c_str());
-  replace_cache(g_probe_libgcc_dir, dir);
+  const char* kept = keep_answer(g_probe_libgcc_dir, PROBE_CACHE_LIBGCC_DIR, gcc, dir);
   du_free(dir);
-  g_probe_cache_flags |= PROBE_CACHE_LIBGCC_DIR;
-  return g_probe_libgcc_dir;
+  return kept;
 }
 
 char* hu_find_gcc_library_dir(const char* gcc, const char* file, const char* name,

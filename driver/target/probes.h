@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +22,20 @@ constexpr uint8_t PROBE_CACHE_LIBGCC_DIR = 0x10;
 constexpr uint8_t PROBE_CACHE_LDD_VERSION = 0x20;
 constexpr uint8_t PROBE_CACHE_PROGRAM_DIRS = 0x40;
 
+// The answers of a gcc probe, one for each compiler asked (its path as given): the prescan asks
+// gcc, a C++ run g++, and "-gcc-name"/"-gxx-name" another compiler, and none of them answers for
+// another.
+using probe_answers = std::map<std::string, std::string>;
+
 extern uint8_t g_probe_cache_flags;
-extern char* g_probe_library_dirs;
+extern probe_answers g_probe_library_dirs;
 extern char* g_probe_ld_version;
-extern char* g_probe_dashv_file;
-extern char* g_probe_searchdirs_file;
-extern char* g_probe_libgcc_dir;
+extern probe_answers g_probe_dashv_file;
+extern probe_answers g_probe_searchdirs_file;
+extern probe_answers g_probe_libgcc_dir;
 extern char* g_probe_ldd_version;
-extern char* g_probe_program_dirs;
-extern char* g_probe_dynamic_library_dirs;  // kept for the whole run once found
+extern probe_answers g_probe_program_dirs;
+extern probe_answers g_probe_dynamic_library_dirs;  // kept for the whole run once found
 extern char* g_saved_language;
 extern char* g_saved_lang;
 extern char* g_saved_lc_all;
@@ -69,11 +75,11 @@ const char* hu_gcc_program_dirs(const char* gcc, const char* file, const char* s
 const char* hu_dynamic_library_dirs(const char* gcc, const char* file, int word_size);
 char* hu_gnu_header_dirs(const char* gcc, const char* file, int word_size);
 char* hu_gcc_include_search_list(const char* gcc, int word_size);
-char* hu_gcc_configured_target(const char* gcc, int word_size);
-char* hu_gcc_configured_ld(const char* gcc, int word_size, const char* dflt);
-char* hu_gcc_configured_as(const char* gcc, int word_size, const char* dflt);
+char* hu_gcc_configured_target(const char* gcc, const char* file, int word_size);
+char* hu_gcc_configured_ld(const char* gcc, const char* file, int word_size, const char* dflt);
+char* hu_gcc_configured_as(const char* gcc, const char* file, int word_size, const char* dflt);
 char* hu_gcc_version_string(const char* gcc, const char* file, int word_size);
-target_os_kind hu_gcc_target_os(const char* gcc, int word_size);
+target_os_kind hu_gcc_target_os(const char* gcc, const char* file, int word_size);
 char* hu_gcc_cxx_include_dir(const char* gcc, const char* isysroot, const char* default_dir,
                              int word_size);
 char* hu_gcc_dashv_query(const char* gcc, const argvec* items, const char* key, char** out_line);

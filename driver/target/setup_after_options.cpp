@@ -206,7 +206,7 @@ void push_gnu_include(const std::string& dir) {
 
 }  // namespace
 
-void td_setup_after_options() {
+void td_setup_after_options(bool gnu_tools) {
   settle_dev_usr_root();
   settle_data_model();
   if (is_64bit()) {
@@ -222,7 +222,7 @@ void td_setup_after_options() {
   td_apply_platform_config();
   td_apply_tool_prefix(opt_gnu_prefix);
   td_prepend_path_env(opt_i_exec_path);
-  td_setup_gnu_tools();
+  if (gnu_tools) td_setup_gnu_tools();
   settle_dependency_output();
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_fsycl) g_link_cxx_runtime = 1;
 }
@@ -317,9 +317,11 @@ void td_setup_gnu_tools() {
     const auto is_default = [](const char* tool, const char* dflt) {
       return tool != nullptr && dflt != nullptr && std::strcmp(tool, dflt) == 0;
     };
-    g_linker_tool = hu_gcc_configured_ld(gcc, g_target_word_size, g_linker_tool);
+    g_linker_tool =
+        hu_gcc_configured_ld(gcc, g_standalone_cache, g_target_word_size, g_linker_tool);
     if (is_default(g_linker_tool, g_default_linker)) g_linker_tool = in_program_dirs(g_linker_tool);
-    g_assembler_tool = hu_gcc_configured_as(gcc, g_target_word_size, g_assembler_tool);
+    g_assembler_tool =
+        hu_gcc_configured_as(gcc, g_standalone_cache, g_target_word_size, g_assembler_tool);
     if (is_default(g_assembler_tool, g_default_assembler))
       g_assembler_tool = in_program_dirs(g_assembler_tool);
     if (g_objcopy_tool != nullptr) g_objcopy_tool = in_program_dirs(g_objcopy_tool);

@@ -11,8 +11,10 @@
 extern uint8_t g_data_model_given;    // the data model had a value before this pass's set-up
 extern char* g_sysroot_copy;          // the sysroot the platform keys were set from
 
-// Once per pass, after the option handlers and the host compiler names' defaults.
-void td_setup_after_options();
+// Once per pass, after the option handlers and the host compiler names' defaults. Without
+// gnu_tools (a pass that reads nothing the host toolchain tells) the GNU tools and the GCC
+// environment are not set up, and none of their probes starts.
+void td_setup_after_options(bool gnu_tools);
 void td_set_windows_macros();
 // The link inputs again, "-LWUL2ROOT" items pointing at the compiler's library directory.
 void td_replace_root_lib_dir();

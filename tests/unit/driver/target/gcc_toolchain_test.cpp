@@ -58,7 +58,7 @@ void fresh_pass() {
   g_standalone_cache_in_use = 0;
   g_standalone_cache = nullptr;
   g_gcc_lib_dir = nullptr;
-  g_probe_libgcc_dir = nullptr;
+  g_probe_libgcc_dir.clear();
   g_gcc_lib_include_dir = nullptr;
   g_crt_dir_fixed = 0;
   g_dev_usr_root = nullptr;
@@ -70,9 +70,11 @@ void fresh_pass() {
   // A compile: only a link asks gcc for its dynamic linker.
   g_last_phase = PHASE_KIND_OBJECT;
   for (const char* v : {"GXX_ROOT", "GCCROOT", "GCC_EXEC_PREFIX", "GXX_INCLUDE"}) unsetenv(v);
-  // No offload run, and none of the link lines that earlier set-ups saved for a link start.
+  // No offload run, no dynamic-linker question left open, and none of the link lines that
+  // earlier set-ups saved for a link start.
   av_free(&g_offload_targets);
   g_pass_state = PASS_STATE_KIND_INITIAL;
+  td_settle_dynamic_linker();
   for (int i = 0; i < 4; ++i) td_tool_path_stack(1);
 }
 
@@ -363,6 +365,7 @@ TEST(gcc_toolchain, machine_gcc_dynamic_linker) {
             ? "(null)"
             : listing.substr(at + 16, listing.find_first_of(" \n", at + 16) - (at + 16));
     td_setup_gcc_environment();
+    td_settle_dynamic_linker();
     EXPECT_EQ(str(g_gcc_dynamic_linker), expected);
     if (at == std::string::npos) {
       EXPECT_EQ(str(g_gcc_dashv_line), listing.substr(listing.rfind('\n') + 1) + "\n");
@@ -422,6 +425,15 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     set_text(opt_sysroot, c.sysroot);
     if (c.no_gcc) opt_i_no_use_gcc = 0;
     td_setup_gcc_environment();
+    // Asked when the link reads the answer, with the items of the discovery: options changed
+    // in between do not count.
+    EXPECT_EQ(runs_with(d, "-nodefaultlibs"), "");
+    opt_shared = !c.shared;
+    opt_static = !c.static_;
+    g_target_word_size = 3 - c.word_size;
+    set_text(opt_sysroot, "/later");
+    td_settle_dynamic_linker();
+    td_settle_dynamic_linker();
     const std::string queries = runs_with(d, "-nodefaultlibs");
     if (c.items == nullptr) {
       EXPECT_EQ(queries, "");

@@ -32,11 +32,18 @@ void make_dirs(const std::string& path) {
   }
 }
 
-// A front end that answers "-cc1 -version" as clang 17.0.6 does.
+// A front end that answers "-cc1 -version" as clang 17.0.6 does, and notes each run beside it.
 void make_front_end(const std::string& path) {
   make_dirs(path.substr(0, path.rfind('/')));
-  std::ofstream(path) << "#!/bin/sh\necho 'clang version 17.0.6 (korva)'\n";
+  std::ofstream(path) << "#!/bin/sh\necho run >> \"$0.runs\"\necho 'clang version 17.0.6 (korva)'\n";
   chmod(path.c_str(), 0755);
+}
+
+int runs_of(const std::string& path) {
+  std::ifstream in(path + ".runs");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  return count;
 }
 
 class RootsTest : public ::testing::Test {
@@ -95,8 +102,12 @@ TEST_F(RootsTest, FrontEndInBinCompilerGivesTheTreeAndItsLibraryBase) {
   EXPECT_EQ(str(g_root_lib_dir), root + "/lib");
   EXPECT_EQ(str(g_compiler_lib_dir_copy), root + "/lib/crt");
   EXPECT_EQ(str(g_perf_headers_dir), root + "/opt/compiler/perf_headers/c++");
+  // The front end is asked for its version by the first reader of the clang folders, once.
+  EXPECT_EQ(runs_of(fe), 0);
+  EXPECT_EQ(str(td_clang_runtime_lib_dir()), root + "/lib/clang/17/lib/linux");
+  EXPECT_EQ(str(td_clang_runtime_lib_dir()), root + "/lib/clang/17/lib/linux");
+  EXPECT_EQ(runs_of(fe), 1);
   EXPECT_EQ(str(g_clang_resource_include_dir), root + "/lib/clang/17/include");
-  EXPECT_EQ(str(g_clang_runtime_lib_dir), root + "/lib/clang/17/lib/linux");
   EXPECT_EQ(str(g_llvm_lib_dir), root + "/lib");
   EXPECT_EQ(str(g_llvm_include_dir), root + "/include");
   EXPECT_EQ(str(g_frontend_tool), fe);

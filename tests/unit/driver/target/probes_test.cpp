@@ -163,23 +163,34 @@ TEST(probes, clang_versions) {
   EXPECT_EQ(hu_clang_version(failing.c_str(), 0), nullptr);
 }
 
-TEST(probes, one_probe_per_pass) {
+TEST(probes, one_probe_per_pass_and_compiler) {
   temp_dir d;
   const std::string count = d.path() + "/count";
   const std::string gcc = d.tool("gcc", "echo run >> " + count + "; exec gcc \"$@\"");
   g_probe_cache_flags = 0;
   const std::string first = hu_gcc_dashv_file(gcc.c_str(), 1);
   hu_gcc_dashv_file(gcc.c_str(), 1);
-  char* target = hu_gcc_configured_target(gcc.c_str(), 1);
+  char* target = hu_gcc_configured_target(gcc.c_str(), nullptr, 1);
   du_free(target);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
   EXPECT_EQ(shell_output("wc -l < " + count), "2");
+  // Another compiler of the same pass is asked for itself, once, and answers for itself.
+  const std::string other = d.tool(
+      "other", "echo run >> " + count +
+                   "; gcc \"$@\" 2>&1 | sed 's/gcc version [0-9][0-9.]*/gcc version 9.3.0/'");
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
+  EXPECT_EQ(take(hu_gcc_version_string(gcc.c_str(), nullptr, 1)),
+            shell_output("gcc -dumpfullversion"));
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
+  EXPECT_NE(hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0), nullptr);
+  hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0);
+  EXPECT_EQ(shell_output("wc -l < " + count), "4");
   // The pass reset clears the flags: the next pass probes again, with a new file.
   g_probe_cache_flags = 0;
   const std::string second = hu_gcc_dashv_file(gcc.c_str(), 1);
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
-  EXPECT_EQ(shell_output("wc -l < " + count), "4");
+  EXPECT_EQ(shell_output("wc -l < " + count), "6");
   EXPECT_NE(first, second);
 }
 
@@ -222,10 +233,10 @@ TEST(probes, real_gcc_readers) {
   std::string expected_libs = libs;
   if (!expected_libs.empty() && expected_libs.back() == '/') expected_libs.pop_back();
   EXPECT_EQ(str(hu_gcc_library_dirs("gcc", nullptr, nullptr, 1, 0)), expected_libs);
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), shell_output("gcc -dumpmachine"));
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), shell_output("gcc -dumpmachine"));
   EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, 1)), shell_output("gcc -dumpfullversion"));
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", 1, "ld")), "ld");
-  EXPECT_EQ(hu_gcc_target_os("gcc", 1), g_target_os_kind);
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
+  EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), g_target_os_kind);
 
   const std::string includes = take(hu_gcc_include_search_list("gcc", 1));
   EXPECT_NE(includes.find("/usr/include"), std::string::npos) << includes;
@@ -267,22 +278,28 @@ TEST(probes, prepared_listings) {
       "includes: /i1:/i2\n"
       "includes: /later\n"
       "dynamic-library: /d1:/d2/\n"
-      "Target: x86_64-linux-gnu\n"
+      "Target: x86_64-unknown-freebsd13.0\n"
+      "Configured with: ../configure --target=x86_64-f --with-ld=/f/ld --with-as=/f/as\n"
       "gcc version 11.4.0 (Ubuntu 11.4.0-1ubuntu1~22.04)\n");
   g_probe_cache_flags = 0;
+  // The prepared "-###" part answers: the compiler named is never started.
+  const char* gcc = "/no/such/gcc";
+  EXPECT_EQ(take(hu_gcc_configured_target(gcc, listing.c_str(), 1)), "x86_64-f");
+  EXPECT_EQ(take(hu_gcc_configured_ld(gcc, listing.c_str(), 1, "ld")), "/f/ld");
+  EXPECT_EQ(take(hu_gcc_configured_as(gcc, listing.c_str(), 1, "as")), "/f/as");
+  EXPECT_EQ(hu_gcc_target_os(gcc, listing.c_str(), 1), TARGET_OS_KIND_FREEBSD);
+  EXPECT_EQ(g_probe_dashv_file.count(gcc), 0u);
   EXPECT_EQ(take(hu_gcc_install_dir("gcc", listing.c_str(), nullptr, 1, 0)), "/second");
   EXPECT_STREQ(hu_gcc_library_dirs("gcc", listing.c_str(), nullptr, 1, 0),
                "=/usr/lib/gcc/x86_64-linux-gnu/11/:/lib");
   EXPECT_STREQ(hu_gcc_program_dirs("gcc", listing.c_str(), nullptr, 1, 0), "=/p1/:/p2");
   EXPECT_EQ(take(hu_gnu_header_dirs("gcc", listing.c_str(), 1)), "/i1:/i2");
   EXPECT_EQ(take(hu_gcc_version_string("gcc", listing.c_str(), 1)), "11.4.0");
-  du_free(g_probe_dynamic_library_dirs);
-  g_probe_dynamic_library_dirs = nullptr;
+  g_probe_dynamic_library_dirs.clear();
   EXPECT_STREQ(hu_dynamic_library_dirs("gcc", listing.c_str(), 1), "/d1:/d2");
   // Kept for the run: a later call with another file answers the same.
   EXPECT_STREQ(hu_dynamic_library_dirs("gcc", "/no/such/file", 1), "/d1:/d2");
-  du_free(g_probe_dynamic_library_dirs);
-  g_probe_dynamic_library_dirs = nullptr;
+  g_probe_dynamic_library_dirs.clear();
   g_probe_cache_flags = 0;
 }
 
@@ -338,20 +355,19 @@ TEST(probes, configure_flags_and_target_os) {
                      "\nConfigured with: ../src/configure -v --prefix=" + d.path() +
                      "/usr --with-gxx-include-dir=/usr/include/c++/kvc-none --target=x86_64-a "
                      "--target=x86_64-z\nagain --target=x86_64-b\nTarget: x86_64-unknown-freebsd\n");
-    du_free(g_probe_dashv_file);
-    g_probe_dashv_file = du_strdup(listing.c_str());
+    g_probe_dashv_file = {{"gcc", listing}};
     g_probe_cache_flags = PROBE_CACHE_DASHV_FILE;
     g_target_os_kind = TARGET_OS_KIND_SVR4;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(hu_gcc_target_os("gcc", 1), c.expected) << c.target;
+    EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), c.expected) << c.target;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("#10434: Android* target is not supported") != std::string::npos, c.warns)
         << err;
   }
   // The first flag of a line, the last line that has one.
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", 1)), "x86_64-b");
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", 1, "ld")), "ld");
-  EXPECT_EQ(take(hu_gcc_configured_as("gcc", 1, nullptr)), "(null)");
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), "x86_64-b");
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
+  EXPECT_EQ(take(hu_gcc_configured_as("gcc", nullptr, 1, nullptr)), "(null)");
   // The prefix and the directory are joined without a separator: <prefix>/usr/include/...
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)), "(null)");
   shell_output("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");

@@ -46,7 +46,7 @@ void fresh_pass(target_kind kind = TARGET_KIND_LINUX) {
 
 std::string messages_of_setup() {
   testing::internal::CaptureStderr();
-  td_setup_after_options();
+  td_setup_after_options(true);
   return testing::internal::GetCapturedStderr();
 }
 

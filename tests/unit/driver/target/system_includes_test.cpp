@@ -487,7 +487,7 @@ TEST(system_includes, machine_cxx_list_compiles) {
   EXPECT_EQ(str(g_gxx_include_dir), gxx_header_dir("vector"));
 
   char* gcc = td_gcc_path();
-  const std::string target = take(hu_gcc_configured_target(gcc, g_target_word_size));
+  const std::string target = take(hu_gcc_configured_target(gcc, nullptr, g_target_word_size));
   du_free(gcc);
   ASSERT_NE(target, "(null)");
   const std::string target_root = std::string(g_cxx_header_root) + "/" + target;
