@@ -379,13 +379,19 @@ const char* dashv_listing(const char* gcc, const char* file, int word_size) {
   return file != nullptr && hu_is_readable_file(file) ? file : hu_gcc_dashv_file(gcc, word_size);
 }
 
+// The "--print-search-dirs" listing a reader takes, in the same way.
+const char* search_dirs_listing(const char* gcc, const char* file, const char* sysroot,
+                                int word_size, int data_model) {
+  return file != nullptr && hu_is_readable_file(file)
+             ? file
+             : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
+}
+
 }  // namespace
 
 char* hu_gcc_install_dir(const char* gcc, const char* file, const char* sysroot, int word_size,
                          int data_model) {
-  const char* path = file != nullptr && hu_is_readable_file(file)
-                         ? file
-                         : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
+  const char* path = search_dirs_listing(gcc, file, sysroot, word_size, data_model);
   return copy_or_null(read_prefixed(path, "install: ", "Install", false));
 }
 
@@ -395,9 +401,7 @@ const char* cached_list(probe_answers& cache, uint8_t bit, const char* exact, co
                         const char* gcc, const char* file, const char* sysroot, int word_size,
                         int data_model) {
   if (const char* kept = kept_answer(cache, bit, gcc)) return kept;
-  const char* path = file != nullptr && hu_is_readable_file(file)
-                         ? file
-                         : hu_gcc_search_dirs_file(gcc, sysroot, data_model, word_size);
+  const char* path = search_dirs_listing(gcc, file, sysroot, word_size, data_model);
   const std::optional<std::string> value = read_prefixed(path, exact, word, false);
   return keep_answer(cache, bit, gcc, value ? value->c_str() : nullptr);
 }
