@@ -44,11 +44,15 @@ struct scratch_dir {
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
+  // The same, with the file's permission bits set to mode.
+  std::string write(const std::string& name, const std::string& bytes, mode_t mode) const {
+    const std::string file = write(name, bytes);
+    chmod(file.c_str(), mode);
+    return file;
+  }
   // Writes a shell script that the driver can run as a program and returns its path.
   std::string script(const std::string& name, const std::string& body) const {
-    const std::string file = write(name, "#!/bin/sh\n" + body + "\n");
-    chmod(file.c_str(), 0755);
-    return file;
+    return write(name, "#!/bin/sh\n" + body + "\n", 0755);
   }
 };
 

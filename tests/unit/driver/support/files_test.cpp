@@ -28,23 +28,12 @@ class Files : public ::testing::Test {
   void SetUp() override {
     static char name[] = "kvc-cc";
     g_program_name = name;
-    char tmpl[] = "/tmp/files_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   std::string file(const std::string& rel, const std::string& content, mode_t mode = 0600) {
-    const std::string path = dir_ + "/" + rel;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-    chmod(path.c_str(), mode);
-    return path;
+    return scratch_.write(rel, content, mode);
   }
-  std::string dir_;
+  scratch_dir scratch_;
+  const std::string dir_ = scratch_.path;
 };
 
 TEST_F(Files, ReadLineLosesNoCharacterOfALongLine) {

@@ -32,31 +32,20 @@ class Paths : public ::testing::Test {
     static char name[] = "kvc-cc";
     g_program_name = name;
     g_exact_suffix_case = 1;
-    char tmpl[] = "/tmp/paths_testXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
   }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
   std::string make_dir(const std::string& rel) {
     const std::string path = dir_ + "/" + rel;
     EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
     return path;
   }
   std::string file(const std::string& rel, const std::string& content, mode_t mode = 0600) {
-    const std::string path = dir_ + "/" + rel;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-    chmod(path.c_str(), mode);
-    return path;
+    return scratch_.write(rel, content, mode);
   }
-  std::string dir_;
+  scratch_dir scratch_;
+  const std::string dir_ = scratch_.path;
   std::string saved_path_;
 };
 
