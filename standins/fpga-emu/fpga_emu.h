@@ -84,7 +84,8 @@ emu_run_result emu_run_tool(const std::string &op, const std::vector<std::string
 // Records an operation that ran no tool in $KVC_STANDIN_LOG.
 void emu_log_operation(const std::string &op, const std::string &options);
 
-// The three tools, as configured at build time.
+// The tools, as configured at build time.
 const char *emu_clang();
 const char *emu_llvm_link();
 const char *emu_llvm_spirv();
+const char *emu_llvm_nm();

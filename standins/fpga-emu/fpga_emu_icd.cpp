@@ -1,7 +1,8 @@
 // Stands in for the maker's FPGA emulation OpenCL platform, which this machine lacks: an OpenCL ICD
 // with one accelerator device that really compiles OpenCL C with clang 14 (to SPIR bitcode), links
 // with llvm-link and reads SPIR-V with llvm-spirv. Program binaries are that bitcode behind a small
-// header telling compiled objects from executables.
+// header telling compiled objects from executables. An executable (a build, a link without
+// -create-library) calls nothing undefined but the device library's built-ins (llvm-nm tells).
 //
 // Test-only settings (read when the loader first asks for platforms):
 //   KVC_FPGA_EMU_PLATFORMS       platform names in loader order, separated by ';' (unset: the one
@@ -17,6 +18,7 @@
 #include "fpga_emu.h"
 #include "standin_log.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +267,37 @@ bool emu_link_bitcode(const std::vector<const std::string *> &inputs, std::strin
   emu_run_result r = emu_run_tool("link", argv, "", dir);
   log += r.output;
   return r.ok && dir.read("linked.bc", bitcode) && !bitcode.empty();
+}
+
+// Whether an undefined name is the device library's: OpenCL C's overloaded built-ins (mangled),
+// names reserved to the implementation (such as clang's __to_global) and printf.
+bool emu_is_library_name(const std::string &name) {
+  if (name == "printf")
+    return true;
+  return name.size() > 1 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])));
+}
+
+// An executable resolves every function it calls: a name that neither its modules nor the device
+// library define fails the build or link, and the log names it.
+bool emu_check_resolved(const std::string &bitcode, std::string &log) {
+  emu_workdir dir;
+  if (!dir.valid() || !dir.write("program.bc", bitcode)) {
+    log += "cannot create a work folder\n";
+    return false;
+  }
+  emu_run_result r = emu_run_tool(
+      "resolve", {emu_llvm_nm(), "--undefined-only", "--format=just-symbols", dir.file("program.bc")}, "", dir);
+  if (!r.ok) {
+    log += r.output;
+    return false;
+  }
+  bool resolved = true;
+  for (const auto &name : emu_split_list(r.output, '\n'))
+    if (!name.empty() && !emu_is_library_name(name)) {
+      log += "error: undefined symbol: " + name + "\n";
+      resolved = false;
+    }
+  return resolved;
 }
 
 bool emu_translate_spirv(const std::string &il, std::string &log, std::string &bitcode) {
@@ -536,35 +569,26 @@ cl_int emu_BuildProgram(cl_program p, cl_uint num_devices, const cl_device_id *d
   std::vector<std::string> words;
   if (!emu_take_compile_options(p, options, "Build", words))
     return CL_INVALID_BUILD_OPTIONS;
-  std::string log;
+  std::string log, bc;
   bool ok = false;
+  bool made = false; // bc holds a new executable, to be checked before it is taken
   if (standin_fail_requested(emu_standin_name)) {
     log = "build fails on request\n";
   } else if (p->origin == EMU_ORIGIN_KIND_SOURCE) {
-    std::string bc;
-    ok = emu_compile_source(p, words, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_compile_source(p, words, log, bc);
   } else if (p->origin == EMU_ORIGIN_KIND_IL) {
-    std::string bc;
-    ok = emu_translate_spirv(p->il, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_translate_spirv(p->il, log, bc);
   } else if (p->kind == EMU_BINARY_KIND_OBJECT) {
     // A compiled object becomes an executable by linking it on its own, which also checks it.
-    std::string bc;
-    ok = emu_link_bitcode({&p->bitcode}, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_link_bitcode({&p->bitcode}, log, bc);
   } else {
     emu_log_operation("build", p->options);
     ok = p->kind == EMU_BINARY_KIND_EXECUTABLE;
+  }
+  if (made && emu_check_resolved(bc, log)) {
+    p->bitcode = std::move(bc);
+    p->kind = EMU_BINARY_KIND_EXECUTABLE;
+    ok = true;
   }
   emu_finish(p, ok, "Build", log);
   if (notify)
@@ -647,8 +671,8 @@ cl_program emu_LinkProgram(cl_context ctx, cl_uint num_devices, const cl_device_
   bool ok = false;
   if (standin_fail_requested(emu_standin_name))
     log = "linking fails on request\n";
-  else
-    ok = emu_link_bitcode(modules, log, bc);
+  else // a library may leave names for the link that takes it
+    ok = emu_link_bitcode(modules, log, bc) && (library || emu_check_resolved(bc, log));
   if (ok) {
     p->bitcode = std::move(bc);
     p->kind = library ? EMU_BINARY_KIND_OBJECT : EMU_BINARY_KIND_EXECUTABLE;

@@ -18,6 +18,7 @@ extern char **environ;
 const char *emu_clang() { return KVEMU_CLANG; }
 const char *emu_llvm_link() { return KVEMU_LLVM_LINK; }
 const char *emu_llvm_spirv() { return KVEMU_LLVM_SPIRV; }
+const char *emu_llvm_nm() { return KVEMU_LLVM_NM; }
 
 emu_workdir::emu_workdir() {
   const char *tmp = std::getenv("TMPDIR");
