@@ -73,6 +73,9 @@ private:
   std::vector<std::string> files_;
 };
 
+// Reads a whole file; false when it does not open or cannot be read.
+bool emu_read_file(const std::string &path, std::string &bytes);
+
 // Splits an option string as a POSIX shell splits words (quotes and backslashes, no expansions).
 bool emu_split_options(std::string_view text, std::vector<std::string> &words);
 

@@ -3,6 +3,7 @@
 // with llvm-link and reads SPIR-V with llvm-spirv. Program binaries are that bitcode behind a small
 // header telling compiled objects from executables. An executable (a build, a link without
 // -create-library) calls nothing undefined but the device library's built-ins (llvm-nm tells).
+// Compile logs name the user's source file, found by its text (emu_source_name).
 //
 // Test-only settings (read when the loader first asks for platforms):
 //   KVC_FPGA_EMU_PLATFORMS       platform names in loader order, separated by ';' (unset: the one
@@ -23,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 
 #define EMU_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -228,11 +231,74 @@ bool emu_valid_device_list(cl_uint num_devices, const cl_device_id *device_list)
   return true;
 }
 
-// Compiles the program's OpenCL C to bitcode with clang; the log gets clang's diagnostics.
+// The paths of the files in folder (empty: the working folder) that hold exactly text.
+std::vector<std::string> emu_files_holding(const std::string &folder, const std::string &text) {
+  std::vector<std::string> names;
+  DIR *d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d)
+    return names;
+  std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent *e = readdir(d)) {
+    std::string path = prefix + e->d_name;
+    struct stat st;
+    std::string bytes;
+    // The size is asked first so that only files that may hold the text are read.
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+        emu_read_file(path, bytes) && bytes == text)
+      names.push_back(path);
+  }
+  closedir(d);
+  return names;
+}
+
+// OpenCL hands a platform a program's text, not the file it came from. So that the log names the
+// user's file, the file that holds exactly that text is looked for where a client compiling a file
+// points: the last -I folder of the options (kvkc64 adds the source's folder last), then the
+// working folder. A text that no file holds, or that two files of one folder hold, stays unnamed.
+std::string emu_source_name(const std::string &text, const std::vector<std::string> &words) {
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "-I" && i + 1 < words.size())
+      folders.assign(1, words[++i]);
+    else if (words[i].size() > 2 && words[i].rfind("-I", 0) == 0)
+      folders.assign(1, words[i].substr(2));
+  }
+  folders.emplace_back();
+  for (const auto &folder : folders) {
+    std::vector<std::string> names = emu_files_holding(folder, text);
+    if (names.size() == 1)
+      return names[0];
+    if (!names.empty())
+      break;
+  }
+  return "<source>";
+}
+
+// A #line directive giving the text that follows the name; in its string literal a quote, a
+// backslash and any byte outside printable ASCII are escaped (octal escapes end after 3 digits).
+std::string emu_line_directive(const std::string &name) {
+  std::string line = "#line 1 \"";
+  for (unsigned char c : name) {
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      line += esc;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  return line + "\"\n";
+}
+
+// Compiles the program's OpenCL C to bitcode with clang; the log gets clang's diagnostics, which
+// name the user's source file.
 bool emu_compile_source(_cl_program *p, const std::vector<std::string> &words, std::string &log,
                         std::string &bitcode) {
   emu_workdir dir;
-  if (!dir.valid() || !dir.write("source.cl", p->source)) {
+  if (!dir.valid() || !dir.write("source.cl", emu_line_directive(emu_source_name(p->source, words)) + p->source)) {
     log += "cannot create a work folder\n";
     return false;
   }
