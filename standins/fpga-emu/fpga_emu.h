@@ -73,6 +73,9 @@ private:
   std::vector<std::string> files_;
 };
 
+// Reads a whole file; false when it does not open or cannot be read.
+bool emu_read_file(const std::string &path, std::string &bytes);
+
 // Splits an option string as a POSIX shell splits words (quotes and backslashes, no expansions).
 bool emu_split_options(std::string_view text, std::vector<std::string> &words);
 
@@ -84,7 +87,8 @@ emu_run_result emu_run_tool(const std::string &op, const std::vector<std::string
 // Records an operation that ran no tool in $KVC_STANDIN_LOG.
 void emu_log_operation(const std::string &op, const std::string &options);
 
-// The three tools, as configured at build time.
+// The tools, as configured at build time.
 const char *emu_clang();
 const char *emu_llvm_link();
 const char *emu_llvm_spirv();
+const char *emu_llvm_nm();

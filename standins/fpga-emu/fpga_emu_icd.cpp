@@ -1,7 +1,9 @@
 // Stands in for the maker's FPGA emulation OpenCL platform, which this machine lacks: an OpenCL ICD
 // with one accelerator device that really compiles OpenCL C with clang 14 (to SPIR bitcode), links
 // with llvm-link and reads SPIR-V with llvm-spirv. Program binaries are that bitcode behind a small
-// header telling compiled objects from executables.
+// header telling compiled objects from executables. An executable (a build, a link without
+// -create-library) calls nothing undefined but the device library's built-ins (llvm-nm tells).
+// Compile logs name the user's source file, found by its text (emu_source_name).
 //
 // Test-only settings (read when the loader first asks for platforms):
 //   KVC_FPGA_EMU_PLATFORMS       platform names in loader order, separated by ';' (unset: the one
@@ -17,11 +19,14 @@
 #include "fpga_emu.h"
 #include "standin_log.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 
 #define EMU_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -226,11 +231,74 @@ bool emu_valid_device_list(cl_uint num_devices, const cl_device_id *device_list)
   return true;
 }
 
-// Compiles the program's OpenCL C to bitcode with clang; the log gets clang's diagnostics.
+// The paths of the files in folder (empty: the working folder) that hold exactly text.
+std::vector<std::string> emu_files_holding(const std::string &folder, const std::string &text) {
+  std::vector<std::string> names;
+  DIR *d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d)
+    return names;
+  std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent *e = readdir(d)) {
+    std::string path = prefix + e->d_name;
+    struct stat st;
+    std::string bytes;
+    // The size is asked first so that only files that may hold the text are read.
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+        emu_read_file(path, bytes) && bytes == text)
+      names.push_back(path);
+  }
+  closedir(d);
+  return names;
+}
+
+// OpenCL hands a platform a program's text, not the file it came from. So that the log names the
+// user's file, the file that holds exactly that text is looked for where a client compiling a file
+// points: the last -I folder of the options (kvkc64 adds the source's folder last), then the
+// working folder. A text that no file holds, or that two files of one folder hold, stays unnamed.
+std::string emu_source_name(const std::string &text, const std::vector<std::string> &words) {
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "-I" && i + 1 < words.size())
+      folders.assign(1, words[++i]);
+    else if (words[i].size() > 2 && words[i].rfind("-I", 0) == 0)
+      folders.assign(1, words[i].substr(2));
+  }
+  folders.emplace_back();
+  for (const auto &folder : folders) {
+    std::vector<std::string> names = emu_files_holding(folder, text);
+    if (names.size() == 1)
+      return names[0];
+    if (!names.empty())
+      break;
+  }
+  return "<source>";
+}
+
+// A #line directive giving the text that follows the name; in its string literal a quote, a
+// backslash and any byte outside printable ASCII are escaped (octal escapes end after 3 digits).
+std::string emu_line_directive(const std::string &name) {
+  std::string line = "#line 1 \"";
+  for (unsigned char c : name) {
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      line += esc;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  return line + "\"\n";
+}
+
+// Compiles the program's OpenCL C to bitcode with clang; the log gets clang's diagnostics, which
+// name the user's source file.
 bool emu_compile_source(_cl_program *p, const std::vector<std::string> &words, std::string &log,
                         std::string &bitcode) {
   emu_workdir dir;
-  if (!dir.valid() || !dir.write("source.cl", p->source)) {
+  if (!dir.valid() || !dir.write("source.cl", emu_line_directive(emu_source_name(p->source, words)) + p->source)) {
     log += "cannot create a work folder\n";
     return false;
   }
@@ -265,6 +333,37 @@ bool emu_link_bitcode(const std::vector<const std::string *> &inputs, std::strin
   emu_run_result r = emu_run_tool("link", argv, "", dir);
   log += r.output;
   return r.ok && dir.read("linked.bc", bitcode) && !bitcode.empty();
+}
+
+// Whether an undefined name is the device library's: OpenCL C's overloaded built-ins (mangled),
+// names reserved to the implementation (such as clang's __to_global) and printf.
+bool emu_is_library_name(const std::string &name) {
+  if (name == "printf")
+    return true;
+  return name.size() > 1 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])));
+}
+
+// An executable resolves every function it calls: a name that neither its modules nor the device
+// library define fails the build or link, and the log names it.
+bool emu_check_resolved(const std::string &bitcode, std::string &log) {
+  emu_workdir dir;
+  if (!dir.valid() || !dir.write("program.bc", bitcode)) {
+    log += "cannot create a work folder\n";
+    return false;
+  }
+  emu_run_result r = emu_run_tool(
+      "resolve", {emu_llvm_nm(), "--undefined-only", "--format=just-symbols", dir.file("program.bc")}, "", dir);
+  if (!r.ok) {
+    log += r.output;
+    return false;
+  }
+  bool resolved = true;
+  for (const auto &name : emu_split_list(r.output, '\n'))
+    if (!name.empty() && !emu_is_library_name(name)) {
+      log += "error: undefined symbol: " + name + "\n";
+      resolved = false;
+    }
+  return resolved;
 }
 
 bool emu_translate_spirv(const std::string &il, std::string &log, std::string &bitcode) {
@@ -536,35 +635,26 @@ cl_int emu_BuildProgram(cl_program p, cl_uint num_devices, const cl_device_id *d
   std::vector<std::string> words;
   if (!emu_take_compile_options(p, options, "Build", words))
     return CL_INVALID_BUILD_OPTIONS;
-  std::string log;
+  std::string log, bc;
   bool ok = false;
+  bool made = false; // bc holds a new executable, to be checked before it is taken
   if (standin_fail_requested(emu_standin_name)) {
     log = "build fails on request\n";
   } else if (p->origin == EMU_ORIGIN_KIND_SOURCE) {
-    std::string bc;
-    ok = emu_compile_source(p, words, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_compile_source(p, words, log, bc);
   } else if (p->origin == EMU_ORIGIN_KIND_IL) {
-    std::string bc;
-    ok = emu_translate_spirv(p->il, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_translate_spirv(p->il, log, bc);
   } else if (p->kind == EMU_BINARY_KIND_OBJECT) {
     // A compiled object becomes an executable by linking it on its own, which also checks it.
-    std::string bc;
-    ok = emu_link_bitcode({&p->bitcode}, log, bc);
-    if (ok) {
-      p->bitcode = std::move(bc);
-      p->kind = EMU_BINARY_KIND_EXECUTABLE;
-    }
+    made = emu_link_bitcode({&p->bitcode}, log, bc);
   } else {
     emu_log_operation("build", p->options);
     ok = p->kind == EMU_BINARY_KIND_EXECUTABLE;
+  }
+  if (made && emu_check_resolved(bc, log)) {
+    p->bitcode = std::move(bc);
+    p->kind = EMU_BINARY_KIND_EXECUTABLE;
+    ok = true;
   }
   emu_finish(p, ok, "Build", log);
   if (notify)
@@ -647,8 +737,8 @@ cl_program emu_LinkProgram(cl_context ctx, cl_uint num_devices, const cl_device_
   bool ok = false;
   if (standin_fail_requested(emu_standin_name))
     log = "linking fails on request\n";
-  else
-    ok = emu_link_bitcode(modules, log, bc);
+  else // a library may leave names for the link that takes it
+    ok = emu_link_bitcode(modules, log, bc) && (library || emu_check_resolved(bc, log));
   if (ok) {
     p->bitcode = std::move(bc);
     p->kind = library ? EMU_BINARY_KIND_OBJECT : EMU_BINARY_KIND_EXECUTABLE;

@@ -1,5 +1,5 @@
-// Helpers of the FPGA emulation platform stand-in: private work folders, shell-style option
-// splitting, running the LLVM tools with execvp-style argument vectors, and the stand-in run log.
+// Helpers of the FPGA emulation platform stand-in: private work folders, reading files, shell-style
+// option splitting, running the LLVM tools with execvp-style argument vectors, and the stand-in run log.
 #include "fpga_emu.h"
 #include "standin_log.h"
 
@@ -18,6 +18,7 @@ extern char **environ;
 const char *emu_clang() { return KVEMU_CLANG; }
 const char *emu_llvm_link() { return KVEMU_LLVM_LINK; }
 const char *emu_llvm_spirv() { return KVEMU_LLVM_SPIRV; }
+const char *emu_llvm_nm() { return KVEMU_LLVM_NM; }
 
 emu_workdir::emu_workdir() {
   const char *tmp = std::getenv("TMPDIR");
@@ -63,10 +64,12 @@ bool emu_workdir::write(const std::string &name, std::string_view bytes) {
   return close(fd) == 0;
 }
 
-bool emu_workdir::read(const std::string &name, std::string &bytes) {
+bool emu_workdir::read(const std::string &name, std::string &bytes) { return emu_read_file(path_ + "/" + name, bytes); }
+
+bool emu_read_file(const std::string &path, std::string &bytes) {
   bytes.clear();
-  std::string p = path_ + "/" + name;
-  int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO put where a file was looked at reads as empty instead of waiting.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return false;
   char chunk[65536];
