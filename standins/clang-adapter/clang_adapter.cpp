@@ -11,7 +11,8 @@
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
 //   private options and the suite driver's own set-up options), gives clang 14 the other options
 //   of the suite's table in its own spelling or leaves them out (forwarded_options.cpp) and runs
-//   the real clang 14 with the rest.
+//   the real clang 14 with the rest; in cl mode it links through lld-link with the stand-in MSVC
+//   libraries.
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
@@ -46,6 +47,7 @@
 #include "classic_mode.h"
 #include "forwarded_options.h"
 #include "standin_log.h"
+#include "standin_msvc_lib.h"
 
 namespace {
 
@@ -228,6 +230,16 @@ std::optional<int> requested_status(std::string_view tool) {
 
 namespace {
 
+// cl mode links as the suite's own Windows link does: with lld-link, the stand-in MSVC libraries
+// (msvc/lib of the staged tree) searched after the folders of LIB. Left alone, clang-cl 14 runs
+// GNU ld, or lld-link without any MSVC library. The option goes first, so that one the user gave
+// wins; it is added to added.
+void link_with_staged_msvc_libraries(forwarded_items& items, std::vector<const char*>& added) {
+  added.push_back("-fuse-ld=lld");
+  items.run.insert(items.run.begin() + 1, added.back());
+  standin_append_to_lib(standin_own_dir() + "/../../msvc/lib");
+}
+
 // Forwarding: the run of a driver command; new items are kept by saver.
 int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const char*>& received,
                   llvm::StringSaver& saver) {
@@ -248,6 +260,8 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
     }
     items.run.push_back(received[i]);
   }
+  std::vector<const char*> added;
+  if (cl_mode) link_with_staged_msvc_libraries(items, added);
   std::vector<char*> run;
   for (const char* item : items.run) run.push_back(const_cast<char*>(item));
   run.push_back(nullptr);
@@ -256,6 +270,7 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
   run_log.add_list("argv", received);
   run_log.add_list("dropped", items.dropped);
   run_log.add_list("rewritten", items.rewritten);
+  run_log.add_list("added", added);
   run_log.write();
   if (fails_on_request(tool, tool)) return 1;
   return exec_clang(tool, run, true);
