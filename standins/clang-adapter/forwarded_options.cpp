@@ -2,6 +2,7 @@
 // driver matched them when it passed them on, then kept, respelled for clang 14 or left out.
 #include "forwarded_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -149,7 +150,7 @@ size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
   const suite_match m = match_suite_option(args, i);
   if (m.row == 0) return 0;
   const option_row& row = g_option_table[m.row];
-  const auto taken = [&](std::vector<const char*>& to) {
+  const auto copy_items = [&](std::vector<const char*>& to) {
     to.insert(to.end(), args.begin() + static_cast<long>(i),
               args.begin() + static_cast<long>(i + m.items));
   };
@@ -162,14 +163,14 @@ size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
   if (is_processor_option(row)) verdict = processor_option(row.name, m.value);
   if (!verdict.keep) {
     if (verdict.instead.empty()) {
-      taken(out.dropped);
+      copy_items(out.dropped);
     } else {
       instead(verdict.instead);
     }
     return m.items;
   }
   if (!k_clang14_lacks[m.row]) {
-    taken(out.run);
+    copy_items(out.run);
     return m.items;
   }
 
@@ -184,6 +185,6 @@ size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
     instead({std::string(respelled->clang) + (args[i] + 1 + row.name_len)});
     return m.items;
   }
-  taken(out.dropped);
+  copy_items(out.dropped);
   return m.items;
 }
