@@ -79,11 +79,6 @@ struct match_scan {
   bool won = false;
 };
 
-const char* attached_text(const option_row* row, const char* at) {
-  if (skips_separator(row->arg_kind) && (*at == '=' || *at == ':')) ++at;
-  return at;
-}
-
 void scan_rows(const char* text, size_t word_len, const char* next, int start, match_scan& s) {
   const option_row* rows = table_rows();
   const int count = table_count();
@@ -101,7 +96,7 @@ void scan_rows(const char* text, size_t word_len, const char* next, int start, m
       if (!hit) continue;
       bool used = false;
       const option_match_status st =
-          cmdl_check_arg_kind(row, attached_text(row, text + len), next, &used, &value);
+          cmdl_check_arg_kind(row, cmdl_attached_text(row, text + len), next, &used, &value);
       if (st == OPTION_MATCH_STATUS_OK) {
         s = {OPTION_MATCH_STATUS_OK, s.candidate, r, used, used, r, value, len, true};
         return;
@@ -115,8 +110,8 @@ void scan_rows(const char* text, size_t word_len, const char* next, int start, m
     // The option word must be a prefix of the row's name.
     if (word_len > len || !equal_prefix(text, row->name, word_len, nocase)) continue;
     bool used = false;
-    const option_match_status st = cmdl_check_arg_kind(row, attached_text(row, text + word_len),
-                                                       next, &used, &value);
+    const option_match_status st = cmdl_check_arg_kind(
+        row, cmdl_attached_text(row, text + word_len), next, &used, &value);
     if (st != OPTION_MATCH_STATUS_OK) {
       s.separate_used = s.separate_used || used;
       s.status = s.candidate ? OPTION_MATCH_STATUS_OK : st;
@@ -163,6 +158,11 @@ bool platform_bits_meet(uint32_t a, uint32_t b) {
 }  // namespace
 
 const option_row* cmdl_option_row(int index) { return &table_rows()[index]; }
+
+const char* cmdl_attached_text(const option_row* row, const char* at) {
+  if (skips_separator(row->arg_kind) && (*at == '=' || *at == ':')) ++at;
+  return at;
+}
 
 void cmdl_set_match_table(const option_row* rows, int count) {
   s_rows = rows;

@@ -41,6 +41,9 @@ int cmdl_parse_options(int offload_mode);
 // the item's index and is raised by one when the next item was taken as the value.
 option_handler cmdl_match_option(const char* text, const char* next, int* row, const char** value,
                                  char* separator, int* last_index, bool from_collected);
+// Where the attached argument of a row starts in the text after its name: after one '=' or ':'
+// for the rows whose values may be written so.
+const char* cmdl_attached_text(const option_row* row, const char* at);
 // Checks the argument of one candidate row: the attached text (possibly empty) and the next item
 // (null at the end of the list).
 option_match_status cmdl_check_arg_kind(const option_row* row, const char* attached,

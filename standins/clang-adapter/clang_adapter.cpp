@@ -9,8 +9,10 @@
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
-//   private options and the suite driver's own set-up options) and runs the real clang 14 with
-//   the rest.
+//   private options and the suite driver's own set-up options), gives clang 14 the other options
+//   of the suite's table in its own spelling or leaves them out (forwarded_options.cpp) and runs
+//   the real clang 14 with the rest; in cl mode it links through lld-link with the stand-in MSVC
+//   libraries.
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
@@ -43,7 +45,9 @@
 #include "adapter_shared.h"
 #include "cc1_tables.h"
 #include "classic_mode.h"
+#include "forwarded_options.h"
 #include "standin_log.h"
+#include "standin_msvc_lib.h"
 
 namespace {
 
@@ -226,26 +230,47 @@ std::optional<int> requested_status(std::string_view tool) {
 
 namespace {
 
-// Forwarding: the run of a driver command.
-int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const char*>& received) {
+// cl mode links as the suite's own Windows link does: with lld-link, the stand-in MSVC libraries
+// (msvc/lib of the staged tree) searched after the folders of LIB. Left alone, clang-cl 14 runs
+// GNU ld, or lld-link without any MSVC library. The option goes first, so that one the user gave
+// wins; it is added to added.
+void link_with_staged_msvc_libraries(forwarded_items& items, std::vector<const char*>& added) {
+  added.push_back("-fuse-ld=lld");
+  items.run.insert(items.run.begin() + 1, added.back());
+  standin_append_to_lib(standin_own_dir() + "/../../msvc/lib");
+}
+
+// Forwarding: the run of a driver command; new items are kept by saver.
+int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const char*>& received,
+                  llvm::StringSaver& saver) {
   std::string real_tool = cl_mode ? "clang-cl" : tool == "clang++" ? "clang++" : "clang";
-  std::vector<const char*> dropped;
   std::string real_path = std::string(KVC_REAL_CLANG_DIR) + "/" + real_tool;
-  std::vector<char*> run{const_cast<char*>(real_path.c_str())};
+  forwarded_items items;
+  items.run.push_back(real_path.c_str());
   for (size_t i = 1; i < received.size(); ++i) {
-    size_t n = unknown_items(received, i, cl_mode);
-    if (n == 0) {
-      run.push_back(const_cast<char*>(received[i]));
+    if (const size_t n = unknown_items(received, i, cl_mode)) {
+      items.dropped.insert(items.dropped.end(), received.begin() + i, received.begin() + i + n);
+      i += n - 1;
       continue;
     }
-    for (size_t k = 0; k < n; ++k) dropped.push_back(received[i + k]);
-    i += n - 1;
+    // The suite's table is that of the gcc-compatible spellings.
+    if (const size_t n = cl_mode ? 0 : forward_suite_option(received, i, saver, items)) {
+      i += n - 1;
+      continue;
+    }
+    items.run.push_back(received[i]);
   }
+  std::vector<const char*> added;
+  if (cl_mode) link_with_staged_msvc_libraries(items, added);
+  std::vector<char*> run;
+  for (const char* item : items.run) run.push_back(const_cast<char*>(item));
   run.push_back(nullptr);
 
   standin_log_line run_log(tool);
   run_log.add_list("argv", received);
-  run_log.add_list("dropped", dropped);
+  run_log.add_list("dropped", items.dropped);
+  run_log.add_list("rewritten", items.rewritten);
+  run_log.add_list("added", added);
   run_log.write();
   if (fails_on_request(tool, tool)) return 1;
   return exec_clang(tool, run, true);
@@ -435,5 +460,5 @@ int main(int argc, char** argv) {
     return run_cc1(tool, received, saver);
   }
   if (is_classic_command(received)) return run_classic(tool, received);
-  return run_forwarded(tool, cl_mode, received);
+  return run_forwarded(tool, cl_mode, received, saver);
 }

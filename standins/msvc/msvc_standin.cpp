@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +23,7 @@
 
 #include "mllvm_allowed.h"
 #include "standin_log.h"
+#include "standin_msvc_lib.h"
 
 namespace {
 
@@ -147,16 +147,6 @@ bool refused_by_lld_link(std::string_view item) {
   return false;
 }
 
-// The folder of this program's staged libraries: lib beside its bin folder.
-std::string staged_lib_dir() {
-  std::vector<char> self(PATH_MAX + 1);
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) return {};
-  std::string path(self.data(), static_cast<size_t>(n));
-  path.erase(path.rfind('/'));
-  return path + "/../lib";
-}
-
 int exec(std::string_view tool, const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> run{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) run.push_back(const_cast<char*>(a.c_str()));
@@ -199,8 +189,7 @@ int main(int argc, char** argv) {
   }
   if (!link) return exec(tool, KVC_REAL_ML, run);
 
-  const char* lib = std::getenv("LIB");
-  std::string libs = lib != nullptr && *lib != '\0' ? std::string(lib) + ";" : std::string();
-  setenv("LIB", (libs + staged_lib_dir()).c_str(), 1);
+  // The staged libraries: lib beside this program's bin folder.
+  standin_append_to_lib(standin_own_dir() + "/../lib");
   return exec(tool, KVC_REAL_LLD_LINK, run);
 }

@@ -1,0 +1,190 @@
+// The suite's own options in a forwarded run: matched against the suite's option table as the
+// driver matched them when it passed them on, then kept, respelled for clang 14 or left out.
+#include "forwarded_options.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "cc1_tables.h"
+#include "cmdline/matcher.h"
+#include "glob_cpu_info_drv.h"
+#include "options/options.h"
+
+namespace {
+
+// Per row of the suite's table: clang 14 lacks its option (suite_options.py).
+constexpr bool k_clang14_lacks[] = {
+#include "suite_options.inc"
+};
+static_assert(std::size(k_clang14_lacks) == k_option_count);
+
+// The suite's spellings that clang 14 has under another name; what follows the spelling in the
+// item (an attached value) follows the new one.
+struct respelling {
+  std::string_view suite;
+  std::string_view clang;
+};
+
+constexpr respelling k_respellings[] = {
+    {"fiopenmp", "-fopenmp"},
+    {"qopenmp", "-fopenmp"},
+    {"qopenmp-", "-fno-openmp"},
+    {"qno-openmp", "-fno-openmp"},
+    {"fiopenmp-simd", "-fopenmp-simd"},
+    {"qopenmp-simd", "-fopenmp-simd"},
+    {"fiopenmp-simd-", "-fno-openmp-simd"},
+    {"fno-iopenmp-simd", "-fno-openmp-simd"},
+    {"fopenmp-simd-", "-fno-openmp-simd"},
+    {"qopenmp-simd-", "-fno-openmp-simd"},
+    {"qno-openmp-simd", "-fno-openmp-simd"},
+};
+
+// The row an option item matched, its value and how many items it took (0: no row).
+struct suite_match {
+  int row = 0;
+  const char* value = nullptr;
+  size_t items = 0;
+};
+
+// The first row of each leading character: the table keeps the rows of one character together.
+std::array<int, 256> first_rows() {
+  std::array<int, 256> first{};
+  for (int r = k_option_count - 2; r >= 1; --r)
+    first[static_cast<unsigned char>(g_option_table[r].name[0])] = r;
+  return first;
+}
+
+// The first row, in the table's order, that takes the item (without its '-') and the argument it
+// needs; rows of the classic family are never passed on.
+suite_match match_suite_option(const std::vector<const char*>& args, size_t i) {
+  static const std::array<int, 256> first = first_rows();
+  const char* text = args[i] + 1;
+  const char* next = i + 1 < args.size() ? args[i + 1] : nullptr;
+  for (int r = first[static_cast<unsigned char>(text[0])];
+       r > 0 && r < k_option_count - 1 && g_option_table[r].name[0] == text[0]; ++r) {
+    const option_row& row = g_option_table[r];
+    if (row.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY ||
+        std::strncmp(text, row.name, static_cast<size_t>(row.name_len)) != 0) {
+      continue;
+    }
+    bool next_used = false;
+    const char* value = nullptr;
+    if (cmdl_check_arg_kind(&row, cmdl_attached_text(&row, text + row.name_len), next,
+                            &next_used, &value) == OPTION_MATCH_STATUS_OK) {
+      return {r, value, next_used ? 2u : 1u};
+    }
+  }
+  return {};
+}
+
+// The processor tables are built once, on the first processor option.
+void build_processor_tables() {
+  static const bool built = [] {
+    cpu_init_tables();
+    cpu_build_march_map();
+    return true;
+  }();
+  (void)built;
+}
+
+bool clang14_has_cpu(std::string_view name) {
+  return name == "native" ||
+         std::ranges::find(k_cc1_target_cpus, name) != std::end(k_cc1_target_cpus);
+}
+
+// What becomes of one processor option: the items clang 14 gets instead (none: left out), or
+// kept as it is.
+struct processor_verdict {
+  bool keep = true;
+  std::vector<std::string> instead;
+};
+
+// "-x<processor>" and "-march=<processor>" name the instruction sets to compile for; "-mtune=" and
+// "-mcpu=" only tune, which clang 14 cannot do for a processor it does not know. A name that is
+// neither clang 14's nor the suite's stays, for clang 14 to report.
+processor_verdict processor_option(std::string_view option, const char* value) {
+  if (value == nullptr || (option != "x" && clang14_has_cpu(value))) return {};
+  build_processor_tables();
+  const int id = option == "march" ? cpu_processor_id(value) : cpu_march_id_by_name(value);
+  if (id == CPU_ID_HOST) {
+    if (option == "x") return {false, {"-march=native"}};
+    return {};
+  }
+  if (id < 1) return {};
+  if (option == "mtune" || option == "mcpu") return {false, {}};
+  return {false, suite_processor_feature_options(id)};
+}
+
+bool is_processor_option(const option_row& row) {
+  const std::string_view name = row.name;
+  return (name == "x" && row.arg_kind == OPTION_ARG_KIND_REQ_ATTACHED) || name == "march" ||
+         name == "mtune" || name == "mcpu";
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> suite_processor_feature_options(int id) {
+  build_processor_tables();
+  std::vector<std::string> options;
+  const cpu_feature_set set = cpu_processor_feature_mask(id, false);
+  for (int r = 1; r < k_cpu_feature_rows; ++r) {
+    const cpu_feature_row& feature = g_cpu_feature_table[r];
+    if ((set & cpu_feature_bit(r)) != 0 && !feature.option_names.empty())
+      options.push_back("-m" + feature.option_names.front());
+  }
+  return options;
+}
+
+size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
+                            llvm::StringSaver& saver, forwarded_items& out) {
+  if (args[i][0] != '-' || args[i][1] == '\0') return 0;
+  const suite_match m = match_suite_option(args, i);
+  if (m.row == 0) return 0;
+  const option_row& row = g_option_table[m.row];
+  const auto copy_items = [&](std::vector<const char*>& to) {
+    to.insert(to.end(), args.begin() + static_cast<long>(i),
+              args.begin() + static_cast<long>(i + m.items));
+  };
+  const auto instead = [&](const std::vector<std::string>& items) {
+    out.rewritten.push_back(std::string(args[i]) + " -> " + joined(items));
+    for (const std::string& item : items) out.run.push_back(saver.save(item).data());
+  };
+
+  processor_verdict verdict;
+  if (is_processor_option(row)) verdict = processor_option(row.name, m.value);
+  if (!verdict.keep) {
+    if (verdict.instead.empty()) {
+      copy_items(out.dropped);
+    } else {
+      instead(verdict.instead);
+    }
+    return m.items;
+  }
+  if (!k_clang14_lacks[m.row]) {
+    copy_items(out.run);
+    return m.items;
+  }
+
+  const std::string_view name = row.name;
+  // An offload static library is an archive of host code too, which clang 14 links as it is.
+  if (name == "foffload-static-lib" && m.value != nullptr) {
+    instead({m.value});
+    return m.items;
+  }
+  const auto respelled = std::ranges::find(k_respellings, name, &respelling::suite);
+  if (respelled != std::end(k_respellings)) {
+    instead({std::string(respelled->clang) + (args[i] + 1 + row.name_len)});
+    return m.items;
+  }
+  copy_items(out.dropped);
+  return m.items;
+}
