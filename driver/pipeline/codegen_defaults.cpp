@@ -151,8 +151,12 @@ void drv_settle_codegen_defaults() {
   drv_set_if_unset(&opt_fbuiltin, level.builtin);
   const bool leaf_frame_pointer_given = opt_momit_leaf_frame_pointer != 255;
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
-  drv_set_if_unset(&opt_fomit_frame_pointer,
-                   classic && leaf_frame_pointer_given ? 0 : level.omit_frame_pointer);
+  // mcount finds its caller through the frame pointer: profiling keeps it, unless the call comes
+  // before the frame is made (mfentry), as gcc and clang do.
+  const bool mcount_frame = !classic && opt_pg && !opt_mfentry;
+  drv_set_if_unset(&opt_fomit_frame_pointer, (classic && leaf_frame_pointer_given) || mcount_frame
+                                                  ? 0
+                                                  : level.omit_frame_pointer);
   drv_set_if_unset(&opt_ffunction_sections, level.function_sections);
 
   const bool inline_given = opt_finline != 255 || opt_finline_functions != 255;
