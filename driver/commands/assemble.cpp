@@ -3,6 +3,9 @@
 // fragments, so they sit above the target description, which only records the choice.
 #include "commands/assemble.h"
 
+#include <string>
+#include <string_view>
+
 #include "commands/fragments.h"
 #include "options/options.h"
 #include "options/passthrough.h"
@@ -42,7 +45,62 @@ bool wants_sse2avx() {
          hu_version_compare(ld_version, "2.19") >= 0;
 }
 
+// The DWARF version that "-gdwarf-N" or "--gdwarf-N" asks for (2 to 5); 0 for any other item.
+int asm_dwarf_version(std::string_view item) {
+  if (item.starts_with("--")) item.remove_prefix(1);
+  if (item.size() != 9 || !item.starts_with("-gdwarf-")) return 0;
+  return item[8] >= '2' && item[8] <= '5' ? item[8] - '0' : 0;
+}
+
+// "-compress-debug-sections" or "--compress-debug-sections", alone or with its "=" value.
+bool is_compression_request(std::string_view item) {
+  if (item.starts_with("--")) item.remove_prefix(1);
+  constexpr std::string_view k_compress = "-compress-debug-sections";
+  return item.starts_with(k_compress) &&
+         (item.size() == k_compress.size() || item[k_compress.size()] == '=');
+}
+
 }  // namespace
+
+void td_push_integrated_asm_options(argvec* cmd, argvec* ignored) {
+  const argvec& items = g_tool_options_asm;
+  // Each of these is one switch however often it is given; the last of its items decides.
+  bool noexecstack = false;
+  bool relax_relocations = false;
+  for (uint32_t i = 0; i < items.count; ++i) {
+    const std::string_view item = items.items[i];
+    if (item == "--noexecstack") {
+      noexecstack = true;
+    } else if (item == "-mrelax-relocations=yes" || item == "--mrelax-relocations=yes") {
+      relax_relocations = true;
+    } else if (item == "-mrelax-relocations=no" || item == "--mrelax-relocations=no") {
+      relax_relocations = false;
+    } else if (item == "-L") {
+      av_push(cmd, "-msave-temp-labels", k_opt);
+    } else if (item == "--fatal-warnings") {
+      av_push(cmd, "-massembler-fatal-warnings", k_opt);
+    } else if (item == "--no-warn" || item == "-W") {
+      av_push(cmd, "-massembler-no-warn", k_opt);
+    } else if (item == "-I" && i + 1 < items.count) {
+      // "-Wa,-I,dir": the directory is the next item.
+      av_push_from(cmd, &items, i);
+      av_push_from(cmd, &items, ++i);
+    } else if (item.starts_with("-I") && item.size() > 2) {
+      av_push_from(cmd, &items, i);
+    } else if (is_compression_request(item)) {
+      av_push_from(cmd, &items, i);
+    } else if (item == "-g" || item == "--gen-debug") {
+      av_push(cmd, "-debug-info-kind=constructor", k_opt);
+    } else if (const int version = asm_dwarf_version(item)) {
+      av_push(cmd, "-debug-info-kind=constructor", k_opt);
+      drv_push_joined(cmd, "-dwarf-version=", std::to_string(version).c_str());
+    } else if (ignored != nullptr) {
+      av_push_from(ignored, &items, i);
+    }
+  }
+  if (relax_relocations) av_push(cmd, "--mrelax-relocations", k_opt);
+  if (noexecstack) av_push(cmd, "-mnoexecstack", k_opt);
+}
 
 int td_assemble_gnu_as(const char*, const char* asm_file, const char* obj) {
   argvec cmd{};
@@ -82,6 +140,7 @@ int td_assemble_integrated(const char* source, const char* asm_file, const char*
   td_push_target_cpu(&cmd);
   if (const char* version = drv_dwarf_version_text(opt_gdwarf)) drv_push_joined(&cmd, "-dwarf-version=", version);
   drv_push_relocation_model(&cmd);
+  td_push_integrated_asm_options(&cmd, nullptr);
   av_push(&cmd, "-o", k_opt);
   av_push(&cmd, obj, INPUT_KIND_OTHER_FILE);
   if (!g_asm_from_stdin) av_push(&cmd, asm_file, INPUT_KIND_ASM);

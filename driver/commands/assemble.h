@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/argvects.h"
+
 // The input being assembled is read from standard input (kind 20): the steps then name no
 // assembly file. The compile loop sets it around the step of such an input.
 extern uint8_t g_asm_from_stdin;
@@ -13,6 +15,11 @@ extern uint8_t g_asm_from_stdin;
 // file) -> the assembler's exit status. Each builds its command, runs it and waits for it.
 int td_assemble_gnu_as(const char* source, const char* asm_file, const char* obj);
 int td_assemble_integrated(const char* source, const char* asm_file, const char* obj);
+// The assembler options ("-Wa," and "-Xassembler" items) that the integrated assembler
+// understands, onto cmd in its own spelling, as clang maps them ("--noexecstack" becomes
+// "-mnoexecstack", "--fatal-warnings" "-massembler-fatal-warnings", "-gdwarf-4" a debug-info
+// request with DWARF 4...); the items it has no spelling for onto ignored when that is given.
+void td_push_integrated_asm_options(argvec* cmd, argvec* ignored);
 // The macro assembler of a Windows target: the tool, its flag words, "/Fo" + the object, the
 // "Qoption a" items and the assembly file, which it always names.
 int td_assemble_masm(const char* source, const char* asm_file, const char* obj);

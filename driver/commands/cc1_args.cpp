@@ -293,7 +293,11 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
   if (opt_fprofile_generate) {
     push(cmd, "-fprofile-instrument=llvm");
     if (opt_fprofile_generate_path != nullptr) {
-      drv_push_joined(cmd, "-fprofile-instrument-path=", opt_fprofile_generate_path);
+      // The value names a folder: the runtime writes a file of its own name there, one per
+      // program (%m), as clang does.
+      char* path = du_path_join(opt_fprofile_generate_path, "default_%m.profraw");
+      drv_push_joined(cmd, "-fprofile-instrument-path=", path);
+      du_free(path);
     }
   }
   if (opt_fprofile_use != nullptr)

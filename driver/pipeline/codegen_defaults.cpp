@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "commands/assemble.h"
 #include "options/cpu.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -151,8 +152,12 @@ void drv_settle_codegen_defaults() {
   drv_set_if_unset(&opt_fbuiltin, level.builtin);
   const bool leaf_frame_pointer_given = opt_momit_leaf_frame_pointer != 255;
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
-  drv_set_if_unset(&opt_fomit_frame_pointer,
-                   classic && leaf_frame_pointer_given ? 0 : level.omit_frame_pointer);
+  // mcount finds its caller through the frame pointer: profiling keeps it, unless the call comes
+  // before the frame is made (mfentry), as gcc and clang do.
+  const bool mcount_frame = !classic && opt_pg && !opt_mfentry;
+  drv_set_if_unset(&opt_fomit_frame_pointer, (classic && leaf_frame_pointer_given) || mcount_frame
+                                                  ? 0
+                                                  : level.omit_frame_pointer);
   drv_set_if_unset(&opt_ffunction_sections, level.function_sections);
 
   const bool inline_given = opt_finline != 255 || opt_finline_functions != 255;
@@ -279,9 +284,15 @@ void drv_settle_llvm_settings() {
   if (opt_fintegrated_as == 0 && assembler_chosen) {
     opt_use_asm = 1;
   } else if (opt_fintegrated_as != 0) {
-    for (uint32_t i = 0; i < g_tool_options_asm.count; i++) {
-      du_cmdline_warning(msg_id::option_ignored, "", g_tool_options_asm.items[i]);
+    // Only the items the integrated assembler has no spelling for are lost.
+    argvec understood{};
+    argvec ignored{};
+    td_push_integrated_asm_options(&understood, &ignored);
+    for (uint32_t i = 0; i < ignored.count; i++) {
+      du_cmdline_warning(msg_id::option_ignored, "", ignored.items[i]);
     }
+    av_free(&understood);
+    av_free(&ignored);
   }
   if (g_prec_div == 1) drv_set_if_unset(&opt_freciprocal_math, 0);
   take_precompiled_includes();

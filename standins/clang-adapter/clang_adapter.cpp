@@ -3,9 +3,10 @@
 // clang does, then
 // - for a command whose first item is "-cc1" or "-cc1as" (the front end and the integrated
 //   assembler the driver runs itself), drops or respells what clang 14 refuses there
-//   (cc1_tables.h), adds what the suite's front end does by default and clang 14's "-cc1" only
-//   when told (the interposition of a shared object's functions), and runs clang 14 in the same
-//   mode with the rest;
+//   (cc1_tables.h), names a processor of the suite by its features (suite_processors.h), adds
+//   what the suite's front end does by default and clang 14's "-cc1" only when told (the
+//   interposition of a shared object's functions), and runs clang 14 in the same mode with the
+//   rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
@@ -46,6 +47,7 @@
 #include "cc1_tables.h"
 #include "classic_mode.h"
 #include "forwarded_options.h"
+#include "suite_processors.h"
 #include "standin_log.h"
 #include "standin_msvc_lib.h"
 
@@ -327,11 +329,21 @@ size_t cc1_refused_items(const std::vector<const char*>& args, size_t i, bool cl
     if (item == p.option && (p.value.empty() || value == p.value)) return 2;
   }
   if (item == "-mllvm" && !standin_listed(k_mllvm_allowed, value)) return 2;
-  if (item == "-target-cpu" && std::ranges::find(k_cc1_target_cpus, value) ==
-                                   std::ranges::end(k_cc1_target_cpus)) {
-    return 2;
-  }
+  if (item == "-target-cpu" && !clang_knows_cpu(value)) return 2;
   return 0;
+}
+
+// The features that take the place of a "-target-cpu" at args[i] naming one of the suite's
+// processors, which clang 14 knows by no name; empty for any other item.
+std::vector<std::string> suite_cpu_features(const std::vector<const char*>& args, size_t i) {
+  if (std::string_view(args[i]) != "-target-cpu" || i + 1 == args.size() ||
+      clang_knows_cpu(args[i + 1])) {
+    return {};
+  }
+  std::vector<std::string> features;
+  for (const std::string& feature : suite_processor_features(suite_processor_slot(args[i + 1])))
+    features.push_back("+" + feature);
+  return features;
 }
 
 // Waits as $KVC_STANDIN_DELAY asks when the command's input (its last item) is the one named.
@@ -386,6 +398,18 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
     add(added.back());
   }
   for (size_t i = 2; i < received.size(); ++i) {
+    if (const std::vector<std::string> features = suite_cpu_features(received, i);
+        !features.empty()) {
+      std::string to;
+      for (const std::string& feature : features) {
+        add("-target-feature");
+        add(feature);
+        to += (to.empty() ? "-target-feature " : " -target-feature ") + feature;
+      }
+      rewritten.push_back("-target-cpu " + std::string(received[i + 1]) + " -> " + to);
+      ++i;
+      continue;
+    }
     if (const size_t n = cc1_refused_items(received, i, clang_profile)) {
       dropped.insert(dropped.end(), received.begin() + i, received.begin() + i + n);
       i += n - 1;

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "cc1_tables.h"
 #include "cmdline/matcher.h"
 #include "glob_cpu_info_drv.h"
 #include "options/options.h"
+#include "suite_processors.h"
 
 namespace {
 
@@ -80,21 +80,6 @@ suite_match match_suite_option(const std::vector<const char*>& args, size_t i) {
   return {};
 }
 
-// The processor tables are built once, on the first processor option.
-void build_processor_tables() {
-  static const bool built = [] {
-    cpu_init_tables();
-    cpu_build_march_map();
-    return true;
-  }();
-  (void)built;
-}
-
-bool clang14_has_cpu(std::string_view name) {
-  return name == "native" ||
-         std::ranges::find(k_cc1_target_cpus, name) != std::end(k_cc1_target_cpus);
-}
-
 // What becomes of one processor option: the items clang 14 gets instead (none: left out), or
 // kept as it is.
 struct processor_verdict {
@@ -106,8 +91,9 @@ struct processor_verdict {
 // "-mcpu=" only tune, which clang 14 cannot do for a processor it does not know. A name that is
 // neither clang 14's nor the suite's stays, for clang 14 to report.
 processor_verdict processor_option(std::string_view option, const char* value) {
-  if (value == nullptr || (option != "x" && clang14_has_cpu(value))) return {};
-  build_processor_tables();
+  const bool clang_cpu = value != nullptr && (std::string_view(value) == "native" || clang_knows_cpu(value));
+  if (value == nullptr || (option != "x" && clang_cpu)) return {};
+  suite_processor_tables();
   const int id = option == "march" ? cpu_processor_id(value) : cpu_march_id_by_name(value);
   if (id == CPU_ID_HOST) {
     if (option == "x") return {false, {"-march=native"}};
@@ -115,7 +101,9 @@ processor_verdict processor_option(std::string_view option, const char* value) {
   }
   if (id < 1) return {};
   if (option == "mtune" || option == "mcpu") return {false, {}};
-  return {false, suite_processor_feature_options(id)};
+  std::vector<std::string> instead;
+  for (const std::string& feature : suite_processor_features(id)) instead.push_back("-m" + feature);
+  return {false, instead};
 }
 
 bool is_processor_option(const option_row& row) {
@@ -131,18 +119,6 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 }  // namespace
-
-std::vector<std::string> suite_processor_feature_options(int id) {
-  build_processor_tables();
-  std::vector<std::string> options;
-  const cpu_feature_set set = cpu_processor_feature_mask(id, false);
-  for (int r = 1; r < k_cpu_feature_rows; ++r) {
-    const cpu_feature_row& feature = g_cpu_feature_table[r];
-    if ((set & cpu_feature_bit(r)) != 0 && !feature.option_names.empty())
-      options.push_back("-m" + feature.option_names.front());
-  }
-  return options;
-}
 
 size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
                             llvm::StringSaver& saver, forwarded_items& out) {

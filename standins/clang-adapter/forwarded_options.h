@@ -25,7 +25,3 @@ struct forwarded_items {
 size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
                             llvm::StringSaver& saver, forwarded_items& out);
 
-// The options that give clang 14 the instruction sets of processor id of the suite's processor
-// table: "-m<feature>" for each feature of its base set that has an option name, in the table's
-// order; empty for a processor without features of its own.
-std::vector<std::string> suite_processor_feature_options(int id);

@@ -1,5 +1,6 @@
 // The LLVM options of the suite's "-mllvm" groups that clang 14's code generator knows: the clang
-// adapter keeps them after "-mllvm", the LTO plug-in shim hands them on to LLVM's linker plug-in.
+// adapter keeps them after "-mllvm", the LTO plug-in shim and the ld.lld stand-in hand them on to
+// LLVM's link-time optimiser (lto_words.h).
 #pragma once
 
 #include <algorithm>

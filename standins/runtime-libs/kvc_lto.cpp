@@ -2,7 +2,7 @@
 // LLVMgold.so, which does the link-time optimisation. LLVMgold refuses the whole link on an
 // option it does not know, so the shim hands it the linker's transfer vector without the
 // "-plugin-opt=" words of the suite that it lacks: it keeps "mcpu=", "O0" to "O3", "thinlto" and
-// the LLVM options that clang 14 takes after "-mllvm" (mllvm_allowed.h).
+// the LLVM options that clang 14 takes after "-mllvm" (lto_words.h).
 //
 // KVC_STANDIN_LOG: one JSON line per load (tool, the "-plugin-opt=" words as "argv", the words
 // not handed on as "dropped", cwd). KVC_STANDIN_FAIL naming kvc-lto: the load fails.
@@ -13,19 +13,12 @@
 #include <vector>
 
 #include "ld_plugin_api.h"
-#include "mllvm_allowed.h"
+#include "lto_words.h"
 #include "standin_log.h"
 
 namespace {
 
 constexpr std::string_view k_tool = "kvc-lto";
-
-// The words LLVMgold takes besides the LLVM options.
-constexpr std::string_view k_plugin_words[] = {"mcpu=", "O0", "O1", "O2", "O3", "thinlto"};
-
-bool handed_on(std::string_view word) {
-  return standin_listed(k_plugin_words, word) || standin_listed(k_mllvm_allowed, word);
-}
 
 // Reports through the linker's message callback, as a fatal error: gold goes on with the link
 // after an onload that only returns an error, and crashes later.
@@ -48,7 +41,7 @@ extern "C" __attribute__((visibility("default"))) ld_plugin_status onload(ld_plu
     if (p->tv_tag == LDPT_MESSAGE) message = p->tv_u.tv_message;
     if (p->tv_tag == LDPT_OPTION) {
       words.push_back(p->tv_u.tv_string);
-      if (!handed_on(p->tv_u.tv_string)) {
+      if (!lto_word_handed_on(p->tv_u.tv_string)) {
         dropped.push_back(p->tv_u.tv_string);
         continue;
       }

@@ -141,6 +141,10 @@ TEST_F(AssembleSteps, IntegratedAssemblerCommand) {
       {"the GNU assembler's settings do not reach it",
        [] { opt_g = 1, g_tool_help = 1, g_tool_options_asm = vec({"-al"}), opt_msse2avx = 1; }, "x.c", {},
        {"-main-file-name", "x.c", "@cpu", "-dwarf-version=4", "-mrelocation-model", "static", "-o", "x.o", "x.s"}},
+      {"assembler options in its spelling, a later DWARF version winning",
+       [] { g_tool_options_asm = vec({"--noexecstack", "-al", "--gdwarf-5"}); }, "x.S", {},
+       {"-main-file-name", "x.S", "@cpu", "-dwarf-version=4", "-mrelocation-model", "static",
+        "-debug-info-kind=constructor", "-dwarf-version=5", "-mnoexecstack", "-o", "x.o", "x.s"}},
   };
   for (const integrated_case& c : cases) {
     fresh();
@@ -177,6 +181,60 @@ TEST_F(AssembleSteps, IntegratedAssemblerCommand) {
   EXPECT_TRUE(has("-target-cpu"));
   EXPECT_TRUE(has("-mllvm"));
   EXPECT_FALSE(has("-floopopt-pipeline=light"));
+}
+
+// The assembler options in the integrated assembler's spelling, as clang maps them; the items it
+// has no spelling for are handed back for the warning, in their order.
+TEST(IntegratedAssemblerOptions, SpellingsAndLeftovers) {
+  struct option_case {
+    const char* what;
+    strings given;
+    strings understood;
+    strings ignored;
+  };
+  const option_case cases[] = {
+      {"no executable stack, once however often asked", {"--noexecstack", "--noexecstack"},
+       {"-mnoexecstack"}, {}},
+      {"labels and warnings", {"-L", "--fatal-warnings", "--no-warn", "-W"},
+       {"-msave-temp-labels", "-massembler-fatal-warnings", "-massembler-no-warn",
+        "-massembler-no-warn"},
+       {}},
+      {"include directories, attached and as the next item", {"-Iinc", "-I", "dir"},
+       {"-Iinc", "-I", "dir"}, {}},
+      {"an include option without its directory", {"-I"}, {}, {"-I"}},
+      {"compression", {"--compress-debug-sections", "-compress-debug-sections=zlib"},
+       {"--compress-debug-sections", "-compress-debug-sections=zlib"}, {}},
+      {"spellings near compression", {"--nocompress-debug-sections", "--compress-debug-sectionsx"},
+       {}, {"--nocompress-debug-sections", "--compress-debug-sectionsx"}},
+      {"relaxed relocations", {"-mrelax-relocations=yes"}, {"--mrelax-relocations"}, {}},
+      {"relaxed relocations, the last decides", {"--mrelax-relocations=yes", "-mrelax-relocations=no"},
+       {}, {}},
+      {"debug information", {"-g", "--gen-debug"},
+       {"-debug-info-kind=constructor", "-debug-info-kind=constructor"}, {}},
+      {"DWARF versions", {"-gdwarf-5", "--gdwarf-2"},
+       {"-debug-info-kind=constructor", "-dwarf-version=5", "-debug-info-kind=constructor",
+        "-dwarf-version=2"},
+       {}},
+      {"no DWARF version", {"--gdwarf-6", "-gdwarf-1", "--gdwarf-sections"}, {},
+       {"--gdwarf-6", "-gdwarf-1", "--gdwarf-sections"}},
+      {"GNU as only", {"-al", "--64", "--defsym", "X=1"}, {}, {"-al", "--64", "--defsym", "X=1"}},
+      {"the switches after the other items",
+       {"--noexecstack", "--mrelax-relocations=yes", "-L", "-al"},
+       {"-msave-temp-labels", "--mrelax-relocations", "-mnoexecstack"}, {"-al"}},
+  };
+  for (const option_case& c : cases) {
+    g_tool_options_asm = vec(c.given);
+    argvec ignored{};
+    EXPECT_EQ(built([&](argvec* cmd) { td_push_integrated_asm_options(cmd, &ignored); }),
+              c.understood)
+        << c.what;
+    EXPECT_EQ(items_of(ignored), c.ignored) << c.what;
+    EXPECT_EQ(built([](argvec* cmd) { td_push_integrated_asm_options(cmd, nullptr); }),
+              c.understood)
+        << c.what;
+    av_free(&ignored);
+    av_free(&g_tool_options_asm);
+  }
 }
 
 // Given, "-msse2avx" decides; not given, a processor of code 23 or more with a linker of 2.19 or

@@ -96,6 +96,11 @@ TEST(codegen_defaults, level_defaults) {
        [] { opt_momit_leaf_frame_pointer = 0; }, v(&opt_fomit_frame_pointer), 1},
       {"frame pointer given at O2", LLVM, 4, [] { opt_fomit_frame_pointer = 0; },
        v(&opt_fomit_frame_pointer), 0},
+      {"frame pointer at O2, pg", LLVM, 4, [] { opt_pg = 1; }, v(&opt_fomit_frame_pointer), 0},
+      {"frame pointer at O2, pg with mfentry", LLVM, 4, [] { opt_pg = 1, opt_mfentry = 1; },
+       v(&opt_fomit_frame_pointer), 1},
+      {"frame pointer omission given at O2, pg", LLVM, 4,
+       [] { opt_pg = 1, opt_fomit_frame_pointer = 1; }, v(&opt_fomit_frame_pointer), 1},
       {"function sections at O2", LLVM, 4, [] {}, v(&opt_ffunction_sections), 0},
       {"function sections at O2, classic Windows", CLASSIC, 4,
        [] { td_init_target(TARGET_KIND_WINDOWS); }, v(&opt_ffunction_sections), 1},
@@ -379,16 +384,19 @@ TEST(codegen_defaults, assembler) {
   for (const asm_case& c : cases) {
     fresh_pass();
     opt_O = 4;
-    g_tool_options_asm = vec({"--noexecstack", "-g"});
+    // The integrated assembler takes "--noexecstack" in its own spelling, and has none for the
+    // listings.
+    g_tool_options_asm = vec({"--noexecstack", "-al", "-g", "-ah"});
     c.given();
     const std::string err = messages_of(drv_settle_llvm_settings);
     EXPECT_EQ(opt_use_asm, c.use_asm) << c.what;
     EXPECT_EQ(g_assembler_choice, c.choice) << c.what;
-    EXPECT_EQ(occurrences(err, "command line warning #10388: option '--noexecstack' ignored\n") +
-                  occurrences(err, "command line warning #10388: option '-g' ignored\n"),
+    EXPECT_EQ(occurrences(err, "command line warning #10388: option '-al' ignored\n") +
+                  occurrences(err, "command line warning #10388: option '-ah' ignored\n"),
               c.ignored)
         << c.what;
-    EXPECT_EQ(g_tool_options_asm.count, 2u) << c.what;
+    EXPECT_EQ(occurrences(err, "#10388"), c.ignored) << c.what;
+    EXPECT_EQ(g_tool_options_asm.count, 4u) << c.what;
   }
 }
 
