@@ -177,8 +177,9 @@ item_verdict judge_item(int code, bool list_mode) {
   return item_verdict::ACCEPT;
 }
 
-// The legacy one-letter codes of "x" and "ax" (step 5): what each letter selects, and whether an
-// 'L' was skipped because the platform has no small core.
+// The legacy one-letter codes of "x" and "ax", read only when no item of the value was accepted
+// or refused: what each letter selects, and whether an 'L' was skipped because the platform has
+// no small core.
 struct letters_result {
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   bool chose = false;

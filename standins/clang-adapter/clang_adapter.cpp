@@ -20,8 +20,9 @@
 // response-file expansion, what was dropped, rewritten and added, cwd). KVC_STANDIN_FAIL: a
 // comma-separated list of tool names that fail on request; "cc1" names both "-cc1" modes.
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
-// KVC_STANDIN_DELAY=<input>=<ms>: in those modes, a command whose last item is <input> waits that
-// long first (a slow compile for the tests of parallel jobs). The classic mode's settings are
+// KVC_STANDIN_WAIT=<input>=<path>: in those modes, a command whose last item is <input> waits
+// until <path> exists (a compile still running when the tests of parallel jobs make another one
+// fail); after about two minutes it gives up and fails. The classic mode's settings are
 // described in classic_mode.cpp.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -346,15 +347,24 @@ std::vector<std::string> suite_cpu_features(const std::vector<const char*>& args
   return features;
 }
 
-// Waits as $KVC_STANDIN_DELAY asks when the command's input (its last item) is the one named.
-void delay_on_request(const std::vector<const char*>& received) {
-  const char* text = std::getenv("KVC_STANDIN_DELAY");
-  if (text == nullptr || received.size() < 2) return;
+// Waits as $KVC_STANDIN_WAIT asks when the command's input (its last item) is the one named;
+// false when the file did not come. The test makes the file appear: the bound only keeps a
+// broken run from hanging.
+bool wait_on_request(std::string_view tool, const std::vector<const char*>& received) {
+  const char* text = std::getenv("KVC_STANDIN_WAIT");
+  if (text == nullptr || received.size() < 2) return true;
   const std::string_view setting = text;
-  const size_t equals = setting.rfind('=');
-  if (equals == std::string_view::npos || setting.substr(0, equals) != received.back()) return;
-  const long ms = std::strtol(std::string(setting.substr(equals + 1)).c_str(), nullptr, 10);
-  if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+  const size_t equals = setting.find('=');
+  if (equals == std::string_view::npos || setting.substr(0, equals) != received.back()) return true;
+  const std::string path(setting.substr(equals + 1));
+  constexpr int k_polls = 120 * 100;
+  for (int i = 0; i < k_polls; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    usleep(10 * 1000);
+  }
+  std::fprintf(stderr, "%s: KVC_STANDIN_WAIT: %s did not appear\n", std::string(tool).c_str(),
+               path.c_str());
+  return false;
 }
 
 // The value after the first item equal to option, or empty.
@@ -452,7 +462,7 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   run_log.add_list("rewritten", rewritten);
   run_log.add_list("added", added);
   run_log.write();
-  delay_on_request(received);
+  if (!wait_on_request(tool, received)) return 1;
   if (fails_on_request(tool, tool) || fails_on_request(tool, "cc1")) return 1;
   if (const std::optional<int> status = requested_status(tool)) return *status;
   return exec_clang(tool, run, false);

@@ -1,8 +1,8 @@
 // kvc-child: the program that the runner tests start. It prints its arguments one per line
 // (an "@file" argument as the file's raw bytes), then acts on the "--child-..." arguments:
 // write its pid, report a pid or an environment variable, handle SIGTERM (remove a file, after a
-// pause, as a compiler removes its partial output; or ignore it), signal its parent, sleep, raise
-// a signal or exit with a given status.
+// pause, as a compiler removes its partial output; or ignore it), signal its parent, wait until
+// another child has ended or has been reaped, sleep, raise a signal or exit with a given status.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -53,6 +53,32 @@ int read_pid(const char* path) {
   return pid;
 }
 
+// Whether the process has ended: reaped (gone), or also a zombie when that is enough.
+bool has_ended(int pid, bool reaped) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return true;
+  char buf[512];
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // The state follows the command name, which is in parentheses and may hold any byte.
+  const char* close = std::strrchr(buf, ')');
+  return !reaped && close != nullptr && close[1] == ' ' && close[2] == 'Z';
+}
+
+// Waits until the child whose pid the file holds (once it is written) has ended, so that a test
+// orders the ends of two children itself. Two minutes only keep a broken run from hanging.
+void wait_for_end(const char* pidfile, bool reaped) {
+  const timespec poll{0, 10 * 1000000L};
+  for (int i = 0; i < 120 * 100; ++i) {
+    const int pid = read_pid(pidfile);
+    if (pid > 0 && has_ended(pid, reaped)) return;
+    nanosleep(&poll, nullptr);
+  }
+  std::fprintf(stderr, "kvc-child: the child of %s did not end\n", pidfile);
+  std::exit(124);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +117,10 @@ int main(int argc, char** argv) {
       std::signal(SIGTERM, SIG_IGN);
     } else if (option(argv[i], "--child-kill-parent", &v)) {
       kill(getppid(), std::atoi(v));
+    } else if (option(argv[i], "--child-wait-ended", &v)) {
+      wait_for_end(v, false);
+    } else if (option(argv[i], "--child-wait-reaped", &v)) {
+      wait_for_end(v, true);
     } else if (option(argv[i], "--child-sleep", &v)) {
       const long ms = std::atol(v);
       timespec ts{ms / 1000, (ms % 1000) * 1000000};

@@ -396,15 +396,15 @@ TEST(cc1_args, optimisation_options) {
            LLVM,
            [] {
              opt_fwhole_program_vtables = 1, opt_qopt_zmm_usage = 1;
-             g_cpu_ax_list = list_of({"skylake", "icelake"});
+             g_cpu_ax_list = list_of({"vurn-avx2", "vendrasil"});
            },
-           {{{"-fwhole-program-vtables", "-mprefer-vector-width=512", "-ax=skylake,icelake",
+           {{{"-fwhole-program-vtables", "-mprefer-vector-width=512", "-ax=vurn-avx2,vendrasil",
               "-mllvm"}},
             {}}},
           {"the auto-arch spelling",
            LLVM,
-           [] { g_cpu_ax_list = list_of({"skylake"}), g_ax_as_mauto_arch = 1; },
-           {{{"-mauto-arch=skylake"}}, {"-ax=*"}}},
+           [] { g_cpu_ax_list = list_of({"vendrasil"}), g_ax_as_mauto_arch = 1; },
+           {{{"-mauto-arch=vendrasil"}}, {"-ax=*"}}},
           {"a device pass at O0 has no groups",
            LLVM,
            [] {
