@@ -1,8 +1,8 @@
 // kvc-child: the program that the runner tests start. It prints its arguments one per line
 // (an "@file" argument as the file's raw bytes), then acts on the "--child-..." arguments:
 // write its pid, report a pid or an environment variable, handle SIGTERM (remove a file, after a
-// pause, as a compiler removes its partial output; or ignore it), signal its parent, sleep, raise
-// a signal or exit with a given status.
+// pause, as a compiler removes its partial output; or ignore it), ignore SIGINT, wait for a file
+// to appear, signal its parent, sleep, raise a signal or exit with a given status.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -89,6 +89,11 @@ int main(int argc, char** argv) {
       std::signal(SIGTERM, remove_and_end);
     } else if (std::strcmp(argv[i], "--child-ignore-term") == 0) {
       std::signal(SIGTERM, SIG_IGN);
+    } else if (std::strcmp(argv[i], "--child-ignore-int") == 0) {
+      std::signal(SIGINT, SIG_IGN);
+    } else if (option(argv[i], "--child-wait-for", &v)) {
+      const timespec pause{0, 10 * 1000000L};
+      while (access(v, F_OK) != 0) nanosleep(&pause, nullptr);
     } else if (option(argv[i], "--child-kill-parent", &v)) {
       kill(getppid(), std::atoi(v));
     } else if (option(argv[i], "--child-sleep", &v)) {
