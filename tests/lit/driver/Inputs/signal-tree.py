@@ -8,7 +8,6 @@
 # session still ran, whether anything still read the FIFO, the files that the run left in the
 # folder, those that appeared there afterwards (the FIFO is opened and closed first: a compiler
 # still waiting there compiles to the end now), and what was left in TMPDIR.
-import errno
 import os
 import shutil
 import signal
@@ -16,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from signal_common import make_blocked_sources, processes, release
 
 sig, blocked = getattr(signal, "SIG" + sys.argv[1]), int(sys.argv[2])
 command = sys.argv[3:]
@@ -25,44 +26,17 @@ patience = 300
 
 
 def session_processes(sid):
-    """The processes of the session, with the kernel function each one waits in."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/wchan") as f:
-                wchan = f.read()
-        except OSError:
-            continue
-        if int(fields[3]) == sid and fields[0] != "Z":
-            found[int(entry)] = wchan
-    return found
-
-
-def release(fifo):
-    """Opens and closes the FIFO for writing: its readers read the end. False when none was."""
-    try:
-        os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
-        return True
-    except OSError as e:
-        if e.errno != errno.ENXIO:
-            raise
-        return False
+    """The running processes of the session, with the kernel function each one waits in."""
+    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
+            if int(fields[3]) == sid and fields[0] != "Z"}
 
 
 work = tempfile.mkdtemp(prefix="sigtree")
 tmp = os.path.join(work, "tmp")
 os.mkdir(tmp)
-fifo = os.path.join(work, "block.h")
-os.mkfifo(fifo)
+fifo = make_blocked_sources(work)
 with open(os.path.join(work, "main.c"), "w") as f:
     f.write("int main(void) { return 0; }\n")
-for i in range(6):
-    with open(os.path.join(work, f"s{i}.c"), "w") as f:
-        f.write(f'#include "block.h"\nint f{i}(void) {{ return {i}; }}\n')
 before = set(os.listdir(work))
 env = dict(os.environ, TMPDIR=tmp, TMP=tmp, TEMP=tmp)
 proc = subprocess.Popen(command, cwd=work, env=env, stdout=subprocess.DEVNULL,
