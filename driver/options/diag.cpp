@@ -14,6 +14,7 @@
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/report.h"
+#include "support/state.h"
 #include "support/text.h"
 
 void av_add_unique(argvec* list, const char* item, const char* other) {
@@ -47,7 +48,10 @@ option_handler_status opt_h_output_name(const char* value, int row) {
     return status;
   }
   char* copy = du_strdup(given);
-  hu_backslashes_to_slashes(&copy);
+  // Backslashes separate the folders of a Windows name; on any other target a backslash is a
+  // character of the name, and taking it for a separator would write into another folder.
+  if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT)
+    hu_backslashes_to_slashes(&copy);
   // A name that ends in a separator names the directory the output goes into.
   *kind = copy[std::strlen(copy) - 1] == '/' ? 3 : 2;
   *name = copy;

@@ -311,7 +311,7 @@ option_handler_status opt_h_sysroot(const char* value, int row);
 // "cxxlib" with an optional directory: the C++ library choice.
 option_handler_status opt_h_cxxlib(const char* value, int row);
 // Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
-// file, 3 a directory) into the integer variable.
+// file, 3 a directory) into the integer variable. Backslashes become '/' for a Windows target.
 option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.

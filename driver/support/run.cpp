@@ -92,6 +92,13 @@ std::string quote_gnu(const char* text) {
   return s;
 }
 
+// A child in a process group of its own is stopped at its first read of the terminal when the
+// driver runs in the terminal's foreground: one that may read it (its command names standard
+// input) stays in the driver's group, where the terminal's signals reach it directly.
+bool reads_terminal(const argvec* cmd) {
+  return !av_lacks(cmd, "-") && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 bool has_empty_item(const argvec* cmd) {
   for (std::uint32_t i = 1; i < cmd->count; ++i)
     if (cmd->items[i][0] == '\0') return true;
@@ -311,6 +318,7 @@ void hu_wait_child(int pid, int* status) {
 }
 
 HU_CHILD_SIDE void hu_child_exec(const child_start_record* rec) {
+  if (rec->own_group) setpgid(0, 0);
   // The parent's handler would run its exit routine in the child: restore the defaults while
   // the handled signals are still blocked, and unblock them only just before the exec. A signal
   // that the driver left ignored stays ignored.
@@ -388,7 +396,7 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
   std::fflush(stdout);
   std::fflush(stderr);
   char* stack = static_cast<char*>(du_malloc(k_child_stack_size));
-  child_start_record rec{program, args, out_file, err_file};
+  child_start_record rec{program, args, out_file, err_file, !reads_terminal(cmd)};
 
   // Until g_child_pid or the job's slot names the child, a signal could not reach it: hold them.
   const sigset_t block = hu_handled_signal_set();
@@ -408,6 +416,9 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     sigprocmask(SIG_SETMASK, &old_set, nullptr);
     du_report(DU_REPORT_EXIT, msg_id::cant_fork_process, std::strerror(err));
   }
+  // Also on this side: after a fork the child may not have made its group yet when a signal
+  // comes. (After a clone it has, and has already run the program: this then fails harmlessly.)
+  if (rec.own_group) setpgid(pid, pid);
   g_child_pid = pid;
   if (g_frontend_tool && std::strcmp(g_frontend_tool, program) == 0) g_frontend_pid = pid;
   if (slot >= 0) {

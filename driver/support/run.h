@@ -49,6 +49,8 @@ struct child_start_record {
   char* const* args;  // null-terminated
   const char* out_file;
   const char* err_file;
+  // The child leads a process group of its own, so that a signal reaches everything it starts.
+  bool own_group;
 };
 
 // Shared by the runner, the job slots, the exit routine and the signal handler. The pids are

@@ -25,6 +25,10 @@ constexpr int k_grace_ms = 1000;
 
 constexpr int k_poll_ms = 10;
 
+// The interrupt goes to the front ends once: a second one would end a front end that is still
+// removing its partial output on the first.
+volatile std::sig_atomic_t interrupt_passed_on = 0;
+
 }  // namespace
 
 void hu_install_signal_handlers() {
@@ -60,40 +64,51 @@ void hu_on_signal(int sig) {
 }
 
 void hu_terminate_children(int sig) {
-  // Only what is safe in a handler: the pids come from sig_atomic_t records, the list is on the
+  // Only what is safe in a handler: the pids come from sig_atomic_t records, the lists are on the
   // stack, and the calls are system calls.
   int pids[HU_MAX_SLOTS + 1];
+  bool ended[HU_MAX_SLOTS + 1];
   int count = 0;
+  // The terminal's interrupt no longer reaches a front end in a group of its own: pass it on.
+  const bool pass_interrupt = sig == SIGINT && interrupt_passed_on == 0;
+  const auto take = [&](int pid, bool frontend) {
+    if (sig == SIGINT && frontend) {
+      if (pass_interrupt) hu_signal_child(pid, SIGINT);
+    } else {
+      ended[count] = false;
+      pids[count++] = pid;
+    }
+  };
   const int child = g_child_pid;
-  if (child > 0 && !(sig == SIGINT && child == g_frontend_pid)) pids[count++] = child;
+  if (child > 0) take(child, child == g_frontend_pid);
   for (const job_signal_record& job : g_job_signal_records) {
     const int pid = job.pid;
-    if (pid > 0 && pid != child && !(sig == SIGINT && job.frontend)) pids[count++] = pid;
+    if (pid > 0 && pid != child) take(pid, job.frontend != 0);
   }
-  for (int i = 0; i < count; ++i) kill(pids[i], SIGTERM);
-  for (int waited_ms = 0;; waited_ms += k_poll_ms) {
+  if (pass_interrupt) interrupt_passed_on = 1;
+  for (int i = 0; i < count; ++i) hu_signal_child(pids[i], SIGTERM);
+  for (int waited_ms = 0; waited_ms < k_grace_ms; waited_ms += k_poll_ms) {
     int running = 0;
     for (int i = 0; i < count; ++i) {
-      if (pids[i] == 0) continue;
+      if (ended[i]) continue;
       siginfo_t info{};
       if (waitid(P_PID, static_cast<id_t>(pids[i]), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
           info.si_pid != 0) {
-        pids[i] = 0;
+        ended[i] = true;
       } else {
         ++running;
       }
     }
-    if (running == 0) return;
-    if (waited_ms >= k_grace_ms) {
-      for (int i = 0; i < count; ++i) {
-        if (pids[i] != 0) kill(pids[i], SIGKILL);
-      }
-      return;
-    }
+    if (running == 0) break;
     const timespec pause{0, k_poll_ms * 1000000L};
     nanosleep(&pause, nullptr);
   }
+  // A child that ended may have left programs of its group running: they go too. Its pid, not yet
+  // reaped, still names the group.
+  for (int i = 0; i < count; ++i) hu_signal_child(pids[i], SIGKILL);
 }
+
+void hu_signal_child(int pid, int sig) { kill(getpgid(pid) == pid ? -pid : pid, sig); }
 
 void hu_exit_if_signalled(int pid, int status) {
   const int sig = g_pending_signal;
@@ -111,7 +126,7 @@ void hu_report_frontend_core(int status) {
 void hu_kill_child() {
   const int child = g_child_pid;
   if (child <= 0) return;
-  kill(child, SIGKILL);
+  hu_signal_child(child, SIGKILL);
   int status;
   hu_wait_child(child, &status);
 }

@@ -20,10 +20,14 @@ sigset_t hu_handled_signal_set();
 // the heap and the C library that the signal may have interrupted.
 void hu_on_signal(int sig);
 // The handler's work on the children, also done by the exit: SIGTERM to the running child and to
-// every running job (after SIGINT not to the front end, which gets the interrupt itself and ends
-// by itself), a grace period for them to remove their partial outputs, then SIGKILL to those
-// still running. They are left unreaped: the code that waits for them learns how they ended.
+// every running job (after SIGINT not to the front end, which gets the interrupt passed on and
+// ends by itself), a grace period for them to remove their partial outputs, then SIGKILL to those
+// still running and to whatever the others left running. Each signal goes to the child's process
+// group. They are left unreaped: the code that waits for them learns how they ended.
 void hu_terminate_children(int sig);
+// Sends a signal to a child that has not been reaped: to its process group when it leads one
+// (the programs it started get it too), else to the child alone.
+void hu_signal_child(int pid, int sig);
 // A safe point: after a handled signal, ends the run with the signal number as its status.
 // pid and status describe the child just waited for (pid 0: none): a front end that dumped core
 // on the interrupt is reported.

@@ -12,8 +12,10 @@
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
 //   private options and the suite driver's own set-up options), gives clang 14 the other options
 //   of the suite's table in its own spelling or leaves them out (forwarded_options.cpp) and runs
-//   the real clang 14 with the rest; in cl mode it links through lld-link with the stand-in MSVC
-//   libraries.
+//   the real clang 14 with the rest, as a child with a temporary folder of its own: a signal that
+//   ends the run (passed on to clang, whose own compilers get it from the driver through the
+//   process group) leaves none of clang's temporaries behind, and the adapter ends after every
+//   program clang started; in cl mode it links through lld-link with the stand-in MSVC libraries.
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
@@ -25,13 +27,17 @@
 // fail); after about two minutes it gives up and fails. The classic mode's settings are
 // described in classic_mode.cpp.
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,7 +47,9 @@
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/Triple.h"
 #include "llvm/Support/Allocator.h"
+#include "llvm/ADT/SmallString.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/Program.h"
 #include "llvm/Support/StringSaver.h"
 #include "adapter_shared.h"
@@ -182,17 +190,25 @@ bool use_response_file(std::vector<char*>& run, std::string& at_name, bool quoti
   return true;
 }
 
-// Runs clang 14 with run (null-terminated), whose status then is the run's; returns 100 when it
-// cannot.
+// Makes run (null-terminated) fit the kernel's limits, through a response file named at_name when
+// it is too long; false (reported) when it cannot.
+bool fit_command(std::string_view tool, std::vector<char*>& run, std::string& at_name,
+                 bool quoting_item) {
+  const llvm::ArrayRef<const char*> listed(run.data() + 1, run.size() - 2);
+  if (llvm::sys::commandLineFitsWithinSystemLimits(run[0], listed) ||
+      use_response_file(run, at_name, quoting_item)) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: cannot write a response file: %s\n", std::string(tool).c_str(),
+               std::strerror(errno));
+  return false;
+}
+
+// Runs clang 14 with run (null-terminated) in the adapter's place, whose status then is the run's;
+// returns 100 when it cannot.
 int exec_clang(std::string_view tool, std::vector<char*>& run, bool quoting_item) {
   std::string at_name;
-  const llvm::ArrayRef<const char*> listed(run.data() + 1, run.size() - 2);
-  if (!llvm::sys::commandLineFitsWithinSystemLimits(run[0], listed) &&
-      !use_response_file(run, at_name, quoting_item)) {
-    std::fprintf(stderr, "%s: cannot write a response file: %s\n", std::string(tool).c_str(),
-                 std::strerror(errno));
-    return 100;
-  }
+  if (!fit_command(tool, run, at_name, quoting_item)) return 100;
   std::fflush(nullptr);
   execvp(run[0], run.data());
   std::fprintf(stderr, "%s: cannot run %s: %s\n", std::string(tool).c_str(), run[0],
@@ -232,6 +248,141 @@ std::optional<int> requested_status(std::string_view tool) {
 }
 
 namespace {
+
+constexpr int k_passed_signals[] = {SIGHUP, SIGINT, SIGTERM};
+volatile std::sig_atomic_t g_noted_signal = 0;
+// The child that a signal is passed on to; 0 while none runs unreaped.
+volatile std::sig_atomic_t g_running_child = 0;
+// A signal is passed on only when the adapter does not lead its process group: one that does gets
+// it together with its child, which then must not get it twice (clang's handler, once it has
+// started, ends at a second one before removing its files).
+volatile std::sig_atomic_t g_pass_on = 0;
+
+void note_and_pass_on(int sig) {
+  if (g_noted_signal == 0) g_noted_signal = sig;
+  const pid_t child = g_running_child;
+  if (g_pass_on != 0 && child > 0) kill(child, sig);
+}
+
+sigset_t passed_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : k_passed_signals) sigaddset(&set, sig);
+  return set;
+}
+
+[[noreturn]] void end_by(int sig) {
+  std::fflush(nullptr);
+  std::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+void pass_signals_to_children() {
+  g_pass_on = getpgrp() != getpid();
+  struct sigaction sa {};
+  sa.sa_handler = note_and_pass_on;
+  sa.sa_mask = passed_signal_set();
+  for (const int sig : k_passed_signals) {
+    struct sigaction inherited {};
+    if (sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN) {
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
+int run_and_wait_all(std::string_view tool, char* const* argv) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // Held until the handler knows the child: a signal meanwhile then reaches it.
+  const sigset_t passed = passed_signal_set();
+  sigset_t old_set;
+  sigprocmask(SIG_BLOCK, &passed, &old_set);
+  if (g_noted_signal != 0) {
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    return -1;
+  }
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const int sig : k_passed_signals) {
+      struct sigaction current {};
+      if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == note_and_pass_on) {
+        std::signal(sig, SIG_DFL);
+      }
+    }
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    execv(argv[0], argv);
+    std::fprintf(stderr, "%s: cannot run %s: %s\n", std::string(tool).c_str(), argv[0],
+                 std::strerror(errno));
+    _exit(127);
+  }
+  if (pid < 0) {
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", std::string(tool).c_str(), argv[0],
+                 std::strerror(errno));
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    return -1;
+  }
+  g_running_child = pid;
+  sigprocmask(SIG_SETMASK, &old_set, nullptr);
+  int status = -1;
+  for (;;) {
+    // Whatever ended is looked at before it is reaped, and reaped with the signals held: the
+    // handler must never signal a pid that is no longer the child's.
+    siginfo_t info{};
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      break;  // nothing is left
+    }
+    sigprocmask(SIG_BLOCK, &passed, nullptr);
+    int ended = 0;
+    while (waitpid(info.si_pid, &ended, 0) < 0 && errno == EINTR) {
+    }
+    if (info.si_pid == pid) {
+      status = ended;
+      g_running_child = 0;
+    }
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+  }
+  return status;
+}
+
+bool signal_noted() { return g_noted_signal != 0; }
+
+void end_if_signalled() {
+  if (g_noted_signal != 0) end_by(g_noted_signal);
+}
+
+namespace {
+
+// clang 14's driver leaves its temporary files behind when a signal ends it: they go into a folder
+// of the adapter's own under the temporary folder (TMPDIR is set to it), made here; empty when
+// none can be made, and clang uses the temporary folder itself.
+std::string make_private_temp_dir() {
+  llvm::SmallString<128> base;
+  llvm::sys::path::system_temp_directory(true, base);
+  std::string dir = std::string(base.str()) + "/kvc-clang-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return {};
+  setenv("TMPDIR", dir.c_str(), 1);
+  return dir;
+}
+
+// After clang: the folder goes with what is left in it when a signal cut the run short; otherwise
+// only when it is empty, so that a crash report clang wrote there stays where it said.
+void remove_private_temp_dir(const std::string& dir) {
+  if (dir.empty()) return;
+  std::error_code ignored;
+  if (signal_noted()) {
+    std::filesystem::remove_all(dir, ignored);
+  } else {
+    std::filesystem::remove(dir, ignored);
+  }
+}
 
 // cl mode links as the suite's own Windows link does: with lld-link, the stand-in MSVC libraries
 // (msvc/lib of the staged tree) searched after the folders of LIB. Left alone, clang-cl 14 runs
@@ -276,7 +427,17 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
   run_log.add_list("added", added);
   run_log.write();
   if (fails_on_request(tool, tool)) return 1;
-  return exec_clang(tool, run, true);
+  std::string at_name;
+  if (!fit_command(tool, run, at_name, true)) return 100;
+  // clang runs as a child, so that the adapter can remove its temporaries after a signal.
+  pass_signals_to_children();
+  const std::string temp_dir = make_private_temp_dir();
+  const int status = run_and_wait_all(tool, run.data());
+  remove_private_temp_dir(temp_dir);
+  end_if_signalled();
+  if (status < 0) return 100;
+  if (WIFSIGNALED(status)) end_by(WTERMSIG(status));
+  return WEXITSTATUS(status);
 }
 
 // ---- "-cc1" and "-cc1as" ---------------------------------------------------------------------

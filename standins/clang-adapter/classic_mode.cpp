@@ -4,7 +4,8 @@
 // switch. Several sources and one object become one object through "ld -r"; an object directory
 // gets one object per source; without an object, each source's assembly goes to <base>.s in the
 // current directory. The multi-file source and clean-up lists the command names are written first,
-// and a C++ compile leaves a short trace file <object base>.ti beside each object.
+// and a C++ compile leaves a short trace file <object base>.ti beside each object. A signal that
+// ends the run ends gcc first and its temporary folder goes too.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, mode "classic", argv, "gcc": the compile commands
 // (clang's for bitcode), "ld": the joining command or [], cwd). KVC_STANDIN_FAIL: "classic" or
@@ -463,27 +464,14 @@ bool write_group_lists(std::string_view tool, const classic_command& c, const cl
   return c.cleanup_list.empty() || write_lines(tool, c.cleanup_list, plan.outputs);
 }
 
-// Runs cmd (item 0 a path) and waits; its exit status, 128 + the signal of a killed child, or 127
-// when it cannot start.
-int run_child(const strings& cmd) {
+// Runs cmd (item 0 a path) and waits for it and what it started; its exit status, 128 + the
+// signal of a killed child, or 127 when it cannot start.
+int run_child(std::string_view tool, const strings& cmd) {
   std::vector<char*> argv;
   for (const std::string& item : cmd) argv.push_back(const_cast<char*>(item.c_str()));
   argv.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
-    return 127;
-  }
-  if (pid == 0) {
-    execv(argv[0], argv.data());
-    std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 127;
-  }
+  const int status = run_and_wait_all(tool, argv.data());
+  if (status < 0) return 127;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 127;
 }
@@ -496,10 +484,10 @@ void remove_temp_dir(const classic_plan& plan) {
 
 int compile(std::string_view tool, const classic_command& c, const classic_plan& plan) {
   for (const compile_step& step : plan.steps) {
-    if (const int status = run_child(compile_command(c, step))) return status;
+    if (const int status = run_child(tool, compile_command(c, step))) return status;
   }
   if (!plan.join.empty()) {
-    if (const int status = run_child(plan.join)) return status;
+    if (const int status = run_child(tool, plan.join)) return status;
   }
   // The C++ front end's trace file, which the driver then puts under its own header.
   strings trace{"classic compiler stand-in trace"};
@@ -521,6 +509,8 @@ bool is_classic_command(const std::vector<const char*>& received) {
 }
 
 int run_classic(std::string_view tool, const std::vector<const char*>& received) {
+  // Before the temporary folder is made: a signal then ends gcc first, and the folder goes too.
+  pass_signals_to_children();
   const classic_command c = parse(received);
   classic_plan plan;
   const bool planned = make_plan(tool, c, plan);
@@ -545,5 +535,6 @@ int run_classic(std::string_view tool, const std::vector<const char*>& received)
     status = compile(tool, c, plan);
   }
   remove_temp_dir(plan);
+  end_if_signalled();
   return status;
 }

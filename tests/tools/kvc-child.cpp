@@ -1,8 +1,9 @@
 // kvc-child: the program that the runner tests start. It prints its arguments one per line
 // (an "@file" argument as the file's raw bytes), then acts on the "--child-..." arguments:
 // write its pid, report a pid or an environment variable, handle SIGTERM (remove a file, after a
-// pause, as a compiler removes its partial output; or ignore it), signal its parent, wait until
-// another child has ended or has been reaped, sleep, raise a signal or exit with a given status.
+// pause, as a compiler removes its partial output; or ignore it), ignore SIGINT, wait for a file
+// to appear, signal its parent, wait until another child has ended or has been reaped, sleep,
+// raise a signal or exit with a given status.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -79,6 +80,17 @@ void wait_for_end(const char* pidfile, bool reaped) {
   std::exit(124);
 }
 
+// Waits until the file exists; the same two minutes keep a broken run from hanging.
+void wait_for_file(const char* path) {
+  const timespec poll{0, 10 * 1000000L};
+  for (int i = 0; i < 120 * 100; ++i) {
+    if (access(path, F_OK) == 0) return;
+    nanosleep(&poll, nullptr);
+  }
+  std::fprintf(stderr, "kvc-child: %s did not appear\n", path);
+  std::exit(124);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +127,10 @@ int main(int argc, char** argv) {
       std::signal(SIGTERM, remove_and_end);
     } else if (std::strcmp(argv[i], "--child-ignore-term") == 0) {
       std::signal(SIGTERM, SIG_IGN);
+    } else if (std::strcmp(argv[i], "--child-ignore-int") == 0) {
+      std::signal(SIGINT, SIG_IGN);
+    } else if (option(argv[i], "--child-wait-for", &v)) {
+      wait_for_file(v);
     } else if (option(argv[i], "--child-kill-parent", &v)) {
       kill(getppid(), std::atoi(v));
     } else if (option(argv[i], "--child-wait-ended", &v)) {

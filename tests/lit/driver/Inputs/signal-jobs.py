@@ -8,7 +8,6 @@
 # ran, whether anything still read the FIFO, the objects written (the FIFO is opened and closed
 # first: a job still waiting there compiles to the end now), and what was left in the temporary
 # folders.
-import errno
 import os
 import shutil
 import signal
@@ -17,28 +16,17 @@ import sys
 import tempfile
 import time
 
+from signal_common import SOURCES as sources, make_blocked_sources, processes, release
+
 driver, sig, runs = sys.argv[1], getattr(signal, "SIG" + sys.argv[2]), int(sys.argv[3])
-sources = [f"s{i}.c" for i in range(6)]
 # Only for a driver that never gets as far: a way out instead of a hang, not a measure.
 patience = 300
 
 
 def running_children(parent):
     """The front ends that the driver runs: its children whose command holds "-cc1"."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                args = f.read().split(b"\0")
-        except OSError:
-            continue
-        if int(fields[1]) == parent and b"-cc1" in args:
-            found.append(int(entry))
-    return found
+    return [pid for pid, fields, (cmdline,) in processes("cmdline")
+            if int(fields[1]) == parent and b"-cc1" in cmdline.split(b"\0")]
 
 
 def runs_still(pid):
@@ -50,27 +38,12 @@ def runs_still(pid):
         return False
 
 
-def release(fifo):
-    """Opens and closes the FIFO for writing: its readers read the end. False when none was."""
-    try:
-        os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
-        return True
-    except OSError as e:
-        if e.errno != errno.ENXIO:
-            raise
-        return False
-
-
 statuses, still_running, readers, objects, left = set(), 0, False, [], []
 for run in range(runs):
     work = tempfile.mkdtemp(prefix="sigjobs")
     tmp = os.path.join(work, "tmp")
     os.mkdir(tmp)
-    fifo = os.path.join(work, "block.h")
-    os.mkfifo(fifo)
-    for i, name in enumerate(sources):
-        with open(os.path.join(work, name), "w") as f:
-            f.write(f'#include "block.h"\nint f{i}(void) {{ return {i}; }}\n')
+    fifo = make_blocked_sources(work)
     env = dict(os.environ, TMPDIR=tmp, TMP=tmp, TEMP=tmp)
     proc = subprocess.Popen([driver, "-i_kvc-fallback", "-c", "-multiple-processes=4"] + sources,
                             cwd=work, env=env, stdout=subprocess.DEVNULL,

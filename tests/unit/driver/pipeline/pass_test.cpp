@@ -269,20 +269,33 @@ TEST(OutputNameHandler, NameAndKind) {
   drv_start_up("kvc");
   opt_reset_defaults();
   const int o = row_named("o");
+  // A backslash separates folders only in a Windows name.
   const struct {
+    bool windows;
     const char* value;
     const char* name;
     int32_t kind;
   } cases[] = {
-      {"out/", "out/", 3}, {"out\\", "out/", 3}, {"a\\b.o", "a/b.o", 2}, {"x", "x", 2},
-      {nullptr, nullptr, 1},
+      {false, "out/", "out/", 3},
+      {false, "out\\", "out\\", 2},
+      {false, "a\\b.o", "a\\b.o", 2},
+      {false, "x", "x", 2},
+      {false, nullptr, nullptr, 1},
+      {true, "out/", "out/", 3},
+      {true, "out\\", "out/", 3},
+      {true, "a\\b.o", "a/b.o", 2},
+      {true, "x", "x", 2},
   };
+  const target_os_kind host_os = g_target_os_kind;
   for (const auto& c : cases) {
+    g_target_os_kind = c.windows ? TARGET_OS_KIND_WINNT : host_os;
     opt_o = nullptr;
     EXPECT_EQ(opt_h_output_name(c.value, o), OPTION_HANDLER_STATUS_OK);
-    EXPECT_STREQ(opt_o, c.name) << (c.value ? c.value : "(none)");
+    EXPECT_STREQ(opt_o, c.name) << (c.value ? c.value : "(none)")
+                                << (c.windows ? " (Windows)" : "");
     EXPECT_EQ(opt_o_kind, c.kind);
   }
+  g_target_os_kind = host_os;
   // A second name overrides the first with a warning.
   opt_o = du_strdup("first");
   testing::internal::CaptureStderr();
