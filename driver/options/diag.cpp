@@ -1,18 +1,16 @@
 // Diagnostic-control options: the driver's diagnostic lists, the front end's diagnostic switches,
-// the diagnostic groups, the output names (the diagnostics file shares them), the optimisation
-// report, the parallel jobs and the warning level.
+// the diagnostic groups, the diagnostics file, the optimisation report, the parallel jobs and the
+// warning level.
 #include "options/diag.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "options/options.h"
 #include "options/target_settings.h"
 #include "support/argvects.h"
 #include "support/messages.h"
-#include "support/paths.h"
 #include "support/report.h"
 #include "support/text.h"
 
@@ -25,33 +23,6 @@ void av_add_unique(argvec* list, const char* item, const char* other) {
 
 void av_remove_all(argvec* list, const char* item) {
   if (item != nullptr) av_remove(list, item);
-}
-
-option_handler_status opt_h_output_name(const char* value, int row) {
-  const option_row& r = g_option_table[row];
-  char** name = static_cast<char**>(r.primary_var);
-  int32_t* kind = static_cast<int32_t*>(r.secondary_var);
-  option_handler_status status = OPTION_HANDLER_STATUS_OK;
-  const char* given = value != nullptr ? value : "";
-  // "-o ''" names no file: taking the default name instead would write where nobody asked.
-  if (value != nullptr && *value == '\0' && std::strcmp(r.name, "o") == 0)
-    du_cmdline_error(msg_id::arg_not_supported_for_option, given, "-", r.name);
-  if (*name != nullptr) {
-    du_cmdline_warning(msg_id::overriding_option1arg2_with_option3arg4, "-", r.name, *name, "-",
-                       r.name, given);
-    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
-  }
-  if (*given == '\0') {
-    *name = nullptr;
-    *kind = 1;
-    return status;
-  }
-  char* copy = du_strdup(given);
-  hu_backslashes_to_slashes(&copy);
-  // A name that ends in a separator names the directory the output goes into.
-  *kind = copy[std::strlen(copy) - 1] == '/' ? 3 : 2;
-  *name = copy;
-  return status;
 }
 
 option_handler_status opt_h_multiple_processes(const char* value, int row) {
