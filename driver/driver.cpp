@@ -179,7 +179,7 @@ argvec clang_forward_command() {
 // request without an IPO output. A placeholder whose object was never named stays alone.
 void remove_link_objects() {
   const bool link_temps = g_last_phase >= PHASE_KIND_LINK && opt_Fo_kind == 0 &&
-                          g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == 1);
+                          g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == OPT_LEVEL_KIND_O0);
   const bool guide_only = opt_guide >= 0 && opt_ipo_c == 0;
   if (!link_temps && !guide_only) return;
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {

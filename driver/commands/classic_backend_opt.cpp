@@ -76,7 +76,7 @@ void push_ip_switches(argvec* cmd) {
     push(cmd, "-mIPOPT_activate");
     if (g_ip_off == 1) {
       push(cmd, "-mIPOPT_minimal_ip");
-    } else if (!g_ip_enabled && opt_O != 1) {
+    } else if (!g_ip_enabled && opt_O != OPT_LEVEL_KIND_O0) {
       push(cmd, "-mIPOPT_lite");
     }
   } else if (g_pgo_kind == k_pgo_use) {
@@ -101,10 +101,12 @@ void push_builtin_switches(argvec* cmd) {
   if (opt_ffreestanding == 0) push(cmd, "-mGLOB_freestanding=FALSE");
   if (opt_switch_case_threshold != nullptr)
     drv_push_joined(cmd, "-mP2OPT_il0_switch_case_values_threshold=", opt_switch_case_threshold);
-  const bool errno_by_default = opt_strict_ansi == 1 || opt_strict_ansi == 3 || opt_Os == 0 || opt_O == 1;
+  const bool errno_by_default = opt_strict_ansi == 1 || opt_strict_ansi == 3 || opt_Os == 0 ||
+                                opt_O == OPT_LEVEL_KIND_O0;
   if (opt_fmath_errno == 1 || (opt_fmath_errno == 255 && errno_by_default))
     push(cmd, "-mGLOB_maintain_errno");
-  if (opt_O == 1 && (opt_fbuiltin != 1 || (!g_fbuiltin_given && opt_fkvmf_attr == nullptr)))
+  if (opt_O == OPT_LEVEL_KIND_O0 &&
+      (opt_fbuiltin != 1 || (!g_fbuiltin_given && opt_fkvmf_attr == nullptr)))
     push(cmd, "-mGLOB_noinline_intrinsics");
 }
 
@@ -364,7 +366,7 @@ void drv_push_uarch_tuning_switch(argvec* cmd) {
 }
 
 void drv_push_cpu_switches(argvec* cmd) {
-  if (g_cpu_ax_list.count > 0 && opt_O != 1) push(cmd, "-mIPOPT_auto_cpu_activate");
+  if (g_cpu_ax_list.count > 0 && opt_O != OPT_LEVEL_KIND_O0) push(cmd, "-mIPOPT_auto_cpu_activate");
   const int code = opt_selected_cpu_code();
   if (opt_advanced_optim && (code > 9 || code == -1)) push(cmd, "-mGLOB_advanced_optim=TRUE");
   if (opt_mno_sse) {
@@ -406,9 +408,9 @@ void drv_push_inline_switches(argvec* cmd) {
 void drv_push_opt_level_switch(argvec* cmd) {
   const char* level = "2";
   switch (opt_O) {
-    case 1: level = "0"; break;
-    case 3: level = "1"; break;
-    case 5: level = "3"; break;
+    case OPT_LEVEL_KIND_O0: level = "0"; break;
+    case OPT_LEVEL_KIND_O1: level = "1"; break;
+    case OPT_LEVEL_KIND_O3: level = "3"; break;
     default: break;
   }
   if (g_opt_implied == 0) level = "0";

@@ -224,18 +224,20 @@ option_handler_status opt_h_opt_level(const char*, int row) {
   const int32_t previous = opt_O;
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   // "Ox" and "O2" ("O") overwrite each other silently.
-  const bool ox_o2_pair = (previous == 2 && code == 4) || (previous == 4 && code == 2);
+  const bool ox_o2_pair = (previous == OPT_LEVEL_KIND_OX && code == OPT_LEVEL_KIND_O2) ||
+                          (previous == OPT_LEVEL_KIND_O2 && code == OPT_LEVEL_KIND_OX);
   if (opt_O_spelling != nullptr && previous != code && !ox_o2_pair) {
     du_cmdline_remark_quiet(msg_id::overriding_option1_with_option2, "-", opt_O_spelling, "-", r.name);
     status = OPTION_HANDLER_STATUS_REMARK_GIVEN;
   }
-  if (!(code == 2 && previous == 4)) {
+  if (!(code == OPT_LEVEL_KIND_OX && previous == OPT_LEVEL_KIND_O2)) {
     opt_O = code;
     opt_O_spelling = du_strdup(r.name);
   }
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
     static const int32_t k_llvm_level[] = {0, 1, 6, 3, 7, 8};
-    if (opt_O >= 1 && opt_O <= 5) opt_llvm_opt_level = k_llvm_level[opt_O];
+    if (opt_O >= OPT_LEVEL_KIND_O0 && opt_O <= OPT_LEVEL_KIND_O3)
+      opt_llvm_opt_level = k_llvm_level[opt_O];
   }
   return status;
 }
@@ -308,7 +310,7 @@ void opt_set_fast_fp_math(bool on, bool very_fast) {
 option_handler_status opt_h_fast(const char*, int row) {
   const int32_t which = static_cast<int32_t>(row_of(row).param);
   opt_fast = which;
-  opt_O = 5;
+  opt_O = OPT_LEVEL_KIND_O3;
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) opt_llvm_opt_level = 8;
   if (which == 1) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {

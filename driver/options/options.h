@@ -96,8 +96,9 @@ enum phase_kind : int32_t {
   PHASE_KIND_LINK = 14,
 };
 
-// The optimisation level that "O" chose (opt_O); 0 while none was given.
+// The optimisation level that "O" chose (opt_O).
 enum opt_level_kind : int32_t {
+  OPT_LEVEL_KIND_NOT_GIVEN = 0,
   OPT_LEVEL_KIND_O0 = 1,
   OPT_LEVEL_KIND_OX = 2,
   OPT_LEVEL_KIND_O1 = 3,

@@ -149,7 +149,8 @@ void settle_debug_level() {
     opt_fstandalone_debug = 3;
     opt_g = 1;
   }
-  if ((opt_guide >= 0 || (opt_g && opt_O >= 4)) && g_debug_inline_info != 0) g_debug_inline_info = 1;
+  if ((opt_guide >= 0 || (opt_g && opt_O >= OPT_LEVEL_KIND_O2)) && g_debug_inline_info != 0)
+    g_debug_inline_info = 1;
 }
 
 void settle_language_mode() {
@@ -274,13 +275,13 @@ void settle_ipo() {
 
 void settle_checking_and_threading() {
   if (opt_check_stack == 1 || opt_check_uninit == 1 || opt_check_conversions == 1) g_runtime_checks = 1;
-  if (opt_assure_pname_given && opt_O != 1) {
-    opt_O = 1;
+  if (opt_assure_pname_given && opt_O != OPT_LEVEL_KIND_O0) {
+    opt_O = OPT_LEVEL_KIND_O0;
     du_warning(msg_id::option_disables_optimization, "thread checking compilation");
   }
   if (g_thread_tool_mode == 1) {
-    if (opt_O > 1 || (opt_O == 0 && !opt_g)) {
-      opt_O = 1;
+    if (opt_O > OPT_LEVEL_KIND_O0 || (opt_O == OPT_LEVEL_KIND_NOT_GIVEN && !opt_g)) {
+      opt_O = OPT_LEVEL_KIND_O0;
       du_warning(msg_id::option_disables_optimization, "thread checking compilation");
     }
     if (!opt_g) {
@@ -390,7 +391,7 @@ void normalise_on(uint8_t* tristate) {
 }
 
 void settle_debug_details() {
-  if (opt_endian != 0 && (opt_debug_level == 2 || opt_g == 1) && opt_O != 1) {
+  if (opt_endian != 0 && (opt_debug_level == 2 || opt_g == 1) && opt_O != OPT_LEVEL_KIND_O0) {
     normalise_on(&opt_fvar_tracking);
     normalise_on(&opt_fvar_tracking_assignments);
     normalise_on(&opt_gcolumn_info);
@@ -506,7 +507,7 @@ void settle_cpu_macros() {
 void final_adjustments() {
   if (opt_mno_sse) opt_simd = 0;
   if (opt_fiopenmp_simd &&
-      (g_driver_family == DRIVER_FAMILY_KIND_LLVM || opt_O > 3))
+      (g_driver_family == DRIVER_FAMILY_KIND_LLVM || opt_O > OPT_LEVEL_KIND_O1))
     opt_fopenmp_simd = 1;
   drv_settle_llvm_settings();
   if (opt_i_fusa == 1) {

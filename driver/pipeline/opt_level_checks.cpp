@@ -178,7 +178,7 @@ void check_code_generation() {
 void drv_settle_opt_level() {
   if (opt_O != OPT_LEVEL_KIND_O0 && drv_optimization_implied()) g_opt_implied = 1;
   if (opt_Ob != 0 && opt_ip_no_inlining) opt_Ob = 1;
-  if (opt_O == 0) {
+  if (opt_O == OPT_LEVEL_KIND_NOT_GIVEN) {
     settle_level_without_o();
   } else {
     g_opt_level_given = 1;

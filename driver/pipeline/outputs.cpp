@@ -173,7 +173,7 @@ char* object_name(const char* source, input_kind kind) {
   };
   if (opt_guide >= 0 && opt_ipo_c == 0 && !opt_i_multisrc) return temporary();
   if (opt_Fo != nullptr) return drv_output_name(opt_Fo, source, g_obj_suffix, opt_Fo_kind);
-  const bool ipo_c_at_o0 = opt_ipo_c == 3 && opt_O == 1;
+  const bool ipo_c_at_o0 = opt_ipo_c == 3 && opt_O == OPT_LEVEL_KIND_O0;
   if (!links || g_temp_objects != 1 || ipo_c_at_o0) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && offload &&
         g_pass_state != PASS_STATE_KIND_UNBUNDLE && links)

@@ -40,7 +40,7 @@ void classic_compile() {
   g_cxx_mode = 0;
   opt_long_double = 2;
   opt_Ob = 2;
-  opt_O = 4;
+  opt_O = OPT_LEVEL_KIND_O2;
   g_opt_implied = 1;
   opt_gcc_version = 1220;
   g_recorded_command_line = du_strdup("kvc -c x.c");
@@ -858,7 +858,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
   check_opt_cases({
       {"O0 without any fbuiltin option, level given",
        [] {
-         opt_O = 1;
+         opt_O = OPT_LEVEL_KIND_O0;
          g_opt_implied = 0;
          g_opt_level_given = 1;
          opt_hlo = 2;
@@ -870,14 +870,14 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {"-mP2OPT_hlo", "-mPAROPT_pf", "-mP2OPT_lur_", "-mP2OPT_hpo_autovec", "-mP2OPT_vec_"}},
       {"O3 level given",
        [] {
-         opt_O = 5;
+         opt_O = OPT_LEVEL_KIND_O3;
          g_opt_level_given = 1;
        },
        {"-mGLOB_opt_level=3"},
        {}},
       {"Ox level given",
        [] {
-         opt_O = 2;
+         opt_O = OPT_LEVEL_KIND_OX;
          g_opt_level_given = 1;
        },
        {"-mGLOB_opt_level=2"},
@@ -900,7 +900,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        [] {
          opt_fbuiltin = 1;
          g_fbuiltin_given = 1;
-         opt_O = 1;
+         opt_O = OPT_LEVEL_KIND_O0;
        },
        {"-mGLOB_nonstandard_lib=FALSE"},
        {"-mGLOB_noinline_intrinsics"}},

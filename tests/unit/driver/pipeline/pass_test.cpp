@@ -64,17 +64,26 @@ TEST_F(PassTest, ObjectNamesOfSources) {
     uint8_t temp_objects;
     const char* fo;
     int32_t fo_kind;
-    int32_t ipo_c, opt_level, guide;
+    int32_t ipo_c;
+    opt_level_kind opt_level;
+    int32_t guide;
     bool windows;
     strings expected;
   } cases[] = {
-      {"compile only: the base name, here", 12, 1, nullptr, 0, 0, 0, -1, false, {"a.o", "b.o"}},
-      {"link, temporary objects", 14, 1, nullptr, 0, 0, 0, -1, false, {temp_prefix, temp_prefix}},
-      {"link, objects kept", 14, 0, nullptr, 0, 0, 0, -1, false, {"a.o", "b.o"}},
-      {"ipo-c at O0 keeps them", 14, 1, nullptr, 0, 3, 1, -1, false, {"a.o", "b.o"}},
-      {"a guide asks for temporaries", 12, 1, nullptr, 0, 0, 0, 1, false, {temp_prefix, temp_prefix}},
-      {"Fo names a directory (Windows)", 12, 1, "out/", 3, 0, 0, -1, true, {"out/a.obj", "out/b.obj"}},
-      {"preprocessing names nothing", 3, 1, nullptr, 0, 0, 0, -1, false, {"EmPtY", "EmPtY"}},
+      {"compile only: the base name, here", 12, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1,
+       false, {"a.o", "b.o"}},
+      {"link, temporary objects", 14, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
+       {temp_prefix, temp_prefix}},
+      {"link, objects kept", 14, 0, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
+       {"a.o", "b.o"}},
+      {"ipo-c at O0 keeps them", 14, 1, nullptr, 0, 3, OPT_LEVEL_KIND_O0, -1, false,
+       {"a.o", "b.o"}},
+      {"a guide asks for temporaries", 12, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, 1, false,
+       {temp_prefix, temp_prefix}},
+      {"Fo names a directory (Windows)", 12, 1, "out/", 3, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, true,
+       {"out/a.obj", "out/b.obj"}},
+      {"preprocessing names nothing", 3, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
+       {"EmPtY", "EmPtY"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +137,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   opt_fiopenmp = 1;
   opt_fsycl_dead_args_optimization = 0;
   opt_i_offload_arch = du_strdup("arch");
-  opt_O = 4;
+  opt_O = OPT_LEVEL_KIND_O2;
   g_options_finalized = 1;
   g_runtime_checks = 1;
   g_temp_object_names = 1;
@@ -152,7 +161,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(opt_fsycl_dead_args_optimization, 0);
   EXPECT_STREQ(opt_i_offload_arch, "arch");
   // Everything else starts afresh: the option variables, the pass's lists and flags.
-  EXPECT_NE(opt_O, 4);
+  EXPECT_NE(opt_O, OPT_LEVEL_KIND_O2);
   EXPECT_EQ(g_options_finalized, 0);
   EXPECT_EQ(g_runtime_checks, 0);
   EXPECT_EQ(g_temp_object_names, 0);
@@ -217,7 +226,7 @@ TEST(ExitCleanup, RemovesObjectsMadeOnlyForTheLink) {
   EXPECT_FALSE(object_survives_exit([] {}));
   EXPECT_TRUE(object_survives_exit([] { g_keep_temps = 1; }));
   EXPECT_TRUE(object_survives_exit([] { opt_Fo_kind = 2; }));
-  EXPECT_TRUE(object_survives_exit([] { opt_ipo_c = 3; opt_O = 1; }));
+  EXPECT_TRUE(object_survives_exit([] { opt_ipo_c = 3; opt_O = OPT_LEVEL_KIND_O0; }));
   EXPECT_TRUE(object_survives_exit([] { g_last_phase = PHASE_KIND_OBJECT; }));
   EXPECT_TRUE(object_survives_exit([] { g_temp_objects = 0; }));
   // A guide request without an IPO output removes them even without a link.
