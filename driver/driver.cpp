@@ -146,7 +146,7 @@ argvec clang_forward_command() {
       if (!opt_fsycl) av_push(&cmd, "-fsycl", INPUT_KIND_DRIVER_OPTION);
     }
     av_push(&cmd, "--korva", INPUT_KIND_DRIVER_OPTION);
-    if (g_target_word_size == 2) av_push(&cmd, "-m32", INPUT_KIND_DRIVER_OPTION);
+    if (g_target_word_size == WORD_SIZE_KIND_32) av_push(&cmd, "-m32", INPUT_KIND_DRIVER_OPTION);
   }
   for (uint32_t i = 0; i < g_clang_passthrough.count; ++i) {
     const char* item = g_clang_passthrough.items[i];

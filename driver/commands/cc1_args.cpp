@@ -187,7 +187,7 @@ void drv_push_compat_options(argvec* cmd, const char* object_name) {
   if (opt_ggnu_pubnames == 1) push(cmd, "-ggnu-pubnames");
   push(cmd, "-mconstructor-aliases");
   if (opt_fasynchronous_unwind_tables == 1 ||
-      (opt_fasynchronous_unwind_tables == 255 && g_target_word_size == 1)) {
+      (opt_fasynchronous_unwind_tables == 255 && g_target_word_size == WORD_SIZE_KIND_64)) {
     push(cmd, "-funwind-tables=2");
   }
   if (opt_strict_ansi == 1) push(cmd, "-pedantic");

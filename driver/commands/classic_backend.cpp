@@ -40,8 +40,6 @@ int32_t g_debug_gz_flags = 0;
 
 namespace {
 
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
 constexpr int32_t k_phase_object = 12;
 constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_mcmodel_kernel = 2;
@@ -90,7 +88,7 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
 
 void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
 
-bool is_64bit() { return g_target_word_size == k_word_size_64; }
+bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 bool last_phase_makes_object() { return g_last_phase >= k_phase_object; }
 
@@ -154,7 +152,7 @@ void push_long_double_switch(argvec* cmd) {
 void push_exception_switches(argvec* cmd) {
   if (g_cxx_mode && g_source_language != 1 && opt_fexceptions != 0) {
     push(cmd, "-mGLOB_eh_linux");
-    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == k_word_size_32)
+    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
       push(cmd, "-mGLOB_use_base_pointer=1");
   }
   if (!g_cxx_mode && opt_fexceptions == 1) push(cmd, "-mGLOB_eh_c_linux");

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
 constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_rcd_truncate = 7;
 constexpr int32_t k_pgo_use = 6;
@@ -67,9 +65,9 @@ void push_decimal(argvec* cmd, const char* prefix, int32_t value) {
 
 bool openmp_on() { return opt_fopenmp >= 3; }
 
-bool is_64bit() { return g_target_word_size == k_word_size_64; }
+bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
-bool is_32bit() { return g_target_word_size == k_word_size_32; }
+bool is_32bit() { return g_target_word_size == WORD_SIZE_KIND_32; }
 
 void push_ip_switches(argvec* cmd) {
   if (opt_ip == 1) {

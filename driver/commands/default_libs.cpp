@@ -39,7 +39,7 @@ constexpr int k_cxxlib_gnu = 4;
 
 bool ld_direct() { return td_link_ld_direct(); }
 bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
-bool is64() { return g_target_word_size == 1; }
+bool is64() { return g_target_word_size == WORD_SIZE_KIND_64; }
 bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool mcu() { return td_is_mcu_target(); }
 bool softcore() { return td_is_softcore_target(); }

@@ -215,7 +215,7 @@ void push_exception_macros(argvec* cmd) {
 }
 
 void push_windows_macros(argvec* cmd) {
-  if (g_target_word_size == 1 && g_target_kind == TARGET_KIND_WINDOWS) {
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_target_kind == TARGET_KIND_WINDOWS) {
     push(cmd, "-D_M_AMD64=100");
     push(cmd, "-D_M_X64=100");
     push(cmd, "-D_WIN64=1");
@@ -417,7 +417,7 @@ void collect_target_include_dirs(argvec* list, int kind) {
   if (classic && g_gcc_prefix != nullptr) offer_joined(list, g_gcc_prefix, "/include/", kind);
   // C++ compiles take the GNU C++ library's target headers from the multiarch directories too.
   const bool cxx_headers = g_cxx_mode && opt_i_cxxsys != 0;
-  const bool is32 = g_target_word_size == 2;
+  const bool is32 = g_target_word_size == WORD_SIZE_KIND_32;
   if (is32 && opt_sysroot == nullptr && g_cxx_header_root != nullptr) {
     char* multiarch = du_path_join(g_cxx_header_root, "i386-linux-gnu");
     offer(list, multiarch, kind);

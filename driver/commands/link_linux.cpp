@@ -45,7 +45,7 @@ const char* const k_lto_plugin = "kvc-lto.so";
 constexpr int k_pgo_prof_use = 6;
 
 bool ld_direct() { return td_link_ld_direct(); }
-bool is64() { return g_target_word_size == 1; }
+bool is64() { return g_target_word_size == WORD_SIZE_KIND_64; }
 bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }

@@ -84,7 +84,8 @@ void td_push_windows_link_debug(argvec* cmd) {
 }
 
 void td_push_windows_link_misc(argvec* cmd) {
-  if (g_target_word_size == 1 && opt_auto_ilp32) push_option(cmd, "-LARGEADDRESSAWARE:NO");
+  if (g_target_word_size == WORD_SIZE_KIND_64 && opt_auto_ilp32)
+    push_option(cmd, "-LARGEADDRESSAWARE:NO");
   if (!opt_V) push_option(cmd, "-nologo");
   if (opt_traceback) push_option(cmd, "-incremental:no");
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool is32() { return g_target_word_size != 1; }
+bool is32() { return g_target_word_size != WORD_SIZE_KIND_64; }
 bool vxworks() { return g_target_os_kind == TARGET_OS_KIND_VXWORKS; }
 bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }

@@ -51,7 +51,7 @@ option_handler_status opt_h_mauto_arch(const char* value, int row) {
   g_ax_as_mauto_arch = 1;
   av_free(&g_cpu_ax_list);
   opt_advanced_optim = 0;
-  const bool bits64 = g_target_word_size != 2;
+  const bool bits64 = g_target_word_size != WORD_SIZE_KIND_32;
   // Only an earlier option is overridden, and once: the items of one list add up.
   const std::string earlier = opt_ax_spelling != nullptr ? opt_ax_spelling : "";
   option_handler_status status = OPTION_HANDLER_STATUS_OK;

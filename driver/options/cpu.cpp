@@ -170,7 +170,8 @@ enum class item_verdict { ACCEPT, REFUSE_WARNING, REFUSE_ERROR, UNKNOWN };
 item_verdict judge_item(int code, bool list_mode) {
   if (code == CPU_ID_HOST) return list_mode ? item_verdict::REFUSE_ERROR : item_verdict::ACCEPT;
   if (code < 1 || code > k_max_cpu_id) return item_verdict::UNKNOWN;
-  if (code == k_velmoric3_id && g_target_word_size == 1) return item_verdict::REFUSE_WARNING;
+  if (code == k_velmoric3_id && g_target_word_size == WORD_SIZE_KIND_64)
+    return item_verdict::REFUSE_WARNING;
   if (code == k_velmoric4_id && llvm_family()) return item_verdict::REFUSE_WARNING;
   if (code == k_small_core_id && (list_mode || (g_platform_mask & k_small_core_platform) == 0))
     return item_verdict::REFUSE_ERROR;
@@ -193,7 +194,7 @@ letters_result legacy_letters(const option_row& r, const char* v, bool list_mode
     const char* choice = nullptr;
     switch (letter) {
       case 'A':
-        if (g_target_word_size == 2) {
+        if (g_target_word_size == WORD_SIZE_KIND_32) {
           g_cpu_generic32 = 1;
           if (!list_mode) {
             g_cpu_x_name = du_strdup("kv32");
@@ -387,7 +388,7 @@ option_handler_status opt_h_embedded_target(const char* value, int row) {
     status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
   }
   if (code == k_embedded_mcu) {
-    g_target_word_size = 2;
+    g_target_word_size = WORD_SIZE_KIND_32;
     g_cpu_generic32 = 1;
   }
   if (opt_march_spelling != nullptr && opt_cpu_code_or_zero(g_cpu_x_name) != 0) {
@@ -405,7 +406,7 @@ option_handler_status opt_h_mcu(const char*, int row) {
   const option_row& r = row_of(row);
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   opt_mmcu_387 = std::strstr(r.name, "+387") != nullptr ? 1 : 0;
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   g_cpu_generic32 = 1;
   if (g_embedded_target_spelling != nullptr && g_embedded_target_flags != k_embedded_mcu) {
     du_cmdline_warning(msg_id::overriding_option1_with_option2, "-", g_embedded_target_spelling, "-", r.name);

@@ -83,6 +83,13 @@ enum driver_family_kind : int32_t {
   DRIVER_FAMILY_KIND_LLVM = 2,
 };
 
+// The target's word size (g_target_word_size, and the word size that the host probes, the install
+// roots and the banner are given).
+enum word_size_kind : int32_t {
+  WORD_SIZE_KIND_64 = 1,
+  WORD_SIZE_KIND_32 = 2,
+};
+
 enum phase_kind : int32_t {
   PHASE_KIND_HELP = 1,
   PHASE_KIND_DEPENDENCIES = 2,

@@ -235,7 +235,7 @@ void drv_settle_llvm_settings() {
   if (opt_stdlib == k_stdlib_libcxx) drv_set_if_unset(&opt_i_cxxsys, 0);
   const bool windows = td_is_windows_target();
   if (windows) {
-    if (g_target_word_size == 1) {
+    if (g_target_word_size == WORD_SIZE_KIND_64) {
       drv_set_if_unset(&opt_pic_requested, 1);
       set_if_unset(&opt_fpic, -1, k_fpic_big);
     }

@@ -191,7 +191,7 @@ bool select_offload_part(uint32_t i, const char** path, input_kind kind, const c
 void fortran_to_bitcode(const char** path, input_kind* kind) {
   argvec args{};
   const auto push = [&](const char* text) { av_push(&args, text, INPUT_KIND_DRIVER_OPTION); };
-  push(g_target_word_size == 1 ? "-m64" : "-m32");
+  push(g_target_word_size == WORD_SIZE_KIND_64 ? "-m64" : "-m32");
   push("-c");
   push("-mfpmath=sse");
   push("-Ofast");

@@ -63,7 +63,7 @@ constexpr int32_t k_gcc_version_max = 4100;
 bool given(uint8_t tristate) { return tristate != 255; }
 bool openmp_on() { return opt_fopenmp > 2; }
 bool ipo_on() { return opt_ipo_wp != 0; }
-bool is_64bit() { return g_target_word_size == 1; }
+bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 // A host compiler name that was given is recorded as given; otherwise the target's default is
 // taken.

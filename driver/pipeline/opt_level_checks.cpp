@@ -31,7 +31,7 @@ constexpr int32_t k_data_model_x32 = 1;
 
 bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 
-bool is_64bit() { return g_target_word_size == 1; }
+bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 bool windows64_kind() { return g_target_kind == TARGET_KIND_WINDOWS && is_64bit(); }
 
@@ -85,7 +85,7 @@ void settle_default_code_path() {
   g_cpu_x_given = x_set ? 1 : 0;
   if ((opt_fast_given || opt_fast != 1) && !x_set && !march_set &&
       (!llvm_family() || !td_is_softcore_target())) {
-    const bool generic32 = g_target_word_size == 2 && g_cpu_generic32;
+    const bool generic32 = g_target_word_size == WORD_SIZE_KIND_32 && g_cpu_generic32;
     g_cpu_x_name = du_strdup(generic32 ? "kv32" : "sse2");
     if (generic32) g_cpu_x_given = 1;
   }

@@ -136,7 +136,7 @@ void answer_machine() {
                      g_target.os == TRIPLE_OS_KIND_MACOSX;
   if (apple) {
     const std::string machine =
-        std::string(g_target_word_size == 1 ? "x86_64" : "i386") + "-apple-darwin";
+        std::string(g_target_word_size == WORD_SIZE_KIND_64 ? "x86_64" : "i386") + "-apple-darwin";
     print_line(machine.c_str());
   } else {
     print_line(g_gcc_target_alias != nullptr ? g_gcc_target_alias : "");

@@ -43,7 +43,7 @@ char* td_target_triple(bool host_form) {
     if (td_is_softcore_target()) return du_strdup("tarq2-korva-elftarq2");
     if (td_is_spir_target()) return du_strdup("spir64");
   }
-  std::string triple = g_target_word_size == 2 ? "i386" : "x86_64";
+  std::string triple = g_target_word_size == WORD_SIZE_KIND_32 ? "i386" : "x86_64";
   if (g_target_os_kind == TARGET_OS_KIND_MACH || g_target.os == TRIPLE_OS_KIND_DARWIN ||
       g_target.os == TRIPLE_OS_KIND_MACOSX) {
     triple += "-apple-macosx";
@@ -78,7 +78,7 @@ const char* td_target_cpu_name() {
   if ((g_embedded_target_flags & (k_embedded_softcore_r1 | k_embedded_softcore_r2)) != 0)
     return (g_embedded_target_flags & k_embedded_softcore_r2) != 0 ? "tarq2r2" : "tarq2r1";
   if (g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE) return provisional;
-  if (g_target_word_size != 2) return "x86-64";
+  if (g_target_word_size != WORD_SIZE_KIND_32) return "x86-64";
   if (g_cpu_generic32) {
     if (td_is_mcu_target()) return "tredalvin";
     return opt_simd == 1 ? "velmoric" : "i386";

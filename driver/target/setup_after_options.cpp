@@ -26,7 +26,7 @@ char* g_sysroot_copy = nullptr;
 
 namespace {
 
-bool is_64bit() { return g_target_word_size == 1; }
+bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 bool is_windows_kind() { return g_target_kind == TARGET_KIND_WINDOWS; }
 
 // The "dev-usr-root" tools: a directory whose "bin" holds them, or a warning and the defaults.

@@ -137,7 +137,7 @@ TEST(ClassicBackEnd, DefaultLinuxCCommand) {
 
 TEST(ClassicBackEnd, HeaderOf32BitTargetWithDiagnosticsAndDataModel) {
   classic_compile();
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   g_data_model = 3;
   av_push(&opt_diag_enable_disable, "E:177", INPUT_KIND_ARG);
   av_push(&opt_diag_enable_disable, "D:9", INPUT_KIND_ARG);
@@ -240,7 +240,7 @@ TEST(ClassicBackEnd, MainListCases) {
       {"code model on a 32-bit target",
        [] {
          opt_mcmodel = 4;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
        },
        {"-mGLOB_varn64=FALSE"},
        {"-mSYMTAB_address_model="}},
@@ -311,7 +311,7 @@ TEST(ClassicBackEnd, MainListCases) {
        [] {
          g_cxx_mode = 1;
          g_source_language = 2;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          opt_cxxlib = 4;
          opt_gcc_version = 329;
        },
@@ -935,7 +935,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {}},
       {"processor 13 on 32 bits",
        [] {
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          g_cpu_x_name = du_strdup("ozrel");
          ASSERT_EQ(opt_selected_cpu_code(), 13);
        },
@@ -1146,7 +1146,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
          opt_guide_par = 2;
          opt_guide_data_trans = 3;
          opt_opt_args_in_regs = 1;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          opt_i_no_mmx = 1;
          opt_fstrict_overflow = 0;
        },

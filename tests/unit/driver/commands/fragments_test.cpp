@@ -254,12 +254,12 @@ TEST(fragments, standard_macros) {
            {{{"-D__ELF__", date}}, {"-D__unix__", "-D__x86_64"}}},
           {"Windows 64",
            LLVM,
-           [] { td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 1; },
+           [] { td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_64; },
            {{{"-D_WIN32", "-D_M_AMD64=100", "-D_M_X64=100", "-D_WIN64=1", date}}, {"-D_M_IX86=*"}}},
           {"Windows 32, classic family",
            CLASSIC,
            [] {
-             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 2;
+             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_32;
              opt_m386 = 1, opt_arch_fp = 3, opt_runtime_library = 4;
            },
            {{{"-D_M_IX86=600", "-D_M_IX86_FP=2", "-D_DEBUG", "-D_MT", "-D_DLL", date}},
@@ -267,8 +267,8 @@ TEST(fragments, standard_macros) {
           {"Windows 32, SSE off",
            CLASSIC,
            [] {
-             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 2, opt_m386 = 3,
-                                                  opt_arch_fp = 0;
+             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_32,
+                                                  opt_m386 = 3, opt_arch_fp = 0;
            },
            {{{"-D_M_IX86=400", "-D_M_IX86_FP="}}, {}}},
           {"a Windows triple with the static runtime",
@@ -487,7 +487,7 @@ TEST_F(system_include_dirs, versions_and_word_sizes) {
   expect_command(include_dirs(),
                  {{{"-isystem", multiarch, "-isystem", multiarch + "/c++/12.9.9"}}, {}},
                  "the full version");
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   expect_command(
       include_dirs(),
       {{{"-isystem", root + "/i386-linux-gnu"}, {"-isystem", multiarch + "/c++/12.9.9/32"}}, {}},

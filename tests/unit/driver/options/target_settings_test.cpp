@@ -53,7 +53,7 @@ TEST(target_settings, os_win32_drops_what_came_before) {
   EXPECT_STREQ(g_obj_suffix, ".obj");
   EXPECT_EQ(opt_V, 1);
   // The word-size defaults of the new target: a 64-bit target assembles with the 64-bit tool.
-  ASSERT_EQ(g_target_word_size, 1);
+  ASSERT_EQ(g_target_word_size, WORD_SIZE_KIND_64);
   EXPECT_STREQ(g_assembler_tool, "ml64");
   // After it options count as usual.
   parse({"-i_os_win32", "-o", "x.exe", "-nologo"});

@@ -111,7 +111,7 @@ TEST(opt_level_checks, level_template) {
       {"O3, generic 32-bit",
        LLVM,
        OPT_LEVEL_KIND_O3,
-       [] { g_target_word_size = 2, g_cpu_generic32 = 1; },
+       [] { g_target_word_size = WORD_SIZE_KIND_32, g_cpu_generic32 = 1; },
        {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
   };
   for (const template_case& c : cases) {
@@ -146,7 +146,8 @@ TEST(opt_level_checks, default_code_path) {
       {"nothing chosen", LLVM, [] {}, "sse2", 0},
       {"a code path", LLVM, [] { g_cpu_x_name = du_strdup("vurn2"); }, "vurn2", 1},
       {"march", LLVM, [] { g_cpu_march_name = du_strdup("vurn2"); }, "(null)", 0},
-      {"generic 32-bit", LLVM, [] { g_target_word_size = 2, g_cpu_generic32 = 1; }, "kv32", 1},
+      {"generic 32-bit", LLVM, [] { g_target_word_size = WORD_SIZE_KIND_32, g_cpu_generic32 = 1; },
+       "kv32", 1},
       {"generic flag on a 64-bit target", LLVM, [] { g_cpu_generic32 = 1; }, "sse2", 0},
       {"fast from the option file", LLVM, [] { opt_fast = 1; }, "(null)", 0},
       {"fast given", LLVM, [] { opt_fast = 1, opt_fast_given = 1; }, "sse2", 0},
@@ -205,16 +206,16 @@ TEST(opt_level_checks, disable_optimization) {
     const char* what;
     driver_family_kind family;
     target_kind kind;
-    int32_t word_size;
+    word_size_kind word_size;
     uint8_t builtin;
     int32_t llvm_level;
     uint8_t omit_frame_pointer;
   };
   const off_case cases[] = {
-      {"LLVM family", LLVM, TARGET_KIND_LINUX, 1, 1, 1, 0},
-      {"classic family", CLASSIC, TARGET_KIND_LINUX, 1, 0, 8, 0},
-      {"64-bit Windows", LLVM, TARGET_KIND_WINDOWS, 1, 1, 1, 1},
-      {"32-bit Windows", LLVM, TARGET_KIND_WINDOWS, 2, 1, 1, 0},
+      {"LLVM family", LLVM, TARGET_KIND_LINUX, WORD_SIZE_KIND_64, 1, 1, 0},
+      {"classic family", CLASSIC, TARGET_KIND_LINUX, WORD_SIZE_KIND_64, 0, 8, 0},
+      {"64-bit Windows", LLVM, TARGET_KIND_WINDOWS, WORD_SIZE_KIND_64, 1, 1, 1},
+      {"32-bit Windows", LLVM, TARGET_KIND_WINDOWS, WORD_SIZE_KIND_32, 1, 1, 0},
   };
   for (const off_case& c : cases) {
     fresh_pass(c.family);
@@ -367,7 +368,8 @@ TEST(opt_level_checks, option_conflicts) {
        "'-static' conflicts with '-mcmodel'", none},
       {"16, fast", LLVM, [] { opt_mcmodel = 4, opt_static = 1, opt_fast = 1; }, 1,
        "'-fast' conflicts with '-mcmodel'", none},
-      {"16, 32-bit", LLVM, [] { opt_mcmodel = 4, opt_static = 1, g_target_word_size = 2; }, -1, "",
+      {"16, 32-bit", LLVM,
+       [] { opt_mcmodel = 4, opt_static = 1, g_target_word_size = WORD_SIZE_KIND_32; }, -1, "",
        none},
       {"17, runtime not chosen", LLVM, [] { opt_mcmodel = 4; }, -1, "",
        [] { return opt_shared_korva == 2; }},
