@@ -285,7 +285,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
         if (*out_name == nullptr) *out_name = offload_part ? g_asm_output_name : drv_asm_listing_name(source);
         output = *out_name;
       }
-    } else if (offload_part && g_last_phase <= 13 && !asm_cpp) {
+    } else if (offload_part && g_last_phase < PHASE_KIND_LINK && !asm_cpp) {
       output = hu_output_name(source, g_obj_suffix, current_offload_triple(), opt_save_temps_korva == 1,
                               g_pass_state);
     } else {
@@ -338,7 +338,8 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
     ++g_device_object_count;
   } else if (g_pass_state == PASS_STATE_KIND_DEVICE) {
     // A linking device pass links what it compiled: the count tells it that there is something.
-    if (g_last_phase <= 13) av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
+    if (g_last_phase < PHASE_KIND_LINK)
+      av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
     ++g_device_object_count;
   }
 }
@@ -687,7 +688,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   drv_push_predefined_macros(cmd);
   drv_push_math_attr_opts(cmd);
   if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
-  char* ir_name = g_last_phase <= 13 ? push_coverage_names(cmd, source) : nullptr;
+  char* ir_name = g_last_phase < PHASE_KIND_LINK ? push_coverage_names(cmd, source) : nullptr;
   if (opt_fintegrated_as == 0) push(cmd, "-no-integrated-as");
   char* device_output = record_host_ir_and_device_output(source, kind, object_name);
   if (opt_A != nullptr) push(cmd, opt_A);

@@ -79,7 +79,7 @@ void drv_push_cc1_action(argvec* cmd, input_kind kind) {
     push(cmd, "-verify-pch");
   } else if (opt_pch == 1) {
     push(cmd, "-emit-pch");
-  } else if (phase < 5 || asm_with_cpp) {
+  } else if (phase <= PHASE_KIND_PREPROCESS_FILE || asm_with_cpp) {
     push(cmd, phase == PHASE_KIND_DEPENDENCIES ? "-Eonly" : "-E");
     if (opt_EP) push(cmd, "-P");
   } else if (opt_emit_llvm || g_device_ir_compile) {

@@ -40,8 +40,6 @@ int32_t g_debug_gz_flags = 0;
 
 namespace {
 
-constexpr int32_t k_phase_object = 12;
-constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_mcmodel_kernel = 2;
 constexpr uint32_t k_asm_target_svr4 = 2;
 constexpr uint32_t k_asm_target_gas_korva = 4;
@@ -90,7 +88,7 @@ void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_
 
 bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
-bool last_phase_makes_object() { return g_last_phase >= k_phase_object; }
+bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
 // A temporary name for the back end to write; removed at exit with the other temporaries.
 char* backend_temp_name(const char* stem) {
@@ -136,7 +134,8 @@ void push_inline_debug_switches(argvec* cmd) {
 
 void push_split_dwarf_switches(argvec* cmd, const char* source) {
   if (!opt_gsplit_dwarf) return;
-  const bool object_written = last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= k_phase_link);
+  const bool object_written =
+      last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= PHASE_KIND_LINK);
   if (!opt_emit_llvm && !object_written) return;
   push(cmd, "-mDEBUG_split_dwarf");
   g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
@@ -374,7 +373,7 @@ void drv_push_dashboard_switches(argvec* cmd) {
 }
 
 void drv_push_ipo_link_only_switch(argvec* cmd) {
-  if (g_source_list.count > 0 && g_last_phase >= k_phase_link && opt_ipo_wp != 0)
+  if (g_source_list.count > 0 && g_last_phase >= PHASE_KIND_LINK && opt_ipo_wp != 0)
     push(cmd, "-mGLOB_gastrel_ipo_link_only");
 }
 

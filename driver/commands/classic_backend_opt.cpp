@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_rcd_truncate = 7;
 constexpr int32_t k_pgo_use = 6;
 constexpr int32_t k_cpu_no_movbe_first = 13;
@@ -332,7 +331,8 @@ void drv_push_be_opt_switches(argvec* cmd) {
   drv_push_math_lib_switches(cmd);
   if (opt_qopt_multiple_gather_scatter_by_shuffles != 255)
     drv_push_joined(cmd, "-mGLOB_opt_g2s=", opt_qopt_multiple_gather_scatter_by_shuffles == 1 ? "1" : "0");
-  if (g_last_phase >= k_phase_link && g_added_source_count == 1 && opt_ipo_wp == 0 && !opt_shared)
+  if (g_last_phase >= PHASE_KIND_LINK && g_added_source_count == 1 && opt_ipo_wp == 0 &&
+      !opt_shared)
     push(cmd, "-mIPOPT_single_file_compile_and_link=TRUE");
   if (opt_qopt_dynamic_align == 0) push(cmd, "-mP2OPT_hpo_vec_dyn_align=FALSE");
   if (opt_qopt_report_embed == 1) push(cmd, "-mP2OPT_hlo_embed_loopinfo");

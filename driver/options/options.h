@@ -91,6 +91,7 @@ enum word_size_kind : int32_t {
 };
 
 enum phase_kind : int32_t {
+  PHASE_KIND_UNSET = 0,  // no phase option has limited the run
   PHASE_KIND_HELP = 1,
   PHASE_KIND_DEPENDENCIES = 2,
   PHASE_KIND_PREPROCESS = 3,

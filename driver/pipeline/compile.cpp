@@ -313,7 +313,7 @@ int compile_source(uint32_t i, int* slot) {
   if (keep_cpp) av_append_all(&kept_cpp_options, &g_tool_options_cpp);
 
   int status = 0;
-  if (!llvm_family() && g_last_phase >= 5 && opt_x != 0 &&
+  if (!llvm_family() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_x != 0 &&
       (kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER)) {
     if (!write_hdrstop_stub(&path)) status = 1;
   }
@@ -322,8 +322,8 @@ int compile_source(uint32_t i, int* slot) {
     status = drv_frontend_only(path, kind);
     opt_pch = 2;
   }
-  if (status == 0 && !offload() && g_last_phase >= 5 && opt_save_temps == 1 && !preprocessed &&
-      (is_c_kind(kind) || is_cxx_kind(kind)))
+  if (status == 0 && !offload() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_save_temps == 1 &&
+      !preprocessed && (is_c_kind(kind) || is_cxx_kind(kind)))
     status = save_temps_preprocess(&path, &kind);
 
   if (status == 0) {
@@ -435,7 +435,7 @@ void drv_pch_state(const char* path, input_kind* kind) {
     g_header_state.saved = false;
     g_pch_header_compile = 0;
   }
-  if (g_last_phase < 5) return;
+  if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE) return;
   if (llvm_family() && opt_verify_pch) g_last_phase = PHASE_KIND_SYNTAX_ONLY;
   const bool header = *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER;
   const bool classic_header = !llvm_family() && header && opt_x != 0 && opt_pch == 0 && opt_pch_dir == nullptr;
@@ -514,7 +514,7 @@ int drv_compile_input(const char* path, input_kind kind, const char* output, int
           input = g_unbundled_inputs.items[g_host_ir_index - 1];
         av_push(&g_host_bundle_pairs, input, INPUT_KIND_OTHER_FILE);
         av_push(&g_host_bundle_pairs, output, INPUT_KIND_OTHER_FILE);
-      } else if (g_pass_state == PASS_STATE_KIND_DEVICE && g_last_phase <= 13) {
+      } else if (g_pass_state == PASS_STATE_KIND_DEVICE && g_last_phase < PHASE_KIND_LINK) {
         av_push(&g_device_objects, output, INPUT_KIND_OTHER_FILE);
       }
       ++g_device_object_count;
@@ -638,7 +638,7 @@ int32_t drv_parallel_slot_done(int slot) {
 }
 
 void drv_remove_failed_outputs(const char* output, const char* object) {
-  if (g_last_phase < 10) return;
+  if (g_last_phase <= PHASE_KIND_SYNTAX_ONLY) return;
   if (opt_i_multisrc) {
     std::FILE* f = g_multisrc_clean_file != nullptr ? hu_fopen_regular(g_multisrc_clean_file) : nullptr;
     if (f == nullptr) return;

@@ -199,7 +199,7 @@ void settle_diagnostics() {
   const bool reports = opt_vec_report_level > 0 || opt_par_report_level > 0 ||
                        opt_openmp_report_level > 0 || opt_fsave_optimization_record;
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC && reports) {
-    if (g_last_phase <= 13 && ipo_on())
+    if (g_last_phase < PHASE_KIND_LINK && ipo_on())
       du_remark(msg_id::optim_reports_not_enabled);
     else if (!given(opt_qopt_report_stdout) && opt_qopt_report_file == nullptr &&
              !opt_opt_report_per_object)
@@ -258,8 +258,9 @@ void settle_ipo() {
       opt_ipo_wp = 1;
       g_ipo_explicit = 0;
     }
-    if (g_last_phase > 13 && (g_source_count < objects || opt_little_endian_defaultlibs == 1 ||
-                              (opt_little_endian_libs != nullptr && *opt_little_endian_libs != '\0')))
+    if (g_last_phase >= PHASE_KIND_LINK &&
+        (g_source_count < objects || opt_little_endian_defaultlibs == 1 ||
+         (opt_little_endian_libs != nullptr && *opt_little_endian_libs != '\0')))
       g_ipo_forced = 1;
   }
   if (!ipo_on() && opt_ipo_c != 0) opt_ipo_wp = 1;
@@ -806,7 +807,8 @@ void drv_settle_guide_levels() {
     }
     opt_guide = highest;
   }
-  if (opt_guide != -1 && !ipo_on() && !(g_last_phase >= 1 && g_last_phase <= 12))
+  if (opt_guide != -1 && !ipo_on() &&
+      !(g_last_phase >= PHASE_KIND_HELP && g_last_phase <= PHASE_KIND_OBJECT))
     g_last_phase = PHASE_KIND_OBJECT;
 }
 

@@ -25,9 +25,8 @@ namespace {
 constexpr int k_name_kind_file = 2;
 constexpr int k_name_kind_dir = 3;
 
-// A Windows target shows a source's name on standard output from the first phase after
-// preprocessing on, except for phase 8 (thresholds that no option stores as a phase).
-constexpr int32_t k_phase_after_preprocessing = 5;
+// A Windows target shows a source's name on standard output in the phases after preprocessing,
+// except in phase 8 (which no option stores).
 constexpr int32_t k_phase_name_on_stderr = 8;
 
 }  // namespace
@@ -124,7 +123,7 @@ void td_echo_command(const char* name) {
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return;
   const bool to_stdout = g_target_kind == TARGET_KIND_WINDOWS &&
-                         g_last_phase >= k_phase_after_preprocessing &&
+                         g_last_phase > PHASE_KIND_PREPROCESS_FILE &&
                          g_last_phase != k_phase_name_on_stderr;
   std::fprintf(to_stdout ? stdout : stderr, "%s\n", name);
 }

@@ -35,7 +35,7 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 void classic_compile() {
   fresh_pass(DRIVER_FAMILY_KIND_CLASSIC);
   for (argvec* v : {&g_source_list, &g_link_inputs, &g_codegen_options, &g_cpu_feature_options}) av_free(v);
-  g_last_phase = 12;
+  g_last_phase = PHASE_KIND_OBJECT;
   g_source_language = 1;
   g_cxx_mode = 0;
   opt_long_double = 2;
@@ -330,7 +330,8 @@ TEST(ClassicBackEnd, MainListCases) {
        "y.cpp",
        INPUT_KIND_CXX},
       {"C with exceptions", [] { opt_fexceptions = 1; }, {"-mGLOB_eh_c_linux"}, {"-mGLOB_eh_linux"}},
-      {"no object written at assembly output", [] { g_last_phase = 11; }, {}, {"-mGLOB_obj_output_file="}},
+      {"no object written at assembly output", [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, {},
+       {"-mGLOB_obj_output_file="}},
       {"no object written with use-asm",
        [] { opt_use_asm = 1; },
        {"-mGLOB_dashboard_use_source_name"},
@@ -345,7 +346,7 @@ TEST(ClassicBackEnd, MainListCases) {
       {"IPO link of sources",
        [] {
          av_push(&g_source_list, "x.c", INPUT_KIND_C);
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          opt_ipo_wp = 1;
        },
        {"-mGLOB_gastrel_ipo_link_only"},
@@ -604,7 +605,7 @@ TEST(ClassicBackEnd, DebugSwitches) {
        [] {
          opt_g = 1;
          opt_gsplit_dwarf = 1;
-         g_last_phase = 11;
+         g_last_phase = PHASE_KIND_ASSEMBLY;
        },
        {},
        {"-mDEBUG_split_dwarf"}},
@@ -1186,7 +1187,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
       {"ZMM usage without such a processor", [] { opt_qopt_zmm_usage = 2; }, {}, {"-mGLOB_zmm_usage="}},
       {"single source linked",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 1;
          opt_ipo_wp = 0;
        },
@@ -1194,14 +1195,14 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {}},
       {"two sources linked",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 2;
        },
        {},
        {"-mIPOPT_single_file_compile_and_link"}},
       {"single source linked into a shared library",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 1;
          opt_shared = 1;
        },

@@ -445,7 +445,7 @@ TEST_F(ClassicFeTest, TargetSwitchesAfterTheLanguage) {
 
 TEST_F(ClassicFeTest, PreprocessingOutputName) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     const char* pp_output;
     const char* expected;  // null: no "-o" item
   } rows[] = {
@@ -470,7 +470,7 @@ TEST_F(ClassicFeTest, PreprocessingOutputName) {
 
 TEST_F(ClassicFeTest, PhaseSwitchAndVersionPrintSwitch) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     strings phase_switch;
     bool quiet_version;
   } rows[] = {

@@ -574,7 +574,7 @@ TEST_F(OptionTable, ResetGivesEveryVariableItsDefault) {
   EXPECT_EQ(opt_vec_threshold, -1);
   EXPECT_EQ(opt_MF, nullptr);
   EXPECT_EQ(g_driver_family, 2);
-  EXPECT_EQ(g_last_phase, 14);
+  EXPECT_EQ(g_last_phase, PHASE_KIND_LINK);
   EXPECT_EQ(g_echo_request, 2);
   EXPECT_EQ(opt_x, 1);
   EXPECT_EQ(g_target_word_size, WORD_SIZE_KIND_64);

@@ -332,8 +332,8 @@ TEST(codegen_defaults, target_defaults) {
       {"spir: device IR", LLVM, OPT_LEVEL_KIND_O2, spir, v(&g_device_ir_compile), 1},
       {"x86-64: exceptions", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fexceptions), 255},
       {"O0: relax-all", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_mrelax_all), 1},
-      {"O0 to assembly: relax-all", LLVM, OPT_LEVEL_KIND_O0, [] { g_last_phase = 11; },
-       v(&opt_mrelax_all), 255},
+      {"O0 to assembly: relax-all", LLVM, OPT_LEVEL_KIND_O0,
+       [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, v(&opt_mrelax_all), 255},
       {"O0 through assembly: relax-all", LLVM, OPT_LEVEL_KIND_O0, [] { opt_use_asm = 1; },
        v(&opt_mrelax_all), 255},
       {"O0: leaf frame pointer", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_momit_leaf_frame_pointer),
@@ -465,7 +465,7 @@ TEST(codegen_defaults, debug_information) {
     uint8_t g, for_traceback;
     int32_t standalone, dwarf, line_version;
   };
-  const auto split_object = [] { opt_gsplit_dwarf = 1, g_last_phase = 12; };
+  const auto split_object = [] { opt_gsplit_dwarf = 1, g_last_phase = PHASE_KIND_OBJECT; };
   const debug_case cases[] = {
       {"nothing", [] {}, 0, 0, 2, 3, 2},
       {"traceback", [] { opt_traceback = 1; }, 1, 1, 3, 3, 2},
@@ -475,7 +475,8 @@ TEST(codegen_defaults, debug_information) {
       {"DWARF given", [] { opt_gdwarf = 4; }, 0, 0, 2, 4, 2},
       {"split DWARF, object", split_object, 0, 0, 2, 3, 4},
       {"split DWARF, link", [] { opt_gsplit_dwarf = 1; }, 0, 0, 2, 3, 4},
-      {"split DWARF, assembly", [] { opt_gsplit_dwarf = 1, g_last_phase = 11; }, 0, 0, 2, 3, 2},
+      {"split DWARF, assembly", [] { opt_gsplit_dwarf = 1, g_last_phase = PHASE_KIND_ASSEMBLY; }, 0,
+       0, 2, 3, 2},
       {"split DWARF, IPO object", [&] { split_object(), opt_ipo_wp = 1; }, 0, 0, 2, 3, 2},
       {"split DWARF, IPO link", [] { opt_gsplit_dwarf = 1, opt_ipo_wp = 1; }, 0, 0, 2, 3, 4},
       {"line version given", [&] { split_object(), opt_mdebug_line_version = 3; }, 0, 0, 2, 3, 3},
@@ -533,7 +534,7 @@ TEST(codegen_defaults, windows_lto_without_lld) {
       {"thin LTO", [&] { windows_lto(), opt_flto = 3; }, true},
       {"Windows target kind", [] { td_init_target(TARGET_KIND_WINDOWS), opt_flto = 2; }, true},
       {"with lld", [&] { windows_lto(), opt_fuse_ld = 4; }, false},
-      {"without a link", [&] { windows_lto(), g_last_phase = 12; }, false},
+      {"without a link", [&] { windows_lto(), g_last_phase = PHASE_KIND_OBJECT; }, false},
       {"LTO off", [&] { windows_lto(), opt_flto = 1; }, false},
       {"Linux", [] { opt_flto = 2; }, false},
   };

@@ -60,7 +60,7 @@ TEST_F(PassTest, ObjectNamesOfSources) {
   const char* const temp_prefix = "<temp>";
   const struct {
     const char* what;
-    int32_t phase;
+    phase_kind phase;
     uint8_t temp_objects;
     const char* fo;
     int32_t fo_kind;
@@ -70,20 +70,20 @@ TEST_F(PassTest, ObjectNamesOfSources) {
     bool windows;
     strings expected;
   } cases[] = {
-      {"compile only: the base name, here", 12, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1,
-       false, {"a.o", "b.o"}},
-      {"link, temporary objects", 14, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
-       {temp_prefix, temp_prefix}},
-      {"link, objects kept", 14, 0, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
+      {"compile only: the base name, here", PHASE_KIND_OBJECT, 1, nullptr, 0, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"a.o", "b.o"}},
+      {"link, temporary objects", PHASE_KIND_LINK, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1,
+       false, {temp_prefix, temp_prefix}},
+      {"link, objects kept", PHASE_KIND_LINK, 0, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
        {"a.o", "b.o"}},
-      {"ipo-c at O0 keeps them", 14, 1, nullptr, 0, 3, OPT_LEVEL_KIND_O0, -1, false,
+      {"ipo-c at O0 keeps them", PHASE_KIND_LINK, 1, nullptr, 0, 3, OPT_LEVEL_KIND_O0, -1, false,
        {"a.o", "b.o"}},
-      {"a guide asks for temporaries", 12, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, 1, false,
-       {temp_prefix, temp_prefix}},
-      {"Fo names a directory (Windows)", 12, 1, "out/", 3, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, true,
-       {"out/a.obj", "out/b.obj"}},
-      {"preprocessing names nothing", 3, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
-       {"EmPtY", "EmPtY"}},
+      {"a guide asks for temporaries", PHASE_KIND_OBJECT, 1, nullptr, 0, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, 1, false, {temp_prefix, temp_prefix}},
+      {"Fo names a directory (Windows)", PHASE_KIND_OBJECT, 1, "out/", 3, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, true, {"out/a.obj", "out/b.obj"}},
+      {"preprocessing names nothing", PHASE_KIND_PREPROCESS, 1, nullptr, 0, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"EmPtY", "EmPtY"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,7 +248,7 @@ TEST(ExitCleanup, KeptObjectsAreReportedAtEchoMode3) {
 TEST(PhaseHandlers, EarliestStopWins) {
   const struct {
     std::vector<const char*> options;
-    int32_t phase;
+    phase_kind phase;
     uint8_t ep;
   } cases[] = {
       {{"c", "E"}, PHASE_KIND_PREPROCESS, 0},

@@ -383,7 +383,7 @@ TEST(gcc_toolchain, dynamic_linker_query) {
   scratch_dir d;
   const std::string gcc = fake_gcc(d, k_fake_search_dirs, k_fake_dashv);
   struct query_case {
-    int32_t phase;
+    phase_kind phase;
     int32_t offload_pass;  // the pass of an offload compile; 0 without offload targets
     uint8_t shared, static_, pie, pg;
     word_size_kind word_size;
@@ -392,7 +392,7 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     bool no_gcc;
     const char* items;  // after the dummy source; null: no query
   };
-  const int32_t link = PHASE_KIND_LINK;
+  const phase_kind link = PHASE_KIND_LINK;
   const query_case cases[] = {
       {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -nodefaultlibs"},
       {PHASE_KIND_OBJECT, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, nullptr},

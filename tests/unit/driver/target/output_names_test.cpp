@@ -35,7 +35,7 @@ void start(target_kind kind) {
 TEST(output_names, settle_by_phase) {
   struct settle_case {
     target_kind kind;
-    int phase;
+    phase_kind phase;
     const char* o;
     int o_kind;
     const char* fa;  // given before settling, with kind 3 when it ends in '/', else 2
@@ -54,25 +54,39 @@ TEST(output_names, settle_by_phase) {
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const settle_case cases[] = {
-      {L, 2, "a.d", 2, nullptr, nullptr, 0, "a.d", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 3, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 4, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 11, "a.s", 2, nullptr, nullptr, 0, "a.s", nullptr, 0, "a.s", 2, nullptr, 0, 0},
+      {L, PHASE_KIND_DEPENDENCIES, "a.d", 2, nullptr, nullptr, 0, "a.d", nullptr, 0, nullptr, 0,
+       nullptr, 0, 0},
+      {L, PHASE_KIND_PREPROCESS, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0,
+       nullptr, 0, 0},
+      {L, PHASE_KIND_PREPROCESS_FILE, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0,
+       nullptr, 0, 0},
+      {L, PHASE_KIND_ASSEMBLY, "a.s", 2, nullptr, nullptr, 0, "a.s", nullptr, 0, "a.s", 2, nullptr,
+       0, 0},
       // "-S -o -": the phase writes to standard output and no listing file is named.
-      {L, 11, "-", 2, nullptr, nullptr, 1, "-", nullptr, 0, nullptr, 2, nullptr, 0, 0},
+      {L, PHASE_KIND_ASSEMBLY, "-", 2, nullptr, nullptr, 1, "-", nullptr, 0, nullptr, 2, nullptr, 0,
+       0},
       // Without "-o" a listing directory given with "-Fa" stays.
-      {L, 11, nullptr, 0, "asm/", nullptr, 0, nullptr, nullptr, 0, "asm/", 3, nullptr, 0, 0},
-      {L, 12, "x.o", 2, nullptr, nullptr, 0, "x.o", nullptr, 0, nullptr, 0, "x.o", 2, 0},
+      {L, PHASE_KIND_ASSEMBLY, nullptr, 0, "asm/", nullptr, 0, nullptr, nullptr, 0, "asm/", 3,
+       nullptr, 0, 0},
+      {L, PHASE_KIND_OBJECT, "x.o", 2, nullptr, nullptr, 0, "x.o", nullptr, 0, nullptr, 0, "x.o", 2,
+       0},
       // "-Fo" given too: it keeps its name and derived names get their suffix.
-      {L, 12, "x.o", 2, nullptr, "y", 0, "x.o", nullptr, 0, nullptr, 0, "y", 2, 1},
+      {L, PHASE_KIND_OBJECT, "x.o", 2, nullptr, "y", 0, "x.o", nullptr, 0, nullptr, 0, "y", 2, 1},
       // "-c a.c b.c" without "-o": no object name is imposed.
-      {L, 12, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 2, nullptr, 0, nullptr, 0, 0},
-      {L, 14, "prog", 2, nullptr, nullptr, 0, nullptr, "prog", 2, nullptr, 0, nullptr, 0, 0},
-      {L, 14, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {W, 12, "x.obj", 2, nullptr, nullptr, 0, nullptr, "x.obj", 2, nullptr, 0, nullptr, 0, 1},
-      {W, 11, "a.asm", 2, nullptr, nullptr, 0, nullptr, "a.asm", 2, nullptr, 0, nullptr, 0, 1},
-      {W, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 3, nullptr, 0, nullptr, 0, 1},
+      {L, PHASE_KIND_OBJECT, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
+       nullptr, 0, 0},
+      {L, PHASE_KIND_LINK, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 2, nullptr, 0, nullptr,
+       0, 0},
+      {L, PHASE_KIND_LINK, "prog", 2, nullptr, nullptr, 0, nullptr, "prog", 2, nullptr, 0, nullptr,
+       0, 0},
+      {L, PHASE_KIND_LINK, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0,
+       nullptr, 0, 0},
+      {W, PHASE_KIND_OBJECT, "x.obj", 2, nullptr, nullptr, 0, nullptr, "x.obj", 2, nullptr, 0,
+       nullptr, 0, 1},
+      {W, PHASE_KIND_ASSEMBLY, "a.asm", 2, nullptr, nullptr, 0, nullptr, "a.asm", 2, nullptr, 0,
+       nullptr, 0, 1},
+      {W, PHASE_KIND_LINK, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 3, nullptr, 0, nullptr,
+       0, 1},
   };
   for (const settle_case& c : cases) {
     start(c.kind);
@@ -193,15 +207,17 @@ TEST(output_names, preprocess_flag) {
   struct flag_case {
     target_kind kind;
     uint8_t ep;
-    int phase;
+    phase_kind phase;
     const char* flag;
   };
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const flag_case cases[] = {
-      {L, 0, 3, "-E"}, {L, 0, 4, "-P"}, {L, 1, 3, "-P"}, {L, 1, 4, "-P"},
+      {L, 0, PHASE_KIND_PREPROCESS, "-E"}, {L, 0, PHASE_KIND_PREPROCESS_FILE, "-P"}, {L, 1,
+       PHASE_KIND_PREPROCESS, "-P"}, {L, 1, PHASE_KIND_PREPROCESS_FILE, "-P"},
       // Preprocessing to a file keeps the line markers on Windows unless "EP" drops them.
-      {W, 0, 3, "-E"}, {W, 0, 4, "-E"}, {W, 1, 3, "-P"}, {W, 1, 4, "-P"},
+      {W, 0, PHASE_KIND_PREPROCESS, "-E"}, {W, 0, PHASE_KIND_PREPROCESS_FILE, "-E"}, {W, 1,
+       PHASE_KIND_PREPROCESS, "-P"}, {W, 1, PHASE_KIND_PREPROCESS_FILE, "-P"},
   };
   for (const flag_case& c : cases) {
     start(c.kind);
@@ -213,7 +229,7 @@ TEST(output_names, preprocess_flag) {
 
 TEST(output_names, preprocess_output_by_phase) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     const char* phase_output;
     uint8_t save_temps;
     const char* expected;
@@ -243,30 +259,30 @@ TEST(output_names, echo_command) {
   struct echo_case {
     echo_mode_kind mode;
     target_kind kind;
-    int phase;
+    int32_t phase;  // also the phases between the named ones
     const char* out;
     const char* err;
   };
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const echo_case cases[] = {
-      {ECHO_MODE_KIND_RUN, L, 12, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_RUN, L, 14, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_RUN, W, 12, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, L, PHASE_KIND_OBJECT, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, L, PHASE_KIND_LINK, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, PHASE_KIND_OBJECT, "src/a.c\n", ""},
       {ECHO_MODE_KIND_RUN, W, 5, "src/a.c\n", ""},
-      {ECHO_MODE_KIND_RUN, W, 4, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, PHASE_KIND_PREPROCESS_FILE, "", "src/a.c\n"},
       {ECHO_MODE_KIND_RUN, W, 8, "", "src/a.c\n"},
       // Commands are only shown: the name is shown the same way.
-      {ECHO_MODE_KIND_ECHO, L, 12, "", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO, W, 12, "", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, L, 12, "", "echo src/a.c\nsrc/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, W, 14, "src/a.c\n", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, W, 3, "", "echo src/a.c\nsrc/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, 11, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, 11, "src/a.c\n", ""},
-      {ECHO_MODE_KIND_NONE, W, 12, "", ""},
-      {ECHO_MODE_KIND_ECHO_SPLIT, L, 12, "", ""},
-      {ECHO_MODE_KIND_ECHO_QUOTED, W, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO, L, PHASE_KIND_OBJECT, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO, W, PHASE_KIND_OBJECT, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, L, PHASE_KIND_OBJECT, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, PHASE_KIND_LINK, "src/a.c\n", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, PHASE_KIND_PREPROCESS, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, PHASE_KIND_ASSEMBLY, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, PHASE_KIND_ASSEMBLY, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_NONE, W, PHASE_KIND_OBJECT, "", ""},
+      {ECHO_MODE_KIND_ECHO_SPLIT, L, PHASE_KIND_OBJECT, "", ""},
+      {ECHO_MODE_KIND_ECHO_QUOTED, W, PHASE_KIND_OBJECT, "", ""},
   };
   for (const echo_case& c : cases) {
     start(c.kind);
