@@ -178,7 +178,8 @@ argvec clang_forward_command() {
 // with temporary objects (unless "-Fo" named them, or "-ipo-c" at O0 keeps them), or a guide
 // request without an IPO output. A placeholder whose object was never named stays alone.
 void remove_link_objects() {
-  const bool link_temps = g_last_phase >= PHASE_KIND_LINK && opt_Fo_kind == 0 &&
+  const bool link_temps = g_last_phase >= PHASE_KIND_LINK &&
+                          opt_Fo_kind == OUTPUT_NAME_KIND_NOT_GIVEN &&
                           g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == OPT_LEVEL_KIND_O0);
   const bool guide_only = opt_guide >= 0 && opt_ipo_c == 0;
   if (!link_temps && !guide_only) return;

@@ -431,7 +431,8 @@ char* drv_asm_listing_name(const char* source) {
 void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind) {
   const bool asm_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
   const bool listing = g_last_phase > PHASE_KIND_SYNTAX_ONLY &&
-                       (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY || opt_Fa_kind != 0);
+                       (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY ||
+                        opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN);
   if (!listing && !opt_use_asm && !g_asm_to_stdout && !asm_cpp) {
     *out_name = nullptr;
     return;

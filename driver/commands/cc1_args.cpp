@@ -171,7 +171,8 @@ void push_windows_compat_options(argvec* cmd, const char* object_name) {
   if (opt_msvc_version <= 8) push(cmd, "-fno-threadsafe-statics");
   push(cmd, "-fdelayed-template-parsing");
   if (opt_g) push(cmd, "-fms-debug-info-file-type=pdb");
-  drv_push_joined(cmd, "-fms-debug-info-obj-file=", opt_Fo_kind >= 2 ? opt_Fo : object_name);
+  drv_push_joined(cmd, "-fms-debug-info-obj-file=",
+                  opt_Fo_kind >= OUTPUT_NAME_KIND_FILE ? opt_Fo : object_name);
   drv_push_option_value(cmd, "-header-base-path", g_install_root);
 }
 

@@ -44,7 +44,6 @@ constexpr int32_t k_mcmodel_kernel = 2;
 constexpr uint32_t k_asm_target_svr4 = 2;
 constexpr uint32_t k_asm_target_gas_korva = 4;
 constexpr uint32_t k_obj_target_svr4elf = 2;
-constexpr int32_t k_fa_fo_directory = 3;
 
 // A back-end name table: the switch is the prefix followed by the name of the code; a code
 // without a name gives no switch.
@@ -349,7 +348,7 @@ void drv_push_be_debug_switches(argvec* cmd, const char* source) {
 
 void drv_push_asm_backup_switch(argvec* cmd) {
   if (!g_asm_backup_file || !last_phase_makes_object() || opt_use_asm) return;
-  if (opt_Fa_kind != 0 && opt_ipo_c != 0) return;
+  if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && opt_ipo_c != 0) return;
   char* name = nullptr;
   if (opt_save_temps_korva == 1) {
     char* suffix = du_concat("_as_", g_asm_suffix);
@@ -359,7 +358,8 @@ void drv_push_asm_backup_switch(argvec* cmd) {
     name = backend_temp_name("as_.s");
   }
   g_backend_alt_asm = name;
-  if (opt_Fa_kind == 0) drv_push_joined(cmd, "-mGLOB_as_output_backup_file_name=", name);
+  if (opt_Fa_kind == OUTPUT_NAME_KIND_NOT_GIVEN)
+    drv_push_joined(cmd, "-mGLOB_as_output_backup_file_name=", name);
 }
 
 void drv_push_dashboard_switches(argvec* cmd) {
@@ -383,9 +383,9 @@ void drv_push_obj_output_switch(argvec* cmd, const char* object) {
 
 void drv_push_multisrc_switches(argvec* cmd) {
   if (!opt_i_multisrc) return;
-  if (opt_Fa != nullptr && opt_Fa_kind == k_fa_fo_directory)
+  if (opt_Fa != nullptr && opt_Fa_kind == OUTPUT_NAME_KIND_DIRECTORY)
     drv_push_joined(cmd, "-mGLOB_as_directory_name=", opt_Fa);
-  if (opt_Fo != nullptr && opt_Fo_kind == k_fa_fo_directory)
+  if (opt_Fo != nullptr && opt_Fo_kind == OUTPUT_NAME_KIND_DIRECTORY)
     drv_push_joined(cmd, "-mGLOB_obj_directory_name=", opt_Fo);
   g_multisrc_src_file = backend_temp_name("srcs.txt");
   g_multisrc_clean_file = backend_temp_name("cleanup.txt");

@@ -104,6 +104,15 @@ enum phase_kind : int32_t {
   PHASE_KIND_LINK = 14,
 };
 
+// What an output-name option ("o", "Fa", "Fo", the diagnostics file) named: the kind variable
+// beside each name (opt_o_kind...).
+enum output_name_kind : int32_t {
+  OUTPUT_NAME_KIND_NOT_GIVEN = 0,
+  OUTPUT_NAME_KIND_UNNAMED = 1,  // given without a name
+  OUTPUT_NAME_KIND_FILE = 2,
+  OUTPUT_NAME_KIND_DIRECTORY = 3,  // the outputs go into it under derived names
+};
+
 // The optimisation level that "O" chose (opt_O).
 enum opt_level_kind : int32_t {
   OPT_LEVEL_KIND_NOT_GIVEN = 0,
@@ -319,8 +328,8 @@ option_handler_status opt_h_dependencies(const char* value, int row);
 option_handler_status opt_h_sysroot(const char* value, int row);
 // "cxxlib" with an optional directory: the C++ library choice.
 option_handler_status opt_h_cxxlib(const char* value, int row);
-// Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
-// file, 3 a directory) into the integer variable.
+// Output names ("o", "Fa", "Fo"): the name into the row's text variable, its output_name_kind
+// into the integer variable.
 option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.

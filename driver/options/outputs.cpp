@@ -24,13 +24,13 @@ option_handler_status opt_h_output_name(const char* value, int row) {
   }
   if (*given == '\0') {
     *name = nullptr;
-    *kind = 1;
+    *kind = OUTPUT_NAME_KIND_UNNAMED;
     return status;
   }
   char* copy = du_strdup(given);
   hu_backslashes_to_slashes(&copy);
   // A name that ends in a separator names the directory the output goes into.
-  *kind = copy[std::strlen(copy) - 1] == '/' ? 3 : 2;
+  *kind = copy[std::strlen(copy) - 1] == '/' ? OUTPUT_NAME_KIND_DIRECTORY : OUTPUT_NAME_KIND_FILE;
   *name = copy;
   return status;
 }

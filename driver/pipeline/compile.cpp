@@ -610,7 +610,8 @@ int drv_after_compile(const char* path, char** object, const char* output, int s
              file_exists(g_backend_alt_asm)) {
     opt_use_asm = 1;
     *object = g_backend_alt_asm;
-  } else if (opt_Fa_kind != 0 && opt_ipo_c == 0 && g_asm_output_name != nullptr) {
+  } else if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && opt_ipo_c == 0 &&
+             g_asm_output_name != nullptr) {
     *object = g_asm_output_name;
   }
   if (offload() && g_pass_state == PASS_STATE_KIND_UNBUNDLE) av_push(&g_unbundled_inputs, path, INPUT_KIND_OTHER_FILE);
@@ -631,7 +632,7 @@ int32_t drv_parallel_slot_done(int slot) {
   // A failed compile keeps its status: the loop must see the job as failed.
   if (status != 0) return status;
   if (object == nullptr || !file_opens(object) || g_last_phase < PHASE_KIND_OBJECT) return 0;
-  if (opt_Fa_kind != 0 && file_exists(output)) return 0;
+  if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && file_exists(output)) return 0;
   const int step = run_post_compile_step(path, INPUT_KIND_ARG, object, output);
   opt_use_asm = g_use_asm_saved;
   return step;

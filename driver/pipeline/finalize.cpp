@@ -216,9 +216,10 @@ void settle_implied_debug() {
   } else if (opt_g && g_target_debug_via_asm) {
     opt_use_asm = 1;
   }
-  if (opt_Fa_kind == 0 && (opt_fcode_asm || opt_fsource_asm ||
-                           opt_fverbose_asm != 4 || (opt_save_temps == 1 && g_offload_targets.count == 0)))
-    opt_Fa_kind = 1;
+  if (opt_Fa_kind == OUTPUT_NAME_KIND_NOT_GIVEN &&
+      (opt_fcode_asm || opt_fsource_asm || opt_fverbose_asm != 4 ||
+       (opt_save_temps == 1 && g_offload_targets.count == 0)))
+    opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   if (opt_fverbose_asm & 1) {
     g_asm_suffix = ".cod";
     g_asm_ext = "cod";
@@ -339,9 +340,9 @@ void settle_guide_outputs() {
   du_free(name);
   opt_Fo = du_concat(dir, "/");
   du_free(dir);
-  opt_Fo_kind = 3;
+  opt_Fo_kind = OUTPUT_NAME_KIND_DIRECTORY;
   opt_o = nullptr;
-  opt_o_kind = 0;
+  opt_o_kind = OUTPUT_NAME_KIND_NOT_GIVEN;
 }
 
 void settle_help_pragma() {
@@ -356,9 +357,9 @@ void settle_help_pragma() {
 void settle_output_dir() {
   du_free(g_output_dir);
   g_output_dir = nullptr;
-  if (opt_Fo_kind == 3) {
+  if (opt_Fo_kind == OUTPUT_NAME_KIND_DIRECTORY) {
     g_output_dir = du_strdup(opt_Fo);
-  } else if (opt_o_kind == 3) {
+  } else if (opt_o_kind == OUTPUT_NAME_KIND_DIRECTORY) {
     g_output_dir = du_strdup(opt_o);
   } else if (opt_o != nullptr) {
     g_output_dir = du_dirname_copy(opt_o);

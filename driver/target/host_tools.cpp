@@ -300,7 +300,7 @@ void hd_keep_preprocessor_options(argvec* cmd) {
 void hd_push_dependency_file(argvec* cmd, const char* input) {
   if (opt_MF != nullptr) return;
   char* name;
-  if (opt_o != nullptr && opt_o_kind != 0) {
+  if (opt_o != nullptr && opt_o_kind != OUTPUT_NAME_KIND_NOT_GIVEN) {
     name = hu_derive_name(opt_o, ".d", true, 1);
   } else if (g_phase_output_name != nullptr) {
     name = hu_derive_name(g_phase_output_name, ".d", true, 1);

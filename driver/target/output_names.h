@@ -11,7 +11,7 @@
 // Set by the driver core when "-o -" asks for assembly on standard output: no listing file.
 extern uint8_t g_asm_to_stdout;
 
-// New string: the output that an output-name option names for one source. Kind 3 (a directory)
+// New string: the output that an output-name option names for one source. A directory kind
 // gives the value followed by the source's base name with its suffix replaced; any other kind
 // the value itself, with the suffix appended when it has none. The suffix counts only while
 // g_suffix_on_derived_names is set.

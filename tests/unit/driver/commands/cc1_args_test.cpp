@@ -209,8 +209,8 @@ TEST(cc1_args, compatibility_options) {
           {"an older Windows compatibility version",
            LLVM,
            [] {
-             windows_target(), opt_msvc_version = 8, opt_strict_ansi = 1, opt_Fo_kind = 2,
-                               opt_Fo = du_strdup("o/");
+             windows_target(), opt_msvc_version = 8, opt_strict_ansi = 1,
+                               opt_Fo_kind = OUTPUT_NAME_KIND_FILE, opt_Fo = du_strdup("o/");
            },
            {{{"-fms-compatibility-version=18.00", "-fno-threadsafe-statics"},
              {"-fms-debug-info-obj-file=o/"}},

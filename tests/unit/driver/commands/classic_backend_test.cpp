@@ -668,7 +668,7 @@ TEST(ClassicBackEnd, MultiFileCompileNamesItsLists) {
   classic_compile();
   opt_i_multisrc = 1;
   opt_Fo = du_strdup("objs");
-  opt_Fo_kind = 3;
+  opt_Fo_kind = OUTPUT_NAME_KIND_DIRECTORY;
   const uint32_t temps_before = g_temp_files.count;
   argvec cmd{};
   drv_push_multisrc_switches(&cmd);
@@ -709,7 +709,7 @@ TEST(ClassicBackEnd, AssemblyBackupName) {
 
   // An assembly listing was asked for: the name is chosen, but not given to the back end.
   classic_compile();
-  opt_Fa_kind = 1;
+  opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   EXPECT_FALSE(has_prefix(be_command(), "-mGLOB_as_output_backup_file_name="));
 }
 

@@ -420,7 +420,7 @@ TEST(Finalize, UseAsmSnapshotAfterEveryStep) {
   // snapshot the compile loop restores must hold it.
   fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
-  opt_Fa_kind = 1;
+  opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   finalize();
   EXPECT_EQ(opt_use_asm, 1);
   EXPECT_EQ(g_use_asm_saved, 1);

@@ -63,27 +63,27 @@ TEST_F(PassTest, ObjectNamesOfSources) {
     phase_kind phase;
     uint8_t temp_objects;
     const char* fo;
-    int32_t fo_kind;
+    output_name_kind fo_kind;
     int32_t ipo_c;
     opt_level_kind opt_level;
     int32_t guide;
     bool windows;
     strings expected;
   } cases[] = {
-      {"compile only: the base name, here", PHASE_KIND_OBJECT, 1, nullptr, 0, 0,
+      {"compile only: the base name, here", PHASE_KIND_OBJECT, 1, nullptr,
+       OUTPUT_NAME_KIND_NOT_GIVEN, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"a.o", "b.o"}},
+      {"link, temporary objects", PHASE_KIND_LINK, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {temp_prefix, temp_prefix}},
+      {"link, objects kept", PHASE_KIND_LINK, 0, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
        OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"a.o", "b.o"}},
-      {"link, temporary objects", PHASE_KIND_LINK, 1, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1,
-       false, {temp_prefix, temp_prefix}},
-      {"link, objects kept", PHASE_KIND_LINK, 0, nullptr, 0, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false,
-       {"a.o", "b.o"}},
-      {"ipo-c at O0 keeps them", PHASE_KIND_LINK, 1, nullptr, 0, 3, OPT_LEVEL_KIND_O0, -1, false,
-       {"a.o", "b.o"}},
-      {"a guide asks for temporaries", PHASE_KIND_OBJECT, 1, nullptr, 0, 0,
+      {"ipo-c at O0 keeps them", PHASE_KIND_LINK, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 3,
+       OPT_LEVEL_KIND_O0, -1, false, {"a.o", "b.o"}},
+      {"a guide asks for temporaries", PHASE_KIND_OBJECT, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
        OPT_LEVEL_KIND_NOT_GIVEN, 1, false, {temp_prefix, temp_prefix}},
-      {"Fo names a directory (Windows)", PHASE_KIND_OBJECT, 1, "out/", 3, 0,
-       OPT_LEVEL_KIND_NOT_GIVEN, -1, true, {"out/a.obj", "out/b.obj"}},
-      {"preprocessing names nothing", PHASE_KIND_PREPROCESS, 1, nullptr, 0, 0,
-       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"EmPtY", "EmPtY"}},
+      {"Fo names a directory (Windows)", PHASE_KIND_OBJECT, 1, "out/", OUTPUT_NAME_KIND_DIRECTORY,
+       0, OPT_LEVEL_KIND_NOT_GIVEN, -1, true, {"out/a.obj", "out/b.obj"}},
+      {"preprocessing names nothing", PHASE_KIND_PREPROCESS, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN,
+       0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"EmPtY", "EmPtY"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +114,7 @@ TEST_F(PassTest, OutputNameOfTheLink) {
   g_temp_objects = 0;
   add_inputs({"a.c"});
   opt_o = du_strdup("prog");
-  opt_o_kind = 2;
+  opt_o_kind = OUTPUT_NAME_KIND_FILE;
   drv_assign_output_names();
   EXPECT_STREQ(g_given_output_name, "prog");
   EXPECT_STREQ(opt_o, "prog");
@@ -225,7 +225,7 @@ bool object_survives_exit(const std::function<void()>& setup) {
 TEST(ExitCleanup, RemovesObjectsMadeOnlyForTheLink) {
   EXPECT_FALSE(object_survives_exit([] {}));
   EXPECT_TRUE(object_survives_exit([] { g_keep_temps = 1; }));
-  EXPECT_TRUE(object_survives_exit([] { opt_Fo_kind = 2; }));
+  EXPECT_TRUE(object_survives_exit([] { opt_Fo_kind = OUTPUT_NAME_KIND_FILE; }));
   EXPECT_TRUE(object_survives_exit([] { opt_ipo_c = 3; opt_O = OPT_LEVEL_KIND_O0; }));
   EXPECT_TRUE(object_survives_exit([] { g_last_phase = PHASE_KIND_OBJECT; }));
   EXPECT_TRUE(object_survives_exit([] { g_temp_objects = 0; }));
@@ -281,10 +281,13 @@ TEST(OutputNameHandler, NameAndKind) {
   const struct {
     const char* value;
     const char* name;
-    int32_t kind;
+    output_name_kind kind;
   } cases[] = {
-      {"out/", "out/", 3}, {"out\\", "out/", 3}, {"a\\b.o", "a/b.o", 2}, {"x", "x", 2},
-      {nullptr, nullptr, 1},
+      {"out/", "out/", OUTPUT_NAME_KIND_DIRECTORY},
+      {"out\\", "out/", OUTPUT_NAME_KIND_DIRECTORY},
+      {"a\\b.o", "a/b.o", OUTPUT_NAME_KIND_FILE},
+      {"x", "x", OUTPUT_NAME_KIND_FILE},
+      {nullptr, nullptr, OUTPUT_NAME_KIND_UNNAMED},
   };
   for (const auto& c : cases) {
     opt_o = nullptr;
@@ -302,13 +305,13 @@ TEST(OutputNameHandler, NameAndKind) {
   const int fo = row_named("Fo");
   opt_h_output_name("objs/", fo);
   EXPECT_STREQ(opt_Fo, "objs/");
-  EXPECT_EQ(opt_Fo_kind, 3);
+  EXPECT_EQ(opt_Fo_kind, OUTPUT_NAME_KIND_DIRECTORY);
   // An empty value leaves the other names unset; "-o ''" names nothing at all and ends the run.
   testing::internal::CaptureStderr();
   opt_h_output_name("", fo);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(opt_Fo, nullptr);
-  EXPECT_EQ(opt_Fo_kind, 1);
+  EXPECT_EQ(opt_Fo_kind, OUTPUT_NAME_KIND_UNNAMED);
   EXPECT_EXIT(opt_h_output_name("", o), testing::ExitedWithCode(1),
               "command line error: argument '' is not supported for option '-o'");
 }
