@@ -85,8 +85,6 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
 
 void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
 
-bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
-
 bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
 // A temporary name for the back end to write; removed at exit with the other temporaries.
@@ -157,7 +155,7 @@ void push_exception_switches(argvec* cmd) {
 }
 
 void push_code_model_switches(argvec* cmd) {
-  if (!is_64bit()) return;
+  if (!opt_target_64bit()) return;
   if (g_target_kind == TARGET_KIND_WINDOWS) {
     push(cmd, "-mP3OPT_inline_alloca");
     push(cmd, "-mGLOB_routine_pointer_size_64");
@@ -207,7 +205,7 @@ const char* drv_first_link_input_name() {
 void drv_push_check_pointer_switches(argvec*) {}
 
 void drv_push_classic_be_header(argvec* cmd) {
-  push(cmd, is_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
+  push(cmd, opt_target_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
   drv_push_be_version_switch(cmd);
   drv_push_be_diag_switches(cmd);
   opt_push_data_model_switches(cmd);
@@ -265,7 +263,7 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   drv_push_be_debug_switches(cmd, source);
   drv_push_asm_backup_switch(cmd);
   drv_push_dashboard_switches(cmd);
-  if (is_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
+  if (opt_target_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
   if (opt_ftrapuv) g_debug_gz_flags |= 2;
   if (opt_check_stack) g_debug_gz_flags |= 10;
   if (opt_check_uninit) push(cmd, "-mGLOB_runtime_check_undefined");

@@ -64,8 +64,6 @@ void push_decimal(argvec* cmd, const char* prefix, int32_t value) {
 
 bool openmp_on() { return opt_fopenmp >= 3; }
 
-bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
-
 bool is_32bit() { return g_target_word_size == WORD_SIZE_KIND_32; }
 
 void push_ip_switches(argvec* cmd) {
@@ -400,7 +398,7 @@ void drv_push_inline_switches(argvec* cmd) {
     push_decimal(cmd, "-mIPOPT_ninl_user_level=", opt_Ob);
   }
   if (g_cpu_ax_list.count > 0 && opt_ip != 1) push(cmd, "-mIPOPT_align_frames=FALSE");
-  if (is_64bit()) push(cmd, "-mPGOPTI_value_profile_use=T");
+  if (opt_target_64bit()) push(cmd, "-mPGOPTI_value_profile_use=T");
 }
 
 void drv_push_opt_level_switch(argvec* cmd) {

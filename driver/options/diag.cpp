@@ -50,8 +50,6 @@ uint8_t* diag_group_flag(int index) {
   }
 }
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 bool starts_with_digit(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
 
 // Only messages of catalog 0 are known to the front end by number.
@@ -84,7 +82,7 @@ void set_diag_group(const char* item, int row, uint8_t on) {
 enum class severity { error, warning, remark };
 
 option_handler_status set_severity(const char* value, int row, severity which) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   argvec* lists[] = {&opt_diag_error, &opt_diag_warning, &opt_diag_remark};
   const char* switches[] = {"--diag_error=", "--diag_warning=", "--diag_remark="};
   const int own = static_cast<int>(which);
@@ -141,14 +139,14 @@ option_handler_status opt_diag_check_keywords(const char* list, const char* opti
 }
 
 option_handler_status opt_h_diag_always(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const option_handler_status status = opt_diag_check_keywords(value, r.name);
   opt_split_list(static_cast<argvec*>(r.primary_var), ',', value != nullptr ? value : "", false);
   return status;
 }
 
 option_handler_status opt_h_diag_enable(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
     set_diag_group(items.items[i], row, 1);
@@ -159,7 +157,7 @@ option_handler_status opt_h_diag_enable(const char* value, int row) {
 }
 
 option_handler_status opt_h_diag_disable(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   std::string numbers;
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
@@ -192,7 +190,7 @@ option_handler_status opt_h_diag_remark(const char* value, int row) {
 }
 
 option_handler_status opt_h_diag_once(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   std::string numbers;
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
@@ -214,7 +212,7 @@ option_handler_status opt_h_diag_once(const char* value, int row) {
 option_handler_status opt_h_ignore(const char*, int) { return OPTION_HANDLER_STATUS_OK; }
 
 option_handler_status opt_h_diag_file(const char* value, int row) {
-  const int32_t mode = static_cast<int32_t>(row_of(row).param);
+  const int32_t mode = static_cast<int32_t>(opt_row_of(row).param);
   if (mode == 0) du_fatal_internal(msg_id::assert_msg_format, "options", __LINE__);
   g_diag_file_mode = mode;
   opt_h_output_name(value, row);
@@ -222,7 +220,7 @@ option_handler_status opt_h_diag_file(const char* value, int row) {
 }
 
 option_handler_status opt_h_opt_report(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   std::string spelling = r.name;
   if (g_option_separator != 0) spelling += g_option_separator;
   const bool given = value != nullptr && value[0] != '\0';

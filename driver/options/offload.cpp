@@ -68,8 +68,6 @@ platform_expand_fn g_platform_expand = nullptr;
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 std::string completed_target(std::string target) {
   if (target.find('-') == std::string::npos) target += "-unknown-unknown";
   return target;
@@ -87,7 +85,7 @@ bool maker_spelling(const char* name) {
 // Sets or clears, in the row's mask, the bits of every word of a comma list.
 option_handler_status apply_lib_mask(const char* value, int row, const char* const* list, const int32_t* bits,
                                      int count, const char* negative_marker) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   int32_t* mask = static_cast<int32_t*>(r.primary_var);
   const bool clear = std::strstr(r.name, negative_marker) != nullptr;
   opt_each_keyword(value, row, list, count, [&](int index) {
@@ -125,7 +123,7 @@ option_handler_status opt_h_target(const char* value, int) {
 }
 
 option_handler_status opt_h_offload_targets(const char* value, int row) {
-  const bool sycl = row_of(row).param == 1;
+  const bool sycl = opt_row_of(row).param == 1;
   if (sycl) g_sycl_targets_given = 1;
   if (value == nullptr || value[0] == '\0') return OPTION_HANDLER_STATUS_OK;
   const std::string all = value;
@@ -148,7 +146,7 @@ option_handler_status opt_h_offload_targets(const char* value, int row) {
 }
 
 option_handler_status opt_h_fopenmp(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const option_handler_status chosen = opt_h_choice(value, row);
   const bool maker = maker_spelling(r.name);
   if (opt_fopenmp == 2) {
@@ -192,7 +190,7 @@ option_handler_status opt_h_fopenmp(const char* value, int row) {
 }
 
 option_handler_status opt_h_fiopenmp_simd(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const uint8_t on = static_cast<uint8_t>(r.param & 0xff);
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) *static_cast<uint8_t*>(r.primary_var) = on;
   opt_fopenmp_simd = on;
@@ -252,6 +250,6 @@ option_handler_status opt_h_fopenmp_target_simdlen(const char* value, int row) {
   const char* v = value != nullptr ? value : "";
   bool valid = false;
   for (const char* len : {"8", "16", "32", "64"}) valid = valid || std::strcmp(v, len) == 0;
-  if (!valid) du_cmdline_error(msg_id::invalid_argument_for_option1, "-", row_of(row).name);
+  if (!valid) du_cmdline_error(msg_id::invalid_argument_for_option1, "-", opt_row_of(row).name);
   return opt_h_int(v, row);
 }

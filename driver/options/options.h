@@ -180,6 +180,8 @@ struct keyword_list {
 
 constexpr int k_option_count = 2905;
 extern const option_row g_option_table[k_option_count];
+// The row that a handler's row index names.
+inline const option_row& opt_row_of(int row) { return g_option_table[row]; }
 extern const int g_option_count;
 extern int32_t g_option_first_row[256];
 extern const option_var_entry g_option_var_registry[];
@@ -216,6 +218,10 @@ using option_var_type_ARGVEC = argvec;
 #define OPT_VAR(kind, name) extern option_var_type_##kind name;
 #include "options/variables.def"
 #undef OPT_VAR
+
+// The questions that every layer above asks of the family and the word size.
+inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
+inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 // Registry and reset.
 void opt_reset_defaults();

@@ -105,7 +105,6 @@ bool is_fortran_kind(input_kind kind) {
   return kind >= INPUT_KIND_FORTRAN_LISTED && kind <= INPUT_KIND_RESERVED_16;
 }
 
-bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool offload() { return g_offload_targets.count != 0; }
 bool ipo_on() { return opt_ipo_wp != 0; }
 
@@ -168,7 +167,9 @@ const char* current_offload_triple() {
 bool select_offload_part(uint32_t i, const char** path, input_kind kind, const char* output) {
   const bool asm_source = is_asm_kind(kind);
   const bool bitcode = is_bitcode_kind(kind) && !in_list(&g_host_ir_files, *path);
-  if (!llvm_family() || !offload() || g_last_phase < PHASE_KIND_LINK || (!asm_source && !bitcode)) return true;
+  if (!opt_llvm_family() || !offload() || g_last_phase < PHASE_KIND_LINK ||
+      (!asm_source && !bitcode))
+    return true;
   if (g_pass_state == PASS_STATE_KIND_UNBUNDLE) {
     g_unbundle_entry = du_strdup(output);
     g_unbundle_entry_kind = UNBUNDLE_ENTRY_KIND_OBJECT;
@@ -252,7 +253,8 @@ int save_temps_preprocess(const char** path, input_kind* kind) {
   g_preprocess_step_dependency.reset();
   g_last_phase = phase;
   opt_pch = pch;
-  if (status != 0 || !llvm_family() || *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER)
+  if (status != 0 || !opt_llvm_family() || *kind == INPUT_KIND_C_HEADER ||
+      *kind == INPUT_KIND_CXX_HEADER)
     return status;
   *path = text;
   *kind = is_cxx_kind(*kind) ? INPUT_KIND_CXX_PREPROCESSED : INPUT_KIND_C_PREPROCESSED;
@@ -313,11 +315,11 @@ int compile_source(uint32_t i, int* slot) {
   if (keep_cpp) av_append_all(&kept_cpp_options, &g_tool_options_cpp);
 
   int status = 0;
-  if (!llvm_family() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_x != 0 &&
+  if (!opt_llvm_family() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_x != 0 &&
       (kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER)) {
     if (!write_hdrstop_stub(&path)) status = 1;
   }
-  if (status == 0 && llvm_family() && opt_pch == 1 && !g_pch_header_compile) {
+  if (status == 0 && opt_llvm_family() && opt_pch == 1 && !g_pch_header_compile) {
     g_pch_with_object = td_is_windows_target() ? 1 : 0;
     status = drv_frontend_only(path, kind);
     opt_pch = 2;
@@ -363,7 +365,7 @@ int compile_source(uint32_t i, int* slot) {
 void build_compile_command(argvec* cmd, argvec* sources, const char* path, input_kind kind, char** object,
                            const char* output, const char* tool) {
   av_push(cmd, tool, INPUT_KIND_ARG);
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     char* dependency = compile_dependency_name();
     if (offload() && opt_use_asm && output != nullptr) dependency = du_strdup(output);
     drv_build_cc1_command(cmd, path, kind, dependency, const_cast<char*>(output), object);
@@ -436,26 +438,28 @@ void drv_pch_state(const char* path, input_kind* kind) {
     g_pch_header_compile = 0;
   }
   if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE) return;
-  if (llvm_family() && opt_verify_pch) g_last_phase = PHASE_KIND_SYNTAX_ONLY;
+  if (opt_llvm_family() && opt_verify_pch) g_last_phase = PHASE_KIND_SYNTAX_ONLY;
   const bool header = *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER;
-  const bool classic_header = !llvm_family() && header && opt_x != 0 && opt_pch == 0 && opt_pch_dir == nullptr;
-  if ((llvm_family() && header) || classic_header) {
+  const bool classic_header =
+      !opt_llvm_family() && header && opt_x != 0 && opt_pch == 0 && opt_pch_dir == nullptr;
+  if ((opt_llvm_family() && header) || classic_header) {
     g_header_state = {true, g_last_phase, opt_pch, opt_pch_file};
     g_last_phase = PHASE_KIND_SYNTAX_ONLY;
     opt_pch = 1;
-    if (llvm_family()) g_pch_header_compile = 1;
+    if (opt_llvm_family()) g_pch_header_compile = 1;
     // The "-o" name; a linking run keeps it only as given, its phase has no output name.
     const char* given = g_phase_output_name != nullptr   ? g_phase_output_name
                         : g_given_output_name != nullptr ? g_given_output_name
                                                          : opt_Fo;
-    opt_pch_file = given != nullptr ? du_strdup(given) : du_concat(path, llvm_family() ? ".gch" : ".pchi");
-    if (!llvm_family()) {
+    opt_pch_file =
+        given != nullptr ? du_strdup(given) : du_concat(path, opt_llvm_family() ? ".gch" : ".pchi");
+    if (!opt_llvm_family()) {
       av_push(&opt_include, path, *kind);
       du_remove_file(opt_pch_file);
     }
     return;
   }
-  if (!llvm_family() && (opt_pch != 0 || opt_pch_dir != nullptr)) {
+  if (!opt_llvm_family() && (opt_pch != 0 || opt_pch_dir != nullptr)) {
     if (*kind == INPUT_KIND_C_HEADER) *kind = INPUT_KIND_C;
     if (*kind == INPUT_KIND_CXX_HEADER) *kind = INPUT_KIND_CXX;
   }

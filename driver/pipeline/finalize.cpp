@@ -63,7 +63,6 @@ constexpr int32_t k_gcc_version_max = 4100;
 bool given(uint8_t tristate) { return tristate != 255; }
 bool openmp_on() { return opt_fopenmp > 2; }
 bool ipo_on() { return opt_ipo_wp != 0; }
-bool is_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 // A host compiler name that was given is recorded as given; otherwise the target's default is
 // taken.
@@ -421,7 +420,8 @@ void settle_reports() {
 
 // The medium and large code models need a linker of 2.17 or later.
 void check_linker_for_code_model() {
-  if (!is_64bit() || (opt_mcmodel != 3 && opt_mcmodel != 4) || opt_pic_requested != 1) return;
+  if (!opt_target_64bit() || (opt_mcmodel != 3 && opt_mcmodel != 4) || opt_pic_requested != 1)
+    return;
   const char* version = hu_ld_version(g_linker_tool);
   if (version != nullptr && hu_version_compare(version, "2.17") < 0)
     du_warning(msg_id::mcmodel_not_supported_with_current_binutils);
@@ -443,7 +443,7 @@ void settle_libraries_and_headers() {
     opt_farray_notation = 0;
     opt_i_tendrak = 0;
   }
-  if (is_64bit() && g_data_model == 1) opt_i_tendrak = 0;
+  if (opt_target_64bit() && g_data_model == 1) opt_i_tendrak = 0;
   if (opt_tendrak_serialize == 1) av_push(&opt_include, "tendrak/tendrak_stub.h", INPUT_KIND_OTHER_FILE);
   if (opt_i_self_check_value != nullptr)
     g_self_check_tool = opt_i_self_check_value;
@@ -555,7 +555,7 @@ void drv_finalize_options() {
   settle_compiler_name(&opt_gxx_name, &g_gxx_name_given, g_default_gxx);
   settle_compiler_name(&opt_clang_name, &g_clang_name_given, g_default_clang);
   settle_compiler_name(&opt_clangxx_name, &g_clangxx_name_given, g_default_clangxx);
-  if (is_64bit() && std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr)
+  if (opt_target_64bit() && std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr)
     du_warning(msg_id::opt_overrides_env_var, "-", "m64", "KORVA_TARGET_ARCH_KV32");
   // A pass that answers an information request reading nothing of the host toolchain, and
   // prints no "-v" version line, asks the toolchain nothing.

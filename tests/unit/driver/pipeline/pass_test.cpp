@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "driver.h"
+#include "driver/option_calls.h"
 #include "driver/test_helpers.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -31,13 +32,6 @@
 #include "target/setup.h"
 
 namespace {
-
-int row_named(const char* name) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0 && *g_option_table[i].keyword == '\0') return i;
-  ADD_FAILURE() << "no row " << name;
-  return 0;
-}
 
 class PassTest : public ::testing::Test {
  protected:
@@ -265,7 +259,7 @@ TEST(PhaseHandlers, EarliestStopWins) {
     std::string trace;
     for (const char* o : c.options) {
       trace += std::string(" -") + o;
-      const int row = row_named(o);
+      const int row = row_of(o);
       EXPECT_EQ(g_option_table[row].handler(nullptr, row), OPTION_HANDLER_STATUS_OK);
     }
     SCOPED_TRACE(trace);
@@ -277,7 +271,7 @@ TEST(PhaseHandlers, EarliestStopWins) {
 TEST(OutputNameHandler, NameAndKind) {
   drv_start_up("kvc");
   opt_reset_defaults();
-  const int o = row_named("o");
+  const int o = row_of("o");
   const struct {
     const char* value;
     const char* name;
@@ -302,7 +296,7 @@ TEST(OutputNameHandler, NameAndKind) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("overriding '-ofirst' with '-osecond'"),
             std::string::npos);
   EXPECT_STREQ(opt_o, "second");
-  const int fo = row_named("Fo");
+  const int fo = row_of("Fo");
   opt_h_output_name("objs/", fo);
   EXPECT_STREQ(opt_Fo, "objs/");
   EXPECT_EQ(opt_Fo_kind, OUTPUT_NAME_KIND_DIRECTORY);
