@@ -63,7 +63,7 @@ uint8_t g_saved_MP = 0;
 // The settings that a header compile changed, put back at the next input.
 struct header_state {
   bool saved = false;
-  int32_t last_phase = 0;
+  int32_t last_phase = PHASE_KIND_UNSET;
   int32_t pch = 0;
   char* pch_file = nullptr;
 };
