@@ -146,7 +146,7 @@ argvec clang_forward_command() {
       if (!opt_fsycl) av_push(&cmd, "-fsycl", INPUT_KIND_DRIVER_OPTION);
     }
     av_push(&cmd, "--korva", INPUT_KIND_DRIVER_OPTION);
-    if (g_target_word_size == 2) av_push(&cmd, "-m32", INPUT_KIND_DRIVER_OPTION);
+    if (g_target_word_size == WORD_SIZE_KIND_32) av_push(&cmd, "-m32", INPUT_KIND_DRIVER_OPTION);
   }
   for (uint32_t i = 0; i < g_clang_passthrough.count; ++i) {
     const char* item = g_clang_passthrough.items[i];
@@ -178,8 +178,9 @@ argvec clang_forward_command() {
 // with temporary objects (unless "-Fo" named them, or "-ipo-c" at O0 keeps them), or a guide
 // request without an IPO output. A placeholder whose object was never named stays alone.
 void remove_link_objects() {
-  const bool link_temps = g_last_phase >= PHASE_KIND_LINK && opt_Fo_kind == 0 &&
-                          g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == 1);
+  const bool link_temps = g_last_phase >= PHASE_KIND_LINK &&
+                          opt_Fo_kind == OUTPUT_NAME_KIND_NOT_GIVEN &&
+                          g_temp_objects == 1 && !(opt_ipo_c == 3 && opt_O == OPT_LEVEL_KIND_O0);
   const bool guide_only = opt_guide >= 0 && opt_ipo_c == 0;
   if (!link_temps && !guide_only) return;
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {

@@ -329,7 +329,8 @@ void cmdl_apply_disposition(int status, int last_row, int* row, const char* valu
                        replacement().c_str());
     case OPTION_DISPOSITION_KIND_ONLY_64BIT:
     case OPTION_DISPOSITION_KIND_ONLY_32BIT: {
-      const int wanted = disposition == OPTION_DISPOSITION_KIND_ONLY_64BIT ? 1 : 2;
+      const int wanted =
+          disposition == OPTION_DISPOSITION_KIND_ONLY_64BIT ? WORD_SIZE_KIND_64 : WORD_SIZE_KIND_32;
       if (g_target_word_size != wanted) {
         du_cmdline_warning(msg_id::option_not_supported, "-", name.c_str());
         *row = 0;

@@ -238,12 +238,12 @@ void prescan_option(const char* item, const char* next) {
   if (int c = hd_classify_logo(text)) opt_V = c == 2 ? 1 : 0;
   if (t == "w") g_warning_level = 1;
   switch (hd_classify_word_size(text)) {
-    case 2: g_target_word_size = 1; break;
-    case 3: g_target_word_size = 2; break;
+    case 2: g_target_word_size = WORD_SIZE_KIND_64; break;
+    case 3: g_target_word_size = WORD_SIZE_KIND_32; break;
     case 4: {
       const int arch = hd_classify_arch_name(next);
-      if (arch == 2) g_target_word_size = 1;
-      if (arch == 3) g_target_word_size = 2;
+      if (arch == 2) g_target_word_size = WORD_SIZE_KIND_64;
+      if (arch == 3) g_target_word_size = WORD_SIZE_KIND_32;
       break;
     }
     case 5: g_offload_arch_given = 0; break;
@@ -372,7 +372,7 @@ void prescan_list(argvec* list, bool acquired) {
     *list = cmdl_expand_at_files(list);
     g_hold_arg_file_warnings = 0;
   }
-  if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = 2;
+  if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = WORD_SIZE_KIND_32;
   if (std::getenv("KORVA_TARGET_FUSA") != nullptr) opt_i_fusa = 1;
   if (const char* env = std::getenv("KORVA_USE_ENVIRONMENT"); env != nullptr && *env != '\0') {
     if (starts_with(env, "CLANG")) opt_use_clang_env = 1;

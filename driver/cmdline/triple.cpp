@@ -62,7 +62,7 @@ triple_arch_kind cmdl_triple_arch(const char* component) {
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC)
     du_cmdline_error(msg_id::non_x86_arch_fort, component);
   du_cmdline_warning(msg_id::non_x86_arch, component);
-  return g_target_word_size == 2 ? TRIPLE_ARCH_KIND_X86 : TRIPLE_ARCH_KIND_X86_64;
+  return g_target_word_size == WORD_SIZE_KIND_32 ? TRIPLE_ARCH_KIND_X86 : TRIPLE_ARCH_KIND_X86_64;
 }
 
 triple_sub_arch_kind cmdl_triple_sub_arch(const char* component) {

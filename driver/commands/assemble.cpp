@@ -115,9 +115,9 @@ int td_assemble_gnu_as(const char*, const char* asm_file, const char* obj) {
   av_push(&cmd, obj, INPUT_KIND_OBJECT);
   if (td_is_softcore_target()) {
     av_push(&cmd, (g_embedded_target_flags & k_embedded_softcore_r2) != 0 ? "-march=r2" : "-march=r1", k_opt);
-  } else if (g_target_word_size == 2) {
+  } else if (g_target_word_size == WORD_SIZE_KIND_32) {
     av_push(&cmd, "-32", k_opt);
-  } else if (g_target_word_size == 1) {
+  } else if (g_target_word_size == WORD_SIZE_KIND_64) {
     av_push(&cmd, g_data_model == 1 ? "--x32" : "--64", k_opt);
   }
   if (wants_sse2avx()) av_push(&cmd, "-msse2avx", k_opt);

@@ -63,8 +63,6 @@ constexpr input_kind k_file = INPUT_KIND_OTHER_FILE;
 char g_build_cwd[4096];
 bool g_build_cwd_known = false;
 
-bool spir_target() { return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64; }
-
 bool offload_compile() { return g_offload_targets.count != 0; }
 
 bool mcu_target() { return (g_embedded_target_flags & 1u) != 0; }
@@ -133,7 +131,7 @@ void push_target_features(argvec* cmd) {
 void push_debug_info(argvec* cmd, const char* source) {
   static const char* const kinds[] = {"standalone", "limited", "line-tables-only"};
   if (const char* kind = pick(kinds, opt_fstandalone_debug)) drv_push_joined(cmd, "-debug-info-kind=", kind);
-  if (td_is_windows_target()) {
+  if (hu_is_windows_target()) {
     push(cmd, "-gcodeview");
   } else if (!g_debug_for_traceback) {
     if (const char* v = drv_dwarf_version_text(opt_gdwarf)) drv_push_joined(cmd, "-dwarf-version=", v);
@@ -144,7 +142,7 @@ void push_debug_info(argvec* cmd, const char* source) {
     push_mllvm(cmd, du_strdup(buffer));
   }
   if (opt_fintegrated_as == 0) push(cmd, "-fno-dwarf-directory-asm");
-  if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && td_is_windows_target())) push(cmd, "-gno-column-info");
+  if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && hu_is_windows_target())) push(cmd, "-gno-column-info");
   if (opt_gsplit_dwarf &&
       (opt_emit_llvm || (g_last_phase >= PHASE_KIND_OBJECT && (opt_ipo_wp == 0 || g_last_phase == PHASE_KIND_LINK)))) {
     g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
@@ -209,7 +207,7 @@ char* record_host_ir_and_device_output(const char* source, input_kind kind, char
     // The unbundling pass writes the host IR that the host and device passes read.
     return name;
   }
-  if (g_pass_state == PASS_STATE_KIND_DEVICE && spir_target()) {
+  if (g_pass_state == PASS_STATE_KIND_DEVICE && hu_is_spir_target()) {
     av_push(&g_spirv_device_outputs, g_target.text, INPUT_KIND_ARG);
     av_push(&g_spirv_device_outputs, object_name, k_file);
     return object_name;
@@ -285,7 +283,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
         if (*out_name == nullptr) *out_name = offload_part ? g_asm_output_name : drv_asm_listing_name(source);
         output = *out_name;
       }
-    } else if (offload_part && g_last_phase <= 13 && !asm_cpp) {
+    } else if (offload_part && g_last_phase < PHASE_KIND_LINK && !asm_cpp) {
       output = hu_output_name(source, g_obj_suffix, current_offload_triple(), opt_save_temps_korva == 1,
                               g_pass_state);
     } else {
@@ -338,7 +336,8 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
     ++g_device_object_count;
   } else if (g_pass_state == PASS_STATE_KIND_DEVICE) {
     // A linking device pass links what it compiled: the count tells it that there is something.
-    if (g_last_phase <= 13) av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
+    if (g_last_phase < PHASE_KIND_LINK)
+      av_push(&g_device_objects, object_instead && aux_name != nullptr ? aux_name : output, k_file);
     ++g_device_object_count;
   }
 }
@@ -368,7 +367,7 @@ void drv_cc1_mcu_save_restore(int restore) {
     }
     opt_nostdincxx = 1;
   }
-  if (td_is_windows_target() && g_cxx_mode &&
+  if (hu_is_windows_target() && g_cxx_mode &&
       (opt_std == STD_KIND_ANSI || opt_std == STD_KIND_CXX98 || opt_std == STD_KIND_CXX03 ||
        opt_std == STD_KIND_CXX11) &&
       opt_msvc_version > 8) {
@@ -430,7 +429,8 @@ char* drv_asm_listing_name(const char* source) {
 void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind) {
   const bool asm_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
   const bool listing = g_last_phase > PHASE_KIND_SYNTAX_ONLY &&
-                       (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY || opt_Fa_kind != 0);
+                       (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY ||
+                        opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN);
   if (!listing && !opt_use_asm && !g_asm_to_stdout && !asm_cpp) {
     *out_name = nullptr;
     return;
@@ -466,8 +466,8 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   g_build_cwd_known = getcwd(g_build_cwd, sizeof g_build_cwd) != nullptr;
   const bool offload = offload_compile();
   const bool device_pass = offload && g_pass_state == PASS_STATE_KIND_DEVICE;
-  const bool windows = td_is_windows_target();
-  const bool spir = spir_target();
+  const bool windows = hu_is_windows_target();
+  const bool spir = hu_is_spir_target();
 
   push(cmd, "-cc1");
   push(cmd, "-triple");
@@ -687,7 +687,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   drv_push_predefined_macros(cmd);
   drv_push_math_attr_opts(cmd);
   if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
-  char* ir_name = g_last_phase <= 13 ? push_coverage_names(cmd, source) : nullptr;
+  char* ir_name = g_last_phase < PHASE_KIND_LINK ? push_coverage_names(cmd, source) : nullptr;
   if (opt_fintegrated_as == 0) push(cmd, "-no-integrated-as");
   char* device_output = record_host_ir_and_device_output(source, kind, object_name);
   if (opt_A != nullptr) push(cmd, opt_A);

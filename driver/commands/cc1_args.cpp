@@ -79,7 +79,7 @@ void drv_push_cc1_action(argvec* cmd, input_kind kind) {
     push(cmd, "-verify-pch");
   } else if (opt_pch == 1) {
     push(cmd, "-emit-pch");
-  } else if (phase < 5 || asm_with_cpp) {
+  } else if (phase <= PHASE_KIND_PREPROCESS_FILE || asm_with_cpp) {
     push(cmd, phase == PHASE_KIND_DEPENDENCIES ? "-Eonly" : "-E");
     if (opt_EP) push(cmd, "-P");
   } else if (opt_emit_llvm || g_device_ir_compile) {
@@ -118,7 +118,7 @@ void push_gnu_version(argvec* cmd) {
     } else {
       du_cmdline_warning(msg_id::invalid_argument_for_option1, "-", "fgnuc-version");
     }
-  } else if (!td_is_windows_target()) {
+  } else if (!hu_is_windows_target()) {
     push(cmd, "-fgnuc-version=4.2.1");
   }
 }
@@ -171,14 +171,15 @@ void push_windows_compat_options(argvec* cmd, const char* object_name) {
   if (opt_msvc_version <= 8) push(cmd, "-fno-threadsafe-statics");
   push(cmd, "-fdelayed-template-parsing");
   if (opt_g) push(cmd, "-fms-debug-info-file-type=pdb");
-  drv_push_joined(cmd, "-fms-debug-info-obj-file=", opt_Fo_kind >= 2 ? opt_Fo : object_name);
+  drv_push_joined(cmd, "-fms-debug-info-obj-file=",
+                  opt_Fo_kind >= OUTPUT_NAME_KIND_FILE ? opt_Fo : object_name);
   drv_push_option_value(cmd, "-header-base-path", g_install_root);
 }
 
 }  // namespace
 
 void drv_push_compat_options(argvec* cmd, const char* object_name) {
-  const bool windows = td_is_windows_target();
+  const bool windows = hu_is_windows_target();
   push(cmd, "-fkorva-compatibility");
   if (windows) push(cmd, "-Wno-c++11-narrowing");
   push_gnu_version(cmd);
@@ -187,7 +188,7 @@ void drv_push_compat_options(argvec* cmd, const char* object_name) {
   if (opt_ggnu_pubnames == 1) push(cmd, "-ggnu-pubnames");
   push(cmd, "-mconstructor-aliases");
   if (opt_fasynchronous_unwind_tables == 1 ||
-      (opt_fasynchronous_unwind_tables == 255 && g_target_word_size == 1)) {
+      (opt_fasynchronous_unwind_tables == 255 && g_target_word_size == WORD_SIZE_KIND_64)) {
     push(cmd, "-funwind-tables=2");
   }
   if (opt_strict_ansi == 1) push(cmd, "-pedantic");
@@ -273,7 +274,7 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
   if (opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0) {
     drv_push_joined(cmd, "-fveclib=", opt_fveclib);
   }
-  if ((opt_flto == 2 || opt_flto == 3) && !td_is_spir_target()) {
+  if ((opt_flto == 2 || opt_flto == 3) && !hu_is_spir_target()) {
     push(cmd, opt_flto == 2 ? "-flto" : "-flto=thin");
     push(cmd, "-flto-unit");
   }

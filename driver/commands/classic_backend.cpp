@@ -40,15 +40,10 @@ int32_t g_debug_gz_flags = 0;
 
 namespace {
 
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
-constexpr int32_t k_phase_object = 12;
-constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_mcmodel_kernel = 2;
 constexpr uint32_t k_asm_target_svr4 = 2;
 constexpr uint32_t k_asm_target_gas_korva = 4;
 constexpr uint32_t k_obj_target_svr4elf = 2;
-constexpr int32_t k_fa_fo_directory = 3;
 
 // A back-end name table: the switch is the prefix followed by the name of the code; a code
 // without a name gives no switch.
@@ -90,9 +85,7 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
 
 void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
 
-bool is_64bit() { return g_target_word_size == k_word_size_64; }
-
-bool last_phase_makes_object() { return g_last_phase >= k_phase_object; }
+bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
 // A temporary name for the back end to write; removed at exit with the other temporaries.
 char* backend_temp_name(const char* stem) {
@@ -138,7 +131,8 @@ void push_inline_debug_switches(argvec* cmd) {
 
 void push_split_dwarf_switches(argvec* cmd, const char* source) {
   if (!opt_gsplit_dwarf) return;
-  const bool object_written = last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= k_phase_link);
+  const bool object_written =
+      last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= PHASE_KIND_LINK);
   if (!opt_emit_llvm && !object_written) return;
   push(cmd, "-mDEBUG_split_dwarf");
   g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
@@ -154,14 +148,14 @@ void push_long_double_switch(argvec* cmd) {
 void push_exception_switches(argvec* cmd) {
   if (g_cxx_mode && g_source_language != 1 && opt_fexceptions != 0) {
     push(cmd, "-mGLOB_eh_linux");
-    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == k_word_size_32)
+    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
       push(cmd, "-mGLOB_use_base_pointer=1");
   }
   if (!g_cxx_mode && opt_fexceptions == 1) push(cmd, "-mGLOB_eh_c_linux");
 }
 
 void push_code_model_switches(argvec* cmd) {
-  if (!is_64bit()) return;
+  if (!opt_target_64bit()) return;
   if (g_target_kind == TARGET_KIND_WINDOWS) {
     push(cmd, "-mP3OPT_inline_alloca");
     push(cmd, "-mGLOB_routine_pointer_size_64");
@@ -211,7 +205,7 @@ const char* drv_first_link_input_name() {
 void drv_push_check_pointer_switches(argvec*) {}
 
 void drv_push_classic_be_header(argvec* cmd) {
-  push(cmd, is_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
+  push(cmd, opt_target_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
   drv_push_be_version_switch(cmd);
   drv_push_be_diag_switches(cmd);
   opt_push_data_model_switches(cmd);
@@ -269,7 +263,7 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   drv_push_be_debug_switches(cmd, source);
   drv_push_asm_backup_switch(cmd);
   drv_push_dashboard_switches(cmd);
-  if (is_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
+  if (opt_target_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
   if (opt_ftrapuv) g_debug_gz_flags |= 2;
   if (opt_check_stack) g_debug_gz_flags |= 10;
   if (opt_check_uninit) push(cmd, "-mGLOB_runtime_check_undefined");
@@ -352,7 +346,7 @@ void drv_push_be_debug_switches(argvec* cmd, const char* source) {
 
 void drv_push_asm_backup_switch(argvec* cmd) {
   if (!g_asm_backup_file || !last_phase_makes_object() || opt_use_asm) return;
-  if (opt_Fa_kind != 0 && opt_ipo_c != 0) return;
+  if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && opt_ipo_c != 0) return;
   char* name = nullptr;
   if (opt_save_temps_korva == 1) {
     char* suffix = du_concat("_as_", g_asm_suffix);
@@ -362,7 +356,8 @@ void drv_push_asm_backup_switch(argvec* cmd) {
     name = backend_temp_name("as_.s");
   }
   g_backend_alt_asm = name;
-  if (opt_Fa_kind == 0) drv_push_joined(cmd, "-mGLOB_as_output_backup_file_name=", name);
+  if (opt_Fa_kind == OUTPUT_NAME_KIND_NOT_GIVEN)
+    drv_push_joined(cmd, "-mGLOB_as_output_backup_file_name=", name);
 }
 
 void drv_push_dashboard_switches(argvec* cmd) {
@@ -376,7 +371,7 @@ void drv_push_dashboard_switches(argvec* cmd) {
 }
 
 void drv_push_ipo_link_only_switch(argvec* cmd) {
-  if (g_source_list.count > 0 && g_last_phase >= k_phase_link && opt_ipo_wp != 0)
+  if (g_source_list.count > 0 && g_last_phase >= PHASE_KIND_LINK && opt_ipo_wp != 0)
     push(cmd, "-mGLOB_gastrel_ipo_link_only");
 }
 
@@ -386,9 +381,9 @@ void drv_push_obj_output_switch(argvec* cmd, const char* object) {
 
 void drv_push_multisrc_switches(argvec* cmd) {
   if (!opt_i_multisrc) return;
-  if (opt_Fa != nullptr && opt_Fa_kind == k_fa_fo_directory)
+  if (opt_Fa != nullptr && opt_Fa_kind == OUTPUT_NAME_KIND_DIRECTORY)
     drv_push_joined(cmd, "-mGLOB_as_directory_name=", opt_Fa);
-  if (opt_Fo != nullptr && opt_Fo_kind == k_fa_fo_directory)
+  if (opt_Fo != nullptr && opt_Fo_kind == OUTPUT_NAME_KIND_DIRECTORY)
     drv_push_joined(cmd, "-mGLOB_obj_directory_name=", opt_Fo);
   g_multisrc_src_file = backend_temp_name("srcs.txt");
   g_multisrc_clean_file = backend_temp_name("cleanup.txt");

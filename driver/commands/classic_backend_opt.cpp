@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
-constexpr int32_t k_phase_link = 14;
 constexpr int32_t k_rcd_truncate = 7;
 constexpr int32_t k_pgo_use = 6;
 constexpr int32_t k_cpu_no_movbe_first = 13;
@@ -67,16 +64,14 @@ void push_decimal(argvec* cmd, const char* prefix, int32_t value) {
 
 bool openmp_on() { return opt_fopenmp >= 3; }
 
-bool is_64bit() { return g_target_word_size == k_word_size_64; }
-
-bool is_32bit() { return g_target_word_size == k_word_size_32; }
+bool is_32bit() { return g_target_word_size == WORD_SIZE_KIND_32; }
 
 void push_ip_switches(argvec* cmd) {
   if (opt_ip == 1) {
     push(cmd, "-mIPOPT_activate");
     if (g_ip_off == 1) {
       push(cmd, "-mIPOPT_minimal_ip");
-    } else if (!g_ip_enabled && opt_O != 1) {
+    } else if (!g_ip_enabled && opt_O != OPT_LEVEL_KIND_O0) {
       push(cmd, "-mIPOPT_lite");
     }
   } else if (g_pgo_kind == k_pgo_use) {
@@ -101,10 +96,12 @@ void push_builtin_switches(argvec* cmd) {
   if (opt_ffreestanding == 0) push(cmd, "-mGLOB_freestanding=FALSE");
   if (opt_switch_case_threshold != nullptr)
     drv_push_joined(cmd, "-mP2OPT_il0_switch_case_values_threshold=", opt_switch_case_threshold);
-  const bool errno_by_default = opt_strict_ansi == 1 || opt_strict_ansi == 3 || opt_Os == 0 || opt_O == 1;
+  const bool errno_by_default = opt_strict_ansi == 1 || opt_strict_ansi == 3 || opt_Os == 0 ||
+                                opt_O == OPT_LEVEL_KIND_O0;
   if (opt_fmath_errno == 1 || (opt_fmath_errno == 255 && errno_by_default))
     push(cmd, "-mGLOB_maintain_errno");
-  if (opt_O == 1 && (opt_fbuiltin != 1 || (!g_fbuiltin_given && opt_fkvmf_attr == nullptr)))
+  if (opt_O == OPT_LEVEL_KIND_O0 &&
+      (opt_fbuiltin != 1 || (!g_fbuiltin_given && opt_fkvmf_attr == nullptr)))
     push(cmd, "-mGLOB_noinline_intrinsics");
 }
 
@@ -332,7 +329,8 @@ void drv_push_be_opt_switches(argvec* cmd) {
   drv_push_math_lib_switches(cmd);
   if (opt_qopt_multiple_gather_scatter_by_shuffles != 255)
     drv_push_joined(cmd, "-mGLOB_opt_g2s=", opt_qopt_multiple_gather_scatter_by_shuffles == 1 ? "1" : "0");
-  if (g_last_phase >= k_phase_link && g_added_source_count == 1 && opt_ipo_wp == 0 && !opt_shared)
+  if (g_last_phase >= PHASE_KIND_LINK && g_added_source_count == 1 && opt_ipo_wp == 0 &&
+      !opt_shared)
     push(cmd, "-mIPOPT_single_file_compile_and_link=TRUE");
   if (opt_qopt_dynamic_align == 0) push(cmd, "-mP2OPT_hpo_vec_dyn_align=FALSE");
   if (opt_qopt_report_embed == 1) push(cmd, "-mP2OPT_hlo_embed_loopinfo");
@@ -364,7 +362,7 @@ void drv_push_uarch_tuning_switch(argvec* cmd) {
 }
 
 void drv_push_cpu_switches(argvec* cmd) {
-  if (g_cpu_ax_list.count > 0 && opt_O != 1) push(cmd, "-mIPOPT_auto_cpu_activate");
+  if (g_cpu_ax_list.count > 0 && opt_O != OPT_LEVEL_KIND_O0) push(cmd, "-mIPOPT_auto_cpu_activate");
   const int code = opt_selected_cpu_code();
   if (opt_advanced_optim && (code > 9 || code == -1)) push(cmd, "-mGLOB_advanced_optim=TRUE");
   if (opt_mno_sse) {
@@ -400,15 +398,15 @@ void drv_push_inline_switches(argvec* cmd) {
     push_decimal(cmd, "-mIPOPT_ninl_user_level=", opt_Ob);
   }
   if (g_cpu_ax_list.count > 0 && opt_ip != 1) push(cmd, "-mIPOPT_align_frames=FALSE");
-  if (is_64bit()) push(cmd, "-mPGOPTI_value_profile_use=T");
+  if (opt_target_64bit()) push(cmd, "-mPGOPTI_value_profile_use=T");
 }
 
 void drv_push_opt_level_switch(argvec* cmd) {
   const char* level = "2";
   switch (opt_O) {
-    case 1: level = "0"; break;
-    case 3: level = "1"; break;
-    case 5: level = "3"; break;
+    case OPT_LEVEL_KIND_O0: level = "0"; break;
+    case OPT_LEVEL_KIND_O1: level = "1"; break;
+    case OPT_LEVEL_KIND_O3: level = "3"; break;
     default: break;
   }
   if (g_opt_implied == 0) level = "0";

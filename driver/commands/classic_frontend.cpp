@@ -28,9 +28,6 @@ argvec g_fe_diag_items;
 
 namespace {
 
-// g_target_word_size of a 64-bit and a 32-bit target.
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
 // The data models with front-end switches of their own.
 constexpr int32_t k_data_model_x32 = 1;
 constexpr int32_t k_data_model_3 = 3;
@@ -214,7 +211,7 @@ void push_compat_macros(argvec* cmd) {
 }
 
 void push_data_model_rows(argvec* cmd) {
-  if (g_target_word_size == k_word_size_64 && g_data_model != k_data_model_x32) push(cmd, "-_k");
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_data_model != k_data_model_x32) push(cmd, "-_k");
   if (g_data_model == k_data_model_x32) push(cmd, "-_K");
   if (g_data_model == k_data_model_3) push(cmd, "-_8");
   if (g_data_model == k_data_model_5) {
@@ -385,7 +382,7 @@ void drv_push_classic_fp_model_switches(argvec* cmd) {
   if (opt_fp_model_eval == k_fp_eval_source) push(cmd, "--fp:source");
   if (opt_fp_model_except == k_fp_except_on) push(cmd, "--fp:except");
   if (opt_fp_model_except == k_fp_except_off) push(cmd, "--fp:except-");
-  if (g_target_word_size == k_word_size_32) push(cmd, "--define_precise=3");
+  if (g_target_word_size == WORD_SIZE_KIND_32) push(cmd, "--define_precise=3");
 }
 
 void drv_push_classic_fp_switches(argvec* cmd) {
@@ -405,7 +402,7 @@ void drv_push_classic_fp_switches(argvec* cmd) {
 
 void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output, input_kind kind) {
   (void)source;
-  if (g_target_word_size == k_word_size_64) push(cmd, "--target_wul2");
+  if (g_target_word_size == WORD_SIZE_KIND_64) push(cmd, "--target_wul2");
   const char* lang = is_asm_kind(kind) ? nullptr : lang_name(drv_classic_lang_kind(kind));
   if (lang != nullptr) drv_push_joined(cmd, "--lang=", lang);
   drv_push_classic_pch_switches(cmd);
@@ -418,7 +415,7 @@ void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output,
   drv_push_predefined_macros(cmd);
   push_data_model_rows(cmd);
   if (opt_long_double == k_long_double_80 && opt_align == 0) push(cmd, "-_l");
-  if (opt_align != 0 && g_target_word_size == k_word_size_32) push(cmd, "-_3");
+  if (opt_align != 0 && g_target_word_size == WORD_SIZE_KIND_32) push(cmd, "-_3");
   if (const char* letter = call_convention_letter(opt_regcall)) drv_push_joined(cmd, "-_C", letter);
   push(cmd, "--has_new_stdarg_support");
   if (opt_align == 0) push(cmd, "-_a");
@@ -475,7 +472,8 @@ void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output,
   if (opt_fno_for_scope) push(cmd, "--old_for_init");
   if (opt_fpascal_strings) push(cmd, "--pascal_strings");
   if (opt_trigraphs == 1) push(cmd, "--trigraphs");
-  if (g_target_word_size == k_word_size_64 && g_target_kind == TARGET_KIND_WINDOWS && opt_inline_assembly)
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_target_kind == TARGET_KIND_WINDOWS &&
+      opt_inline_assembly)
     push(cmd, "--inline_assembly");
   if (opt_check_conversions) push(cmd, "--checkconversions");
   push_biendian_rows(cmd);

@@ -39,8 +39,6 @@ constexpr int k_cxxlib_gnu = 4;
 
 bool ld_direct() { return td_link_ld_direct(); }
 bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
-bool is64() { return g_target_word_size == 1; }
-bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool mcu() { return td_is_mcu_target(); }
 bool softcore() { return td_is_softcore_target(); }
 bool embedded() { return mcu() || softcore(); }
@@ -55,7 +53,7 @@ bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }
 bool no_korva_lib(int bit) { return (opt_no_korva_lib & bit) != 0; }
 bool veclib_enabled() { return opt_i_no_veclib != 0 && !no_korva_lib(4); }
-uint32_t pic_on_32bit() { return is64() ? 0 : LIB_TYPE_PIC_VARIANT; }
+uint32_t pic_on_32bit() { return opt_target_64bit() ? 0 : LIB_TYPE_PIC_VARIANT; }
 
 bool support_lib_allowed() {
   return g_support_lib_allowed && opt_i_use_libkvrc != 0 && !no_korva_lib(1);
@@ -73,7 +71,7 @@ bool threads_needed() {
 // The kind of "-lkvmf": dynamic by default unless "i_static-libm" says static, or the classic
 // family leaves it unset.
 uint32_t math_kind() {
-  const bool dynamic = opt_i_static_libm == 0 || (opt_i_static_libm == 255 && llvm());
+  const bool dynamic = opt_i_static_libm == 0 || (opt_i_static_libm == 255 && opt_llvm_family());
   return (dynamic ? LIB_LINK_KIND_DYNAMIC_DEFAULT : LIB_LINK_KIND_STATIC_DEFAULT) | pic_on_32bit();
 }
 
@@ -115,7 +113,7 @@ void push_library_dirs(argvec* cmd) {
   }
   push_dir(cmd, g_compiler_lib_dir);
   push_dir(cmd, g_root_lib_dir);
-  if (llvm()) {
+  if (opt_llvm_family()) {
     push_dir(cmd, td_clang_runtime_lib_dir());
     push_dir(cmd, g_llvm_lib_dir);
   }
@@ -131,13 +129,14 @@ void push_library_dirs(argvec* cmd) {
   }
   if (!td_push_gnu_library_dirs(cmd, 1)) {
     push_dir(cmd, g_gcc_lib_dir);
-    if (!is64() && g_gcc_lib_dir != nullptr) push_dir(cmd, du_concat(g_gcc_lib_dir, "/../../.."));
+    if (!opt_target_64bit() && g_gcc_lib_dir != nullptr)
+      push_dir(cmd, du_concat(g_gcc_lib_dir, "/../../.."));
     if (g_default_lib_dir_option != nullptr) av_push(cmd, g_default_lib_dir_option, INPUT_KIND_DRIVER_OPTION);
   }
   if (opt_sysroot != nullptr) {
     static const char* const k_sysroot_dirs64[] = {"lib64", "usr/lib64"};
     static const char* const k_sysroot_dirs32[] = {"lib", "usr/lib"};
-    for (const char* sub : is64() ? k_sysroot_dirs64 : k_sysroot_dirs32)
+    for (const char* sub : opt_target_64bit() ? k_sysroot_dirs64 : k_sysroot_dirs32)
       td_push_existing_lib_dir(cmd, du_path_join(opt_sysroot, sub));
   }
 }
@@ -158,7 +157,7 @@ void push_sanitizer_runtimes(argvec* cmd) {
     td_push_lib_by_filename(cmd, "libclang_rt.tsan.a");
     td_push_linker_option(cmd, "--no-whole-archive");
     td_push_linker_option(cmd, "--dynamic-list=libclang_rt.tsan.a.syms");
-  } else if (llvm() && opt_fsanitize == 1 && g_cxx_memory_sanitizer && !opt_shared) {
+  } else if (opt_llvm_family() && opt_fsanitize == 1 && g_cxx_memory_sanitizer && !opt_shared) {
     auto archive = [](const char* file, const char* option) {
       const char* dir = td_clang_runtime_lib_dir();
       return dir != nullptr ? du_path_join(dir, file) : du_strdup(option);
@@ -243,7 +242,8 @@ void push_c_library(argvec* cmd) {
 
 void push_builtin_order(argvec* cmd) {
   // 1. Profile runtime.
-  if (llvm() && (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)) {
+  if (opt_llvm_family() &&
+      (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)) {
     if (!opt_ftest_coverage) av_push(cmd, "-u__llvm_profile_runtime", INPUT_KIND_DRIVER_OPTION);
     drv_push_profile_runtime(cmd);
   }
@@ -313,20 +313,21 @@ void push_builtin_order(argvec* cmd) {
     push_libgcc(cmd, true);
   }
   // 21.-22.
-  if (is64()) td_push_intrinsics_libs(cmd);
+  if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
   if (thread_tool_mode_1_to_4() || opt_assure_pname_given)
     push_lib(cmd, LIB_DESC_ID_ASSURET40, LIB_LINK_KIND_DYNAMIC_ONLY);
   // 23. libpthread.
   const bool pthread = opt_pthread || thread_tool_mode_1_to_4() || threads_needed() ||
                        opt_check_pointers != 0 || opt_fortlib || opt_vequan != 0 ||
-                       (llvm() && opt_stdlib == 2 && opt_static_libstdc == 1) || opt_fsanitize == 1;
+                       (opt_llvm_family() && opt_stdlib == 2 && opt_static_libstdc == 1) ||
+                       opt_fsanitize == 1;
   if (pthread && !softcore()) {
     if (opt_fortlib) td_push_linker_option(cmd, "--as-needed");
     if (!no_gnu_libs()) td_push_system_lib(cmd, "-lpthread", 1);
     if (opt_fortlib) td_push_linker_option(cmd, "--no-as-needed");
   }
   // 24.-27.
-  if (!is64()) td_push_intrinsics_libs(cmd);
+  if (!opt_target_64bit()) td_push_intrinsics_libs(cmd);
   if (veclib_enabled() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_traceback && !no_gnu_libs() &&
       (!opt_static || (g_target_os_kind != TARGET_OS_KIND_FREEBSD && !embedded())))
@@ -342,7 +343,7 @@ void push_builtin_order(argvec* cmd) {
   if (gnu_cxxlib()) push_libgcc(cmd, false);
   if (maker_cxxlib()) {
     if (cxx_link()) td_push_system_lib_if(cmd, "-lunwind", static_libgcc() ? 0 : 1);
-    if (is64()) td_push_intrinsics_libs(cmd);
+    if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
   }
 }
 
@@ -404,7 +405,7 @@ void td_push_default_libs(argvec* cmd) {
 }
 
 void td_push_offload_runtime_libs(argvec* cmd) {
-  if (!llvm()) return;
+  if (!opt_llvm_family()) return;
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) {
     if (opt_fopenmp == 3) td_push_korva_lib_item(cmd, "-lomptarget", 1);
     if (opt_fsycl && !opt_nolibsycl) td_push_korva_lib_item(cmd, "-lsycl", 1);
@@ -427,18 +428,19 @@ void td_push_cxx_runtime_libs(argvec* cmd) {
     return;
   }
   td_push_libstdcxx(cmd);
-  if (llvm() && opt_stdlib == 2) td_push_system_lib_if(cmd, "-lc++abi", opt_static_libstdc == 1 ? 0 : 1);
+  if (opt_llvm_family() && opt_stdlib == 2)
+    td_push_system_lib_if(cmd, "-lc++abi", opt_static_libstdc == 1 ? 0 : 1);
 }
 
 void td_push_libstdcxx(argvec* cmd) {
-  const char* lib = llvm() && opt_stdlib == 2 ? "-lc++" : "-lstdc++";
+  const char* lib = opt_llvm_family() && opt_stdlib == 2 ? "-lc++" : "-lstdc++";
   td_push_system_lib_if(cmd, lib, opt_static_libstdc == 1 ? 0 : 1);
 }
 
 void td_push_libgcc_s(argvec* cmd) {
-  const bool framed = no_gnu_libs() || !is64();
+  const bool framed = no_gnu_libs() || !opt_target_64bit();
   if (framed) td_push_linker_option(cmd, "--as-needed");
-  if (!is64()) {
+  if (!opt_target_64bit()) {
     bool any = false;
     if (g_gcc_lib_dir != nullptr) {
       char* parent = du_path_join(g_gcc_lib_dir, "..");
@@ -464,7 +466,7 @@ void td_push_intrinsics_libs(argvec* cmd) {
   constexpr int k_mcmodel_medium = 3;
   constexpr int k_mcmodel_large = 4;
   const bool s = td_link_is_static_mode(cmd);
-  if (is64() && (opt_mcmodel == k_mcmodel_medium || opt_mcmodel == k_mcmodel_large) &&
+  if (opt_target_64bit() && (opt_mcmodel == k_mcmodel_medium || opt_mcmodel == k_mcmodel_large) &&
       !static_korva()) {
     if (s && !opt_static) td_push_link_mode(cmd, 1);
   } else if (!s && (static_korva() || (!shared_korva() && !opt_shared))) {
@@ -473,7 +475,7 @@ void td_push_intrinsics_libs(argvec* cmd) {
     td_push_link_mode(cmd, 1);
   }
   const char* name;
-  if (opt_pic_libkvrc && !is64()) {
+  if (opt_pic_libkvrc && !opt_target_64bit()) {
     name = "-lkvrc_pic";
   } else if (opt_use_libkvrc || td_link_is_static_mode(cmd)) {
     name = td_lib(LIB_DESC_ID_KVRC)->link_option;

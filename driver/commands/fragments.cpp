@@ -101,7 +101,7 @@ int32_t drv_front_end_std() {
   const bool cxx = g_cxx_mode != 0;
   if (opt_std == STD_KIND_ANSI) return cxx ? STD_KIND_CXX98 : STD_KIND_C89;
   if (opt_std != STD_KIND_NONE) return opt_std;
-  if (td_is_windows_target()) {
+  if (hu_is_windows_target()) {
     if (cxx && opt_msvc_version > 8) return STD_KIND_CXX14;
     if (cxx && (opt_msvc_version == 7 || opt_msvc_version == 8)) return STD_KIND_CXX11;
     return STD_KIND_NONE;
@@ -215,7 +215,7 @@ void push_exception_macros(argvec* cmd) {
 }
 
 void push_windows_macros(argvec* cmd) {
-  if (g_target_word_size == 1 && g_target_kind == TARGET_KIND_WINDOWS) {
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_target_kind == TARGET_KIND_WINDOWS) {
     push(cmd, "-D_M_AMD64=100");
     push(cmd, "-D_M_X64=100");
     push(cmd, "-D_WIN64=1");
@@ -311,7 +311,7 @@ void drv_push_std_macros(argvec* cmd) {
   }
   av_split_option_words(cmd, dialect_macros(g_arch_macros));
   av_split_option_words(cmd, g_extra_system_macros);
-  if (td_is_windows_target()) push_windows_macros(cmd);
+  if (hu_is_windows_target()) push_windows_macros(cmd);
   char* date = drv_build_date();
   push_words_joined(cmd, "-D__KORVA_COMPILER_BUILD_DATE=", date);
   du_free(date);
@@ -417,7 +417,7 @@ void collect_target_include_dirs(argvec* list, int kind) {
   if (classic && g_gcc_prefix != nullptr) offer_joined(list, g_gcc_prefix, "/include/", kind);
   // C++ compiles take the GNU C++ library's target headers from the multiarch directories too.
   const bool cxx_headers = g_cxx_mode && opt_i_cxxsys != 0;
-  const bool is32 = g_target_word_size == 2;
+  const bool is32 = g_target_word_size == WORD_SIZE_KIND_32;
   if (is32 && opt_sysroot == nullptr && g_cxx_header_root != nullptr) {
     char* multiarch = du_path_join(g_cxx_header_root, "i386-linux-gnu");
     offer(list, multiarch, kind);
@@ -536,7 +536,7 @@ bool loopopt_given() {
 
 // An OpenMP device compile for a SPIR target that keeps the loop optimiser and SIMD on.
 bool spir_device_loopopt() {
-  return td_is_spir_target() && opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1;
+  return hu_is_spir_target() && opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1;
 }
 
 void push_branch_alignment(const llvm_values& values) {

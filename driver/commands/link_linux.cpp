@@ -45,8 +45,6 @@ const char* const k_lto_plugin = "kvc-lto.so";
 constexpr int k_pgo_prof_use = 6;
 
 bool ld_direct() { return td_link_ld_direct(); }
-bool is64() { return g_target_word_size == 1; }
-bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
 bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
@@ -113,7 +111,7 @@ void push_start_objects(argvec* cmd) {
   }
   if (!g_link_init_object) return;
   push_object(cmd, td_find_crt_object(g_crt_dir, g_crti_object, 1));
-  if (is64() && g_data_model != 1 && (opt_auto_ilp32 || opt_auto_p32))
+  if (opt_target_64bit() && g_data_model != 1 && (opt_auto_ilp32 || opt_auto_p32))
     push_object(cmd, du_path_join(g_compiler_lib_dir, "init.o"));
   if (opt_endian != 0) td_push_datainit_begin(cmd);
   if (maker_cxxlib()) {
@@ -134,9 +132,9 @@ char* dynamic_loader() {
   if (opt_dynamic_linker != nullptr) return du_strdup(opt_dynamic_linker);
   if (const char* key = pcfg_expand("link_dynamic_linker")) return du_strdup(key);
   if (g_standalone_cache_in_use || !gcc_in_use()) {
-    const char* name = is64() ? "ld-linux-x86-64.so.2" : "ld-linux.so.2";
+    const char* name = opt_target_64bit() ? "ld-linux-x86-64.so.2" : "ld-linux.so.2";
     char* dir = td_crt_dir(name);
-    if (dir == nullptr) dir = du_strdup(is64() ? "/lib64" : "/lib");
+    if (dir == nullptr) dir = du_strdup(opt_target_64bit() ? "/lib64" : "/lib");
     char* path = du_path_join(dir, name);
     if (!hu_is_readable(path)) {
       char* found = td_find_crt_object(dir, name, 0);
@@ -149,7 +147,7 @@ char* dynamic_loader() {
     return path;
   }
   if (g_gcc_dynamic_linker != nullptr) return du_strdup(g_gcc_dynamic_linker);
-  if (!is64()) return du_strdup("/lib/ld-linux.so.2");
+  if (!opt_target_64bit()) return du_strdup("/lib/ld-linux.so.2");
   const bool x32 = g_data_model == 1;
   if (char* found = hu_glob_longest(x32 ? "/libx32/ld-linux-*.so.2" : "/lib64/ld-linux-*.so.2",
                                     opt_sysroot))
@@ -188,7 +186,7 @@ void push_link_options(argvec* cmd) {
     if (softcore()) {
       push_option(cmd, "tarq2elf");
       if (device_pass()) push_option(cmd, "-q");
-    } else if (is64()) {
+    } else if (opt_target_64bit()) {
       push_option(cmd, "elf_x86_64");
     } else {
       push_option(cmd, td_is_mcu_target() ? "elf_kvmcu" : "elf_i386");
@@ -253,7 +251,7 @@ const char* td_lto_cpu_name() {
   // The plug-in's CPU when the target names none: 64-bit, 32-bit.
   static const char* const k_default_lto_cpu[2] = {"x86-64", "velmoric4"};
   const char* cpu = td_target_cpu_name();
-  return cpu != nullptr ? cpu : k_default_lto_cpu[is64() ? 0 : 1];
+  return cpu != nullptr ? cpu : k_default_lto_cpu[opt_target_64bit() ? 0 : 1];
 }
 
 const char* td_lto_vector_library() {
@@ -398,7 +396,7 @@ void td_write_device_code_script(argvec* cmd) {
 }
 
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix) {
-  if (!llvm() || !lto()) return;
+  if (!opt_llvm_family() || !lto()) return;
   if (opt_advanced_optim) push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
   static const char* const k_code_models[] = {nullptr, "small", "kernel", "medium", "large"};
   if (opt_mcmodel >= 1 && opt_mcmodel <= 4) {
@@ -422,7 +420,7 @@ int td_link_linux() {
   if (g_tool_help) push_option(&cmd, "--help");
   push_link_body(&cmd, ld_direct());
   td_push_ld_version_options(&cmd);
-  if (llvm()) td_push_board_linker_script(&cmd);
+  if (opt_llvm_family()) td_push_board_linker_script(&cmd);
 
   g_per_job_argfiles = 0;
   int status;

@@ -22,7 +22,6 @@
 
 namespace {
 
-bool llvm() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool lto() { return opt_flto == 2 || opt_flto == 3; }
 
 void push_option(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
@@ -63,7 +62,7 @@ void push_whole_archive(argvec* cmd, const char* name) {
 
 void td_push_windows_link_output(argvec* cmd) {
   push_option(cmd, du_concat("-out:", opt_o != nullptr ? opt_o : ""));
-  if (llvm() && lto()) {
+  if (opt_llvm_family() && lto()) {
     push_option(cmd, du_concat("-mllvm:-mcpu=", td_lto_cpu_name()));
     if (opt_advanced_optim) push_option(cmd, "-mllvm:-enable-korva-advanced-opts");
     if (const char* veclib = td_lto_vector_library())
@@ -84,7 +83,8 @@ void td_push_windows_link_debug(argvec* cmd) {
 }
 
 void td_push_windows_link_misc(argvec* cmd) {
-  if (g_target_word_size == 1 && opt_auto_ilp32) push_option(cmd, "-LARGEADDRESSAWARE:NO");
+  if (g_target_word_size == WORD_SIZE_KIND_64 && opt_auto_ilp32)
+    push_option(cmd, "-LARGEADDRESSAWARE:NO");
   if (!opt_V) push_option(cmd, "-nologo");
   if (opt_traceback) push_option(cmd, "-incremental:no");
 }
@@ -103,7 +103,7 @@ void td_push_windows_openmp(argvec* cmd) {
 }
 
 void td_push_windows_libs(argvec* cmd) {
-  if (llvm()) {
+  if (opt_llvm_family()) {
     if (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)
       drv_push_profile_runtime(cmd);
     if (g_sanitizer_kind == 1) {

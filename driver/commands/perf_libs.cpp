@@ -21,7 +21,6 @@
 
 namespace {
 
-bool is32() { return g_target_word_size != 1; }
 bool vxworks() { return g_target_os_kind == TARGET_OS_KIND_VXWORKS; }
 bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }
@@ -207,7 +206,7 @@ void td_push_perf_lib_dirs(argvec* cmd) {
 void td_expand_lib_placeholders(argvec* cmd) {
   argvec out{};
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
-  const uint32_t pic = is32() ? LIB_TYPE_PIC_VARIANT : 0;
+  const uint32_t pic = !opt_target_64bit() ? LIB_TYPE_PIC_VARIANT : 0;
   for (uint32_t i = 0; i < cmd->count; ++i) {
     const char* item = cmd->items[i];
     if (std::strcmp(item, g_mathlib_marker) == 0) {

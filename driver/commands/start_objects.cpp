@@ -29,7 +29,7 @@ constexpr size_t k_max_stem = 511;
 const char* const* crt_variants() {
   static const char* const k64[] = {"", "lib64", "usr/lib64", "lib", "usr/lib"};
   static const char* const k32[] = {"", "lib32", "usr/lib32", "lib", "usr/lib"};
-  return g_target_word_size == 1 ? k64 : k32;
+  return g_target_word_size == WORD_SIZE_KIND_64 ? k64 : k32;
 }
 
 char* readable_or_null(char* path) {
@@ -148,7 +148,7 @@ char* td_find_crt_object(const char* dir, const char* name, int search) {
 }
 
 char* td_crt_dir(const char* name) {
-  if (!gcc_in_use()) return du_strdup(g_target_word_size == 1 ? "/lib64" : "/lib");
+  if (!gcc_in_use()) return du_strdup(g_target_word_size == WORD_SIZE_KIND_64 ? "/lib64" : "/lib");
   if (name == nullptr) return nullptr;
   char* gcc = td_gcc_path();
   char* dir = hu_find_in_dynamic_library_dirs(gcc, g_standalone_cache, name, g_target_word_size);

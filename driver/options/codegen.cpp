@@ -20,11 +20,7 @@
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
-int32_t row_code(int row) { return static_cast<int32_t>(row_of(row).param); }
-
-bool classic() { return g_driver_family != DRIVER_FAMILY_KIND_LLVM; }
+int32_t row_code(int row) { return static_cast<int32_t>(opt_row_of(row).param); }
 
 bool has_text(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -47,11 +43,11 @@ option_handler_status note_felmarik(int code, const char* item, const char* opti
 }  // namespace
 
 option_handler_status opt_h_mauto_arch(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   g_ax_as_mauto_arch = 1;
   av_free(&g_cpu_ax_list);
   opt_advanced_optim = 0;
-  const bool bits64 = g_target_word_size != 2;
+  const bool bits64 = g_target_word_size != WORD_SIZE_KIND_32;
   // Only an earlier option is overridden, and once: the items of one list add up.
   const std::string earlier = opt_ax_spelling != nullptr ? opt_ax_spelling : "";
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
@@ -69,7 +65,7 @@ option_handler_status opt_h_mauto_arch(const char* value, int row) {
         opt_simd = 0;
       }
     } else if (code == k_cpu_code_velmoric4) {
-      supported = !(bits64 && !classic());
+      supported = !(bits64 && opt_llvm_family());
     } else if (code >= 1 && code <= k_cpu_max_processor_id) {
       status = std::max(status, note_felmarik(code, item, r.name));
     } else if (code != CPU_ID_HOST) {
@@ -77,7 +73,7 @@ option_handler_status opt_h_mauto_arch(const char* value, int row) {
     }
     if (supported) {
       opt_set_code_path_cpu(item, true);
-      if (!classic() && code > 0) g_cpu_tune_id = code;
+      if (opt_llvm_family() && code > 0) g_cpu_tune_id = code;
     } else {
       du_cmdline_warning(msg_id::arch_option_not_supported, "-", r.name, " ", item);
       status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
@@ -93,12 +89,12 @@ option_handler_status opt_h_mauto_arch(const char* value, int row) {
 }
 
 option_handler_status opt_h_mcpu(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   std::string spelling = r.name;
   if (g_option_separator != 0) spelling += g_option_separator;
   const char* v = value != nullptr ? value : "";
   int code = opt_cpu_code(v);
-  if (code == CPU_ID_HOST) code = classic() ? opt_host_cpu_id(hd_host_isa_level(0)) : 1;
+  if (code == CPU_ID_HOST) code = opt_llvm_family() ? 1 : opt_host_cpu_id(hd_host_isa_level(0));
   option_handler_status status = note_felmarik(code, v, r.name);
   if (code == k_cpu_code_old_velmoric) opt_m386 = k_m386_for_old_velmoric;
   if (code < 1 || code > k_cpu_max_processor_id)
@@ -119,7 +115,7 @@ option_handler_status opt_h_opt_jump_tables(const char* value, int row) {
 
 // Both return 0: the option is dropped, the warning is all that remains of it.
 option_handler_status opt_h_arg_not_supported(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   if (has_text(value))
     du_cmdline_warning(msg_id::arg_not_supported_for_option, value, "-", r.name);
   else
@@ -128,7 +124,7 @@ option_handler_status opt_h_arg_not_supported(const char* value, int row) {
 }
 
 option_handler_status opt_h_arg_required(const char*, int row) {
-  du_cmdline_warning(msg_id::ignoring_option1_argument_required, "-", row_of(row).name);
+  du_cmdline_warning(msg_id::ignoring_option1_argument_required, "-", opt_row_of(row).name);
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -136,7 +132,7 @@ option_handler_status opt_h_opt_prefetch(const char*, int row) {
   const bool on = row_code(row) != 0;
   opt_prefetch = on ? 1 : 0;
   // The classic family leaves the level to option finalisation, which knows the processor.
-  if (classic())
+  if (!opt_llvm_family())
     opt_opt_prefetch = -1;
   else
     opt_opt_prefetch = on ? 2 : 0;
@@ -150,7 +146,7 @@ option_handler_status opt_h_opt_prefetch_level(const char* value, int row) {
 }
 
 option_handler_status opt_h_opt_prefetch_distance(const char* value, int row) {
-  const char* name = row_of(row).name;
+  const char* name = opt_row_of(row).name;
   argvec items;
   av_init(&items);
   opt_split_list(&items, ',', value, false);
@@ -215,9 +211,9 @@ option_handler_status opt_h_korva_freestanding_level(const char* value, int row)
 }
 
 option_handler_status opt_h_mcrc32(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int32_t code = row_code(row);
-  if (!classic() && code == 5 && std::strstr(r.name, "fsgsbase") != nullptr) {
+  if (opt_llvm_family() && code == 5 && std::strstr(r.name, "fsgsbase") != nullptr) {
     opt_set_feature(&opt_m, "fsgsbase", std::strncmp(r.name, "mno-", 4) != 0);
     return OPTION_HANDLER_STATUS_OK;
   }
@@ -250,10 +246,11 @@ option_handler_status opt_h_fpic(const char* value, int row) {
 option_handler_status opt_h_falign_functions(const char* value, int row) {
   constexpr int32_t k_max_alignment = 4096;
   const option_handler_status status = opt_h_int(value, row);
-  int32_t* alignment = static_cast<int32_t*>(row_of(row).primary_var);
+  int32_t* alignment = static_cast<int32_t*>(opt_row_of(row).primary_var);
   const int32_t n = *alignment;
   if (n > 0 && (n & (n - 1)) != 0) {
-    if (n >= k_max_alignment) du_cmdline_error(msg_id::invalid_argument_for_option1, "-", row_of(row).name);
+    if (n >= k_max_alignment)
+      du_cmdline_error(msg_id::invalid_argument_for_option1, "-", opt_row_of(row).name);
     int32_t rounded = 1;
     while (rounded < n) rounded <<= 1;
     *alignment = rounded;
@@ -262,14 +259,14 @@ option_handler_status opt_h_falign_functions(const char* value, int row) {
 }
 
 option_handler_status opt_h_unroll(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const bool off = std::strcmp(r.name, "fno-unroll-loops") == 0;
   // "funroll-loops-" is the off form too: it must not fall through to the default count.
   const bool dash_off = std::strcmp(r.name, "funroll-loops-") == 0;
   const bool unroll_row = std::strcmp(r.name, "unroll") == 0;
   const bool given = has_text(value);
   if ((off || dash_off) && !given) return opt_h_int("0", row);
-  if (!off && (classic() || unroll_row || !given)) return opt_h_int_signed(value, row);
+  if (!off && (!opt_llvm_family() || unroll_row || !given)) return opt_h_int_signed(value, row);
   std::string written = r.name;
   if (g_option_separator != 0) written += g_option_separator;
   written += value;
@@ -280,20 +277,20 @@ option_handler_status opt_h_masm(const char* value, int row) {
   constexpr int32_t k_asm_target_gas = 3;
   constexpr int32_t k_asm_target_gas_korva = 4;
   const option_handler_status status = opt_h_choice(value, row);
-  if (classic() && status == OPTION_HANDLER_STATUS_OK)
+  if (!opt_llvm_family() && status == OPTION_HANDLER_STATUS_OK)
     opt_asm_target = row_code(row) == 1 ? k_asm_target_gas : k_asm_target_gas_korva;
   return status;
 }
 
 option_handler_status opt_h_falign_stack(const char* value, int row) {
-  if (classic()) return opt_h_choice(value, row);
+  if (!opt_llvm_family()) return opt_h_choice(value, row);
   switch (row_code(row)) {
     case 1:
       opt_mstack_alignment = 4;
       return OPTION_HANDLER_STATUS_OK;
     case 2:
       du_cmdline_warning(msg_id::arg_not_supported_for_option, value != nullptr ? value : "", "-",
-                         row_of(row).name);
+                         opt_row_of(row).name);
       return OPTION_HANDLER_STATUS_WARNING_GIVEN;
     default:
       opt_mstack_alignment = 16;
@@ -302,7 +299,7 @@ option_handler_status opt_h_falign_stack(const char* value, int row) {
 }
 
 option_handler_status opt_h_mstackrealign(const char* value, int row) {
-  if (classic()) return opt_h_choice(value, row);
+  if (!opt_llvm_family()) return opt_h_choice(value, row);
   opt_mstackrealign = 1;
   return OPTION_HANDLER_STATUS_OK;
 }
@@ -323,7 +320,8 @@ option_handler_status opt_h_no_korva_lib(const char* value, int row) {
   for (uint32_t i = 0; i < items.count; ++i) {
     const int index = opt_keyword_index(items.items[i], row, k_libraries, 7);
     if (index < 1 || index > k_last_excludable)
-      du_cmdline_error(msg_id::unknown_argument_for_option, items.items[i], "-", row_of(row).name);
+      du_cmdline_error(msg_id::unknown_argument_for_option, items.items[i], "-",
+                       opt_row_of(row).name);
     opt_no_korva_lib |= 1 << (index - 1);
   }
   av_free(&items);

@@ -55,8 +55,6 @@ constexpr uint32_t k_small_core_platform = 0x40;
 // The small-core brand name (the text after "march=" in "march=ozrel").
 constexpr const char* k_small_core_name = "ozrel";
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 [[noreturn]] void cpu_assert(int line) { du_fatal_internal(msg_id::assert_msg_format, "options_cpu", line); }
 
 bool given(const char* text) { return text != nullptr && text[0] != '\0'; }
@@ -73,8 +71,6 @@ std::string spelling_of(const option_row& r) {
 }
 
 option_handler_status worst(option_handler_status a, option_handler_status b) { return a > b ? a : b; }
-
-bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 
 // A spelling that the table gives as an off form: "mno-...", "Qmno-..." or a trailing '-'.
 bool off_form(const char* name) {
@@ -108,7 +104,7 @@ void opt_set_code_path_cpu(const char* name, bool list_mode) {
     g_cpu_x_name = du_strdup(name);
     return;
   }
-  if (!llvm_family()) {
+  if (!opt_llvm_family()) {
     av_push(&g_cpu_ax_list, du_strdup(name), INPUT_KIND_ARG);
     return;
   }
@@ -170,8 +166,9 @@ enum class item_verdict { ACCEPT, REFUSE_WARNING, REFUSE_ERROR, UNKNOWN };
 item_verdict judge_item(int code, bool list_mode) {
   if (code == CPU_ID_HOST) return list_mode ? item_verdict::REFUSE_ERROR : item_verdict::ACCEPT;
   if (code < 1 || code > k_max_cpu_id) return item_verdict::UNKNOWN;
-  if (code == k_velmoric3_id && g_target_word_size == 1) return item_verdict::REFUSE_WARNING;
-  if (code == k_velmoric4_id && llvm_family()) return item_verdict::REFUSE_WARNING;
+  if (code == k_velmoric3_id && g_target_word_size == WORD_SIZE_KIND_64)
+    return item_verdict::REFUSE_WARNING;
+  if (code == k_velmoric4_id && opt_llvm_family()) return item_verdict::REFUSE_WARNING;
   if (code == k_small_core_id && (list_mode || (g_platform_mask & k_small_core_platform) == 0))
     return item_verdict::REFUSE_ERROR;
   return item_verdict::ACCEPT;
@@ -194,7 +191,7 @@ letters_result legacy_letters(const option_row& r, const char* v, bool list_mode
     const char* choice = nullptr;
     switch (letter) {
       case 'A':
-        if (g_target_word_size == 2) {
+        if (g_target_word_size == WORD_SIZE_KIND_32) {
           g_cpu_generic32 = 1;
           if (!list_mode) {
             g_cpu_x_name = du_strdup("kv32");
@@ -239,7 +236,7 @@ letters_result legacy_letters(const option_row& r, const char* v, bool list_mode
 }  // namespace
 
 option_handler_status opt_h_code_path(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const bool list_mode = std::strcmp(r.name, "ax") == 0;
   const char* v = or_empty(value);
   if (v[0] == '\0') cpu_assert(__LINE__);
@@ -274,7 +271,7 @@ option_handler_status opt_h_code_path(const char* value, int row) {
           du_cmdline_warning(msg_id::unknown_argument_for_option, item, "-", r.name);
           status = worst(status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
         }
-        if (!list_mode && llvm_family()) g_cpu_tune_id = code;
+        if (!list_mode && opt_llvm_family()) g_cpu_tune_id = code;
         break;
       case item_verdict::REFUSE_WARNING:
         decided = true;
@@ -294,7 +291,8 @@ option_handler_status opt_h_code_path(const char* value, int row) {
         opt_set_code_path_cpu(item, list_mode);
         if (!list_mode) {
           chose = true;
-          if (llvm_family()) g_cpu_tune_id = code == CPU_ID_HOST ? opt_host_cpu_id(hd_host_isa_level(0)) : code;
+          if (opt_llvm_family())
+            g_cpu_tune_id = code == CPU_ID_HOST ? opt_host_cpu_id(hd_host_isa_level(0)) : code;
         }
         break;
     }
@@ -328,14 +326,14 @@ option_handler_status opt_h_code_path(const char* value, int row) {
 }
 
 option_handler_status opt_h_march(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = or_empty(value);
   if (v[0] == '\0') cpu_assert(__LINE__);
   const std::string spelling = spelling_of(r);
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   const int id = cpu_processor_id(v);
   if (id == 0) {
-    if (!llvm_family()) {
+    if (!opt_llvm_family()) {
       du_cmdline_warning(msg_id::option_not_supported, "-", (spelling + v).c_str());
       return OPTION_HANDLER_STATUS_WARNING_GIVEN;
     }
@@ -343,7 +341,7 @@ option_handler_status opt_h_march(const char* value, int row) {
     g_cpu_x_name = nullptr;
   } else {
     g_cpu_march_name = du_strdup(v);
-    if (!llvm_family()) {
+    if (!opt_llvm_family()) {
       if (g_cpu_x_name != nullptr) {
         du_cmdline_warning(msg_id::overriding_option1_with_option2arg3, "-", or_empty(opt_march_spelling), "-",
                            spelling.c_str(), v);
@@ -370,13 +368,13 @@ option_handler_status opt_h_march(const char* value, int row) {
   opt_march_spelling = du_copy(spelling + v);
   const bool i386 = std::strcmp(v, "i386") == 0;
   g_cpu_generic32 = i386 || std::strcmp(v, "velmoric") == 0 ? 1 : 0;
-  if (i386 && llvm_family()) opt_simd = 0;
+  if (i386 && opt_llvm_family()) opt_simd = 0;
   if (opt_check_tpp6(id)) status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
   return status;
 }
 
 option_handler_status opt_h_embedded_target(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = or_empty(value);
   if (v[0] == '\0') cpu_assert(__LINE__);
   const uint32_t code = r.param;
@@ -388,7 +386,7 @@ option_handler_status opt_h_embedded_target(const char* value, int row) {
     status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
   }
   if (code == k_embedded_mcu) {
-    g_target_word_size = 2;
+    g_target_word_size = WORD_SIZE_KIND_32;
     g_cpu_generic32 = 1;
   }
   if (opt_march_spelling != nullptr && opt_cpu_code_or_zero(g_cpu_x_name) != 0) {
@@ -403,10 +401,10 @@ option_handler_status opt_h_embedded_target(const char* value, int row) {
 }
 
 option_handler_status opt_h_mcu(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   opt_mmcu_387 = std::strstr(r.name, "+387") != nullptr ? 1 : 0;
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   g_cpu_generic32 = 1;
   if (g_embedded_target_spelling != nullptr && g_embedded_target_flags != k_embedded_mcu) {
     du_cmdline_warning(msg_id::overriding_option1_with_option2, "-", g_embedded_target_spelling, "-", r.name);
@@ -454,13 +452,13 @@ option_handler_status opt_m_option_classic(const char* s, char** spelling_var) {
 }
 
 option_handler_status opt_h_mkv32(const char*, int row) {
-  return opt_m_option_classic(row_of(row).name, &opt_march_spelling);
+  return opt_m_option_classic(opt_row_of(row).name, &opt_march_spelling);
 }
 
 option_handler_status opt_h_m(const char* value, int) {
   const char* v = or_empty(value);
   const std::string spelling = std::string("m") + v;
-  if (!llvm_family()) return opt_m_option_classic(spelling.c_str(), &opt_march_spelling);
+  if (!opt_llvm_family()) return opt_m_option_classic(spelling.c_str(), &opt_march_spelling);
   const bool enable = !starts_with(v, "no-");
   std::string name = enable ? v : v + 3;
   if (name.empty()) {
@@ -482,7 +480,7 @@ option_handler_status opt_h_m(const char* value, int) {
 }
 
 option_handler_status opt_h_apx_features(const char* value, int row) {
-  const char* name = row_of(row).name;
+  const char* name = opt_row_of(row).name;
   const bool enable = !starts_with(name, "mno-") && !starts_with(name, "Qmno-");
   argvec items{};
   opt_split_list(&items, ',', or_empty(value), false);
@@ -497,7 +495,7 @@ option_handler_status opt_h_mapxf(const char*, int) {
 }
 
 option_handler_status opt_h_hw_mul(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   if (r.param == 0 || r.param >= static_cast<uint32_t>(k_llvm_feature_slots)) cpu_assert(__LINE__);
   const char* feature = g_llvm_feature_table[r.param];
   // "mhw-mul-" and "mhw-mulx-" are off forms like "mno-hw-mul" and "mno-hw-mulx".
@@ -513,7 +511,7 @@ option_handler_status opt_h_hw_mul(const char*, int row) {
 }
 
 option_handler_status opt_h_custom_fpu_cfg(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = or_empty(value);
   if (v[0] == '\0') cpu_assert(__LINE__);
   if (std::strcmp(v, "fph2") != 0) {
@@ -527,9 +525,9 @@ option_handler_status opt_h_custom_fpu_cfg(const char* value, int row) {
 }
 
 option_handler_status opt_h_emit_class_debug(const char*, int row) {
-  const uint8_t on = static_cast<uint8_t>(row_of(row).param & 0xff);
+  const uint8_t on = static_cast<uint8_t>(opt_row_of(row).param & 0xff);
   opt_femit_class_debug_always = on;
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     opt_fstandalone_debug = on == 1 ? 1 : 2;
     opt_femit_class_debug_always = 255;
   }

@@ -1,18 +1,16 @@
 // Diagnostic-control options: the driver's diagnostic lists, the front end's diagnostic switches,
-// the diagnostic groups, the output names (the diagnostics file shares them), the optimisation
-// report, the parallel jobs and the warning level.
+// the diagnostic groups, the diagnostics file, the optimisation report, the parallel jobs and the
+// warning level.
 #include "options/diag.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "options/options.h"
 #include "options/target_settings.h"
 #include "support/argvects.h"
 #include "support/messages.h"
-#include "support/paths.h"
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
@@ -26,36 +24,6 @@ void av_add_unique(argvec* list, const char* item, const char* other) {
 
 void av_remove_all(argvec* list, const char* item) {
   if (item != nullptr) av_remove(list, item);
-}
-
-option_handler_status opt_h_output_name(const char* value, int row) {
-  const option_row& r = g_option_table[row];
-  char** name = static_cast<char**>(r.primary_var);
-  int32_t* kind = static_cast<int32_t*>(r.secondary_var);
-  option_handler_status status = OPTION_HANDLER_STATUS_OK;
-  const char* given = value != nullptr ? value : "";
-  // "-o ''" names no file: taking the default name instead would write where nobody asked.
-  if (value != nullptr && *value == '\0' && std::strcmp(r.name, "o") == 0)
-    du_cmdline_error(msg_id::arg_not_supported_for_option, given, "-", r.name);
-  if (*name != nullptr) {
-    du_cmdline_warning(msg_id::overriding_option1arg2_with_option3arg4, "-", r.name, *name, "-",
-                       r.name, given);
-    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
-  }
-  if (*given == '\0') {
-    *name = nullptr;
-    *kind = 1;
-    return status;
-  }
-  char* copy = du_strdup(given);
-  // Backslashes separate the folders of a Windows name; on any other target a backslash is a
-  // character of the name, and taking it for a separator would write into another folder.
-  if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT)
-    hu_backslashes_to_slashes(&copy);
-  // A name that ends in a separator names the directory the output goes into.
-  *kind = copy[std::strlen(copy) - 1] == '/' ? 3 : 2;
-  *name = copy;
-  return status;
 }
 
 option_handler_status opt_h_multiple_processes(const char* value, int row) {
@@ -82,8 +50,6 @@ uint8_t* diag_group_flag(int index) {
     default: return nullptr;
   }
 }
-
-const option_row& row_of(int row) { return g_option_table[row]; }
 
 bool starts_with_digit(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
 
@@ -117,7 +83,7 @@ void set_diag_group(const char* item, int row, uint8_t on) {
 enum class severity { error, warning, remark };
 
 option_handler_status set_severity(const char* value, int row, severity which) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   argvec* lists[] = {&opt_diag_error, &opt_diag_warning, &opt_diag_remark};
   const char* switches[] = {"--diag_error=", "--diag_warning=", "--diag_remark="};
   const int own = static_cast<int>(which);
@@ -174,14 +140,14 @@ option_handler_status opt_diag_check_keywords(const char* list, const char* opti
 }
 
 option_handler_status opt_h_diag_always(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const option_handler_status status = opt_diag_check_keywords(value, r.name);
   opt_split_list(static_cast<argvec*>(r.primary_var), ',', value != nullptr ? value : "", false);
   return status;
 }
 
 option_handler_status opt_h_diag_enable(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
     set_diag_group(items.items[i], row, 1);
@@ -192,7 +158,7 @@ option_handler_status opt_h_diag_enable(const char* value, int row) {
 }
 
 option_handler_status opt_h_diag_disable(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   std::string numbers;
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
@@ -225,7 +191,7 @@ option_handler_status opt_h_diag_remark(const char* value, int row) {
 }
 
 option_handler_status opt_h_diag_once(const char* value, int row) {
-  const option_handler_status status = opt_diag_check_keywords(value, row_of(row).name);
+  const option_handler_status status = opt_diag_check_keywords(value, opt_row_of(row).name);
   std::string numbers;
   argvec items = split_items(value);
   for (uint32_t i = 0; i < items.count; ++i) {
@@ -247,7 +213,7 @@ option_handler_status opt_h_diag_once(const char* value, int row) {
 option_handler_status opt_h_ignore(const char*, int) { return OPTION_HANDLER_STATUS_OK; }
 
 option_handler_status opt_h_diag_file(const char* value, int row) {
-  const int32_t mode = static_cast<int32_t>(row_of(row).param);
+  const int32_t mode = static_cast<int32_t>(opt_row_of(row).param);
   if (mode == 0) du_fatal_internal(msg_id::assert_msg_format, "options", __LINE__);
   g_diag_file_mode = mode;
   opt_h_output_name(value, row);
@@ -255,7 +221,7 @@ option_handler_status opt_h_diag_file(const char* value, int row) {
 }
 
 option_handler_status opt_h_opt_report(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   std::string spelling = r.name;
   if (g_option_separator != 0) spelling += g_option_separator;
   const bool given = value != nullptr && value[0] != '\0';

@@ -10,18 +10,14 @@
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
+int32_t row_value(int row) { return static_cast<int32_t>(opt_row_of(row).param); }
 
-int32_t row_value(int row) { return static_cast<int32_t>(row_of(row).param); }
-
-bool is_negative_spelling(int row) { return std::strstr(row_of(row).name, "fno") != nullptr; }
-
-bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
+bool is_negative_spelling(int row) { return std::strstr(opt_row_of(row).name, "fno") != nullptr; }
 
 }  // namespace
 
 option_handler_status opt_h_ftrapping_math(const char* value, int row) {
-  if (!llvm_family()) return opt_h_choice(value, row);
+  if (!opt_llvm_family()) return opt_h_choice(value, row);
   const bool off = is_negative_spelling(row);
   g_fp_strict = off ? 0 : 1;
   opt_ffp_exception_behavior = off ? 1 : 3;
@@ -30,7 +26,7 @@ option_handler_status opt_h_ftrapping_math(const char* value, int row) {
 
 option_handler_status opt_h_fsigned_zeros(const char* value, int row) {
   const bool off = is_negative_spelling(row);
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     g_fp_signed_zeros = off ? 0 : 1;
     return OPTION_HANDLER_STATUS_OK;
   }
@@ -42,20 +38,20 @@ option_handler_status opt_h_fsigned_zeros(const char* value, int row) {
 option_handler_status opt_h_fma(const char*, int row) {
   const int32_t on = row_value(row);
   opt_fma = static_cast<uint8_t>(on);
-  if (llvm_family()) opt_ffp_contract = on != 0 ? 1 : 2;
+  if (opt_llvm_family()) opt_ffp_contract = on != 0 ? 1 : 2;
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_ffast_math(const char* value, int row) {
   if (row_value(row) != 0) {
     const option_handler_status status = opt_h_choice(value, row);
-    if (llvm_family()) opt_set_fast_fp_math(true, true);
+    if (opt_llvm_family()) opt_set_fast_fp_math(true, true);
     return status;
   }
   // Turning fast math off only undoes a fast model; any other model stays as it was.
   if (opt_fp_model != 3) return OPTION_HANDLER_STATUS_OK;
   opt_fp_model = 0;
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     opt_set_fast_fp_math(false, false);
   } else {
     opt_fp_model_spelling = nullptr;
@@ -92,12 +88,12 @@ option_handler_status opt_h_ffp_accuracy(const char* value, int) {
 
 option_handler_status opt_h_fcanonical_system_headers(const char*, int row) {
   if (row_value(row) == 0) return OPTION_HANDLER_STATUS_OK;
-  du_cmdline_warning(msg_id::option_not_supported, "-", row_of(row).name);
+  du_cmdline_warning(msg_id::option_not_supported, "-", opt_row_of(row).name);
   return OPTION_HANDLER_STATUS_WARNING_GIVEN;
 }
 
 option_handler_status opt_h_gnu_passthrough(const char* value, int row) {
-  std::string item = std::string("-") + row_of(row).name;
+  std::string item = std::string("-") + opt_row_of(row).name;
   if (value != nullptr && value[0] != '\0') {
     if (g_option_separator != 0) item += g_option_separator;
     item += value;

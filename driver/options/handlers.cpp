@@ -17,8 +17,6 @@
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 [[noreturn]] void options_assert(int line) {
   du_fatal_internal(msg_id::assert_msg_format, "options", line);
 }
@@ -48,13 +46,13 @@ char* heap_copy(const std::string& s) { return du_strdup(s.c_str()); }
 option_handler_status opt_h_noop(const char*, int) { return OPTION_HANDLER_STATUS_OK; }
 
 option_handler_status opt_h_set_byte(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   *static_cast<uint8_t*>(r.primary_var) = static_cast<uint8_t>(r.param & 0xff);
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_dash_toggle(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   uint8_t* var = static_cast<uint8_t*>(r.primary_var);
   if (value == nullptr || value[0] == '\0') {
     *var = 1;
@@ -68,7 +66,7 @@ option_handler_status opt_h_dash_toggle(const char* value, int row) {
 }
 
 option_handler_status opt_h_unsupported_value(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = value != nullptr ? value : "";
   const bool spaced = r.arg_kind == OPTION_ARG_KIND_KEYWORD_EITHER ||
                       r.arg_kind == OPTION_ARG_KIND_KEYWORD_PREFIX_EITHER;
@@ -93,7 +91,7 @@ int opt_keyword_index(const char* text, int row, const char* const* list, int co
     if (hu_strncasecmp(folded.c_str(), entry, folded.size()) != 0) continue;
     const bool exact = std::strlen(entry) == folded.size();
     if (found >= 0)
-      du_cmdline_error(msg_id::ambiguous_argument_specified, text, "-", row_of(row).name);
+      du_cmdline_error(msg_id::ambiguous_argument_specified, text, "-", opt_row_of(row).name);
     if (exact) return i;
     found = i;
   }
@@ -102,7 +100,7 @@ int opt_keyword_index(const char* text, int row, const char* const* list, int co
 
 option_handler_status opt_h_keyword_list(const char* value, int row) {
   static const char* const k_branch_kinds[] = {nullptr, "fused", "jcc", "jmp", "ret", "call", "indirect"};
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   argvec items;
   av_init(&items);
   opt_split_list(&items, ',', value != nullptr ? value : "", false);
@@ -136,7 +134,7 @@ int_row_param int_param_of(const option_row& r) {
 }  // namespace
 
 option_handler_status opt_h_int(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int_row_param p = int_param_of(r);
   int32_t* var = p.var;
   const int32_t bound = p.bound;
@@ -173,9 +171,9 @@ option_handler_status opt_h_int(const char* value, int row) {
 option_handler_status opt_h_malign_branch_boundary(const char* value, int row) {
   const option_handler_status status = opt_h_int(value, row);
   if (status == OPTION_HANDLER_STATUS_WARNING_GIVEN) return status;
-  const int32_t v = *static_cast<int32_t*>(row_of(row).primary_var);
+  const int32_t v = *static_cast<int32_t*>(opt_row_of(row).primary_var);
   if (v <= 15 || (v & (v - 1)) != 0)
-    du_cmdline_error(msg_id::invalid_argument_for_option1, "-", row_of(row).name);
+    du_cmdline_error(msg_id::invalid_argument_for_option1, "-", opt_row_of(row).name);
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -184,7 +182,7 @@ namespace {
 // Stores the row's code and its spelling (row name + value); warns about an overridden choice
 // when asked to. The spelling names the option in later messages.
 option_handler_status store_choice(const char* value, int row, bool warn) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int32_t code = static_cast<int32_t>(r.param);
   if (code == 0) options_assert(__LINE__);
   const std::string spelling = spelling_of(r);
@@ -218,24 +216,26 @@ option_handler_status opt_h_x_language(const char* value, int row) {
 }
 
 option_handler_status opt_h_opt_level(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int32_t code = static_cast<int32_t>(r.param);
   if (code == 0) options_assert(__LINE__);
   const int32_t previous = opt_O;
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   // "Ox" and "O2" ("O") overwrite each other silently.
-  const bool ox_o2_pair = (previous == 2 && code == 4) || (previous == 4 && code == 2);
+  const bool ox_o2_pair = (previous == OPT_LEVEL_KIND_OX && code == OPT_LEVEL_KIND_O2) ||
+                          (previous == OPT_LEVEL_KIND_O2 && code == OPT_LEVEL_KIND_OX);
   if (opt_O_spelling != nullptr && previous != code && !ox_o2_pair) {
     du_cmdline_remark_quiet(msg_id::overriding_option1_with_option2, "-", opt_O_spelling, "-", r.name);
     status = OPTION_HANDLER_STATUS_REMARK_GIVEN;
   }
-  if (!(code == 2 && previous == 4)) {
+  if (!(code == OPT_LEVEL_KIND_OX && previous == OPT_LEVEL_KIND_O2)) {
     opt_O = code;
     opt_O_spelling = du_strdup(r.name);
   }
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
     static const int32_t k_llvm_level[] = {0, 1, 6, 3, 7, 8};
-    if (opt_O >= 1 && opt_O <= 5) opt_llvm_opt_level = k_llvm_level[opt_O];
+    if (opt_O >= OPT_LEVEL_KIND_O0 && opt_O <= OPT_LEVEL_KIND_O3)
+      opt_llvm_opt_level = k_llvm_level[opt_O];
   }
   return status;
 }
@@ -247,7 +247,7 @@ option_handler_status opt_h_Os(const char* value, int row) {
 }
 
 option_handler_status opt_h_pgo_choice(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   std::string spelling = spelling_of(r);
   if (value != nullptr) spelling += value;
   char** text = text_var(r);
@@ -263,13 +263,13 @@ option_handler_status opt_h_pgo_choice(const char* value, int row) {
 }
 
 option_handler_status opt_h_string(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   *text_var(r) = du_strdup(skip_attached_separator(r, value != nullptr ? value : ""));
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_string_flag(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   *static_cast<uint8_t*>(r.secondary_var) = static_cast<uint8_t>(r.param & 0xff);
   if (value != nullptr && value[0] != '\0') *text_var(r) = du_strdup(skip_attached_separator(r, value));
   return OPTION_HANDLER_STATUS_OK;
@@ -306,15 +306,15 @@ void opt_set_fast_fp_math(bool on, bool very_fast) {
 }
 
 option_handler_status opt_h_fast(const char*, int row) {
-  const int32_t which = static_cast<int32_t>(row_of(row).param);
+  const int32_t which = static_cast<int32_t>(opt_row_of(row).param);
   opt_fast = which;
-  opt_O = 5;
+  opt_O = OPT_LEVEL_KIND_O3;
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) opt_llvm_opt_level = 8;
   if (which == 1) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
       // A Windows target links with lld, taken from the front end's directory unless a linker
       // directory was given.
-      if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) {
+      if (hu_is_windows_target()) {
         opt_fuse_ld = 4;
         g_linker_tool = du_strdup("lld-link");
         if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
@@ -345,7 +345,7 @@ option_handler_status opt_h_fast(const char*, int row) {
 }
 
 option_handler_status opt_h_fp_model_consistent(const char*, int row) {
-  *static_cast<uint8_t*>(row_of(row).primary_var) = 1;
+  *static_cast<uint8_t*>(opt_row_of(row).primary_var) = 1;
   opt_fp_model = 1;
   opt_fkvmf_attr = du_join_quoted("arch-consistency:true", opt_fkvmf_attr, false);
   opt_fma = 0;
@@ -353,7 +353,7 @@ option_handler_status opt_h_fp_model_consistent(const char*, int row) {
 }
 
 option_handler_status opt_h_fkvmf_use_tesvar(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   if (std::strcmp(r.name + 1, "kvmf-use-tesvar") != 0) return OPTION_HANDLER_STATUS_OK;
   uint8_t* flag = static_cast<uint8_t*>(r.primary_var);
   *flag = 1;
@@ -411,7 +411,7 @@ int opt_keyword_index_quiet(const char* text, const char* const* list, int count
 option_handler_status opt_h_i_offload_arch(const char* value, int row) {
   static const char* const k_llvm_arches[] = {"", "zasp2"};
   static const char* const k_classic_arches[] = {"", "zvk"};
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = skip_attached_separator(r, value != nullptr ? value : "");
   // A list of architectures is not taken here.
   if (std::strchr(v, ',') != nullptr) return OPTION_HANDLER_STATUS_OK;
@@ -461,7 +461,7 @@ option_handler_status opt_h_i_offload_arch(const char* value, int row) {
 
 option_handler_status opt_h_offload(const char* value, int row) {
   const option_handler_status status = opt_h_choice(value, row);
-  std::string policy = row_of(row).name;
+  std::string policy = opt_row_of(row).name;
   if (value != nullptr && value[0] != '\0') policy += std::string(" ") + value;
   opt_offload_policy = 0;
   opt_offload_policy_spelling = heap_copy(policy);
@@ -469,7 +469,7 @@ option_handler_status opt_h_offload(const char* value, int row) {
 }
 
 option_handler_status opt_h_int_signed(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int_row_param p = int_param_of(r);
   int32_t* var = p.var;
   const int32_t bound = p.bound;
@@ -505,9 +505,9 @@ option_handler_status opt_h_int_signed(const char* value, int row) {
 }
 
 option_handler_status opt_h_ipo(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
-    if (g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT) {
+    if (hu_is_windows_target()) {
       opt_fuse_ld = 4;
       g_linker_tool = du_strdup("lld-link");
       if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
@@ -538,7 +538,7 @@ option_handler_status opt_h_error_limit(const char* value, int row) {
 }
 
 option_handler_status opt_h_fno_rounding_math(const char* value, int row) {
-  const std::string spelling = spelling_of(row_of(row));
+  const std::string spelling = spelling_of(opt_row_of(row));
   const char* v = value != nullptr ? value : "";
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   if (opt_fp_model_spelling != nullptr && opt_fp_model != 0) {
@@ -582,7 +582,7 @@ option_handler_status opt_h_fp_model(const char* value, int row) {
   opt_h_choice(value, row);
   if (g_driver_family != DRIVER_FAMILY_KIND_LLVM) return OPTION_HANDLER_STATUS_OK;
   opt_set_fast_fp_math(false, false);
-  const int32_t code = static_cast<int32_t>(row_of(row).param);
+  const int32_t code = static_cast<int32_t>(opt_row_of(row).param);
   if (code == 1) opt_ffp_contract = 1;
   if (code == 2) {
     g_fp_rounding_math = 1;
@@ -595,7 +595,8 @@ option_handler_status opt_h_fp_model(const char* value, int row) {
 option_handler_status opt_h_xardel_link(const char* value, int row) {
   opt_h_choice(value, row);
   if (g_xardel_seen != 0 || opt_use_korva_optimized_headers != 0) return OPTION_HANDLER_STATUS_OK;
-  du_cmdline_warning(msg_id::option1_no_effect_without_option2, "-", row_of(row).name, "-", "xardel");
+  du_cmdline_warning(msg_id::option1_no_effect_without_option2, "-", opt_row_of(row).name, "-",
+                     "xardel");
   opt_xardel_link = 0;
   return OPTION_HANDLER_STATUS_WARNING_GIVEN;
 }
@@ -603,7 +604,7 @@ option_handler_status opt_h_xardel_link(const char* value, int row) {
 option_handler_status opt_h_perf_lib(const char* value, int row) {
   const option_handler_status status = opt_h_choice(value, row);
   if (g_pass_state == PASS_STATE_KIND_DEVICE) return status;
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* placeholder;
   if (std::strstr(r.name, "vequan") != nullptr) {
     g_data_model = std::strstr(r.name, "vequan-ilp64") != nullptr ? 2 : g_default_data_model;
@@ -620,14 +621,14 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
 }
 
 option_handler_status opt_h_zovet(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   opt_zovet = static_cast<uint8_t>(r.param & 0xff);
   if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, "zovet_pLaCeHoLdEr", INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_debug_level(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const int32_t code = static_cast<int32_t>(r.param);
   if (code == 0) options_assert(__LINE__);
   // The negative forms share the row code of "flimit-debug-info"; storing it would turn debug
@@ -646,7 +647,7 @@ option_handler_status opt_h_debug_level(const char*, int row) {
 }
 
 option_handler_status opt_h_gdwarf(const char*, int row) {
-  const int32_t code = static_cast<int32_t>(row_of(row).param);
+  const int32_t code = static_cast<int32_t>(opt_row_of(row).param);
   if (code == 0) options_assert(__LINE__);
   opt_gdwarf = code;
   if (code == 4) {
@@ -672,7 +673,7 @@ option_handler_status opt_h_debugger(const char* value, int row) {
 
 option_handler_status opt_h_fuse_ld(const char* value, int row) {
   opt_h_choice(value, row);
-  switch (row_of(row).param) {
+  switch (opt_row_of(row).param) {
     case 1:
       g_linker_tool = g_default_linker;
       break;
@@ -693,7 +694,7 @@ option_handler_status opt_h_fuse_ld(const char* value, int row) {
 }
 
 option_handler_status opt_h_qo(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = value != nullptr ? value : "";
   char* rest = nullptr;
   const int32_t n = static_cast<int32_t>(std::strtol(v, &rest, 0));
@@ -709,7 +710,7 @@ option_handler_status opt_h_qo(const char* value, int row) {
 }
 
 option_handler_status opt_h_asm_listing(const char*, int row) {
-  const uint32_t bits = row_of(row).param;
+  const uint32_t bits = opt_row_of(row).param;
   if (bits != 0)
     opt_fverbose_asm |= static_cast<int32_t>(bits);
   else
@@ -718,6 +719,7 @@ option_handler_status opt_h_asm_listing(const char*, int row) {
 }
 
 option_handler_status opt_h_list_append(const char* value, int row) {
-  av_push(static_cast<argvec*>(row_of(row).primary_var), value != nullptr ? value : "", INPUT_KIND_DRIVER_OPTION);
+  av_push(static_cast<argvec*>(opt_row_of(row).primary_var), value != nullptr ? value : "",
+          INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }

@@ -27,8 +27,6 @@ void opt_each_keyword(const char* value, int row, const char* const* list, int c
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 constexpr int32_t k_echo_and_run = 4;
 constexpr int32_t k_run_only = 2;
 
@@ -37,7 +35,7 @@ constexpr int32_t k_run_only = 2;
 option_handler_status opt_h_watch(const char* value, int row) {
   static const char* const k_words[] = {"all",  "cmd",      "offload_cmd", "nocmd", "nooffload_cmd",
                                         "none", "nosource", "source"};
-  const bool off = std::strncmp(row_of(row).name, "no", 2) == 0;
+  const bool off = std::strncmp(opt_row_of(row).name, "no", 2) == 0;
   const char* words = value != nullptr && value[0] != '\0' ? value : off ? "none" : "all";
   opt_each_keyword(words, row, k_words, 8, [](int index) {
     switch (index) {
@@ -83,7 +81,7 @@ option_handler_status opt_h_i_self_check(const char *value, int row) {
 
 option_handler_status opt_h_sox(const char* value, int row) {
   static const char* const k_words[] = {"inline", "profile"};
-  const uint8_t on = static_cast<uint8_t>(row_of(row).param & 0xff);
+  const uint8_t on = static_cast<uint8_t>(opt_row_of(row).param & 0xff);
   opt_sox = on;
   if (value == nullptr || value[0] == '\0') {
     if (on == 0) {
@@ -136,7 +134,7 @@ option_handler_status opt_h_check(const char* value, int row) {
 }
 
 option_handler_status opt_h_fsanitize(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   opt_fsanitize = static_cast<uint8_t>(r.param & 0xff);
   if (opt_fsanitize == 0) return OPTION_HANDLER_STATUS_OK;
   const char* v = value != nullptr ? value : "";
@@ -272,7 +270,7 @@ option_handler_status opt_h_debug(const char* value, int row) {
 }
 
 option_handler_status opt_h_marker_count(const char* value, int row) {
-  std::string spelling = row_of(row).name;
+  std::string spelling = opt_row_of(row).name;
   if (g_option_separator != 0) spelling += g_option_separator;
   if (value != nullptr) spelling += value;
   du_cmdline_warning(msg_id::option_not_supported, "-", spelling.c_str());

@@ -68,15 +68,9 @@ platform_expand_fn g_platform_expand = nullptr;
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
-
 std::string completed_target(std::string target) {
   if (target.find('-') == std::string::npos) target += "-unknown-unknown";
   return target;
-}
-
-bool is_spir_target() {
-  return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64;
 }
 
 // The options spelled the maker's way: "fiopenmp", and the "q" forms.
@@ -87,7 +81,7 @@ bool maker_spelling(const char* name) {
 // Sets or clears, in the row's mask, the bits of every word of a comma list.
 option_handler_status apply_lib_mask(const char* value, int row, const char* const* list, const int32_t* bits,
                                      int count, const char* negative_marker) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   int32_t* mask = static_cast<int32_t*>(r.primary_var);
   const bool clear = std::strstr(r.name, negative_marker) != nullptr;
   opt_each_keyword(value, row, list, count, [&](int index) {
@@ -125,7 +119,7 @@ option_handler_status opt_h_target(const char* value, int) {
 }
 
 option_handler_status opt_h_offload_targets(const char* value, int row) {
-  const bool sycl = row_of(row).param == 1;
+  const bool sycl = opt_row_of(row).param == 1;
   if (sycl) g_sycl_targets_given = 1;
   if (value == nullptr || value[0] == '\0') return OPTION_HANDLER_STATUS_OK;
   const std::string all = value;
@@ -148,7 +142,7 @@ option_handler_status opt_h_offload_targets(const char* value, int row) {
 }
 
 option_handler_status opt_h_fopenmp(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const option_handler_status chosen = opt_h_choice(value, row);
   const bool maker = maker_spelling(r.name);
   if (opt_fopenmp == 2) {
@@ -182,8 +176,8 @@ option_handler_status opt_h_fopenmp(const char* value, int row) {
     }
   }
   // OpenMP for a SPIR device works only through the maker's spelling.
-  if (opt_i_force_openmp != 1 && g_iopenmp_given == 0 && is_spir_target()) {
-    const bool windows = g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
+  if (opt_i_force_openmp != 1 && g_iopenmp_given == 0 && hu_is_spir_target()) {
+    const bool windows = hu_is_windows_target();
     du_cmdline_warning(msg_id::option1_triple2_not_supported_use_option3, "-", r.name,
                        g_target.text != nullptr ? g_target.text : "", "-", windows ? "Qiopenmp" : "fiopenmp");
     status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
@@ -192,7 +186,7 @@ option_handler_status opt_h_fopenmp(const char* value, int row) {
 }
 
 option_handler_status opt_h_fiopenmp_simd(const char*, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const uint8_t on = static_cast<uint8_t>(r.param & 0xff);
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) *static_cast<uint8_t*>(r.primary_var) = on;
   opt_fopenmp_simd = on;
@@ -252,6 +246,6 @@ option_handler_status opt_h_fopenmp_target_simdlen(const char* value, int row) {
   const char* v = value != nullptr ? value : "";
   bool valid = false;
   for (const char* len : {"8", "16", "32", "64"}) valid = valid || std::strcmp(v, len) == 0;
-  if (!valid) du_cmdline_error(msg_id::invalid_argument_for_option1, "-", row_of(row).name);
+  if (!valid) du_cmdline_error(msg_id::invalid_argument_for_option1, "-", opt_row_of(row).name);
   return opt_h_int(v, row);
 }

@@ -83,7 +83,15 @@ enum driver_family_kind : int32_t {
   DRIVER_FAMILY_KIND_LLVM = 2,
 };
 
+// The target's word size (g_target_word_size, and the word size that the host probes, the install
+// roots and the banner are given).
+enum word_size_kind : int32_t {
+  WORD_SIZE_KIND_64 = 1,
+  WORD_SIZE_KIND_32 = 2,
+};
+
 enum phase_kind : int32_t {
+  PHASE_KIND_UNSET = 0,  // no phase option has limited the run
   PHASE_KIND_HELP = 1,
   PHASE_KIND_DEPENDENCIES = 2,
   PHASE_KIND_PREPROCESS = 3,
@@ -96,8 +104,18 @@ enum phase_kind : int32_t {
   PHASE_KIND_LINK = 14,
 };
 
-// The optimisation level that "O" chose (opt_O); 0 while none was given.
+// What an output-name option ("o", "Fa", "Fo", the diagnostics file) named: the kind variable
+// beside each name (opt_o_kind...).
+enum output_name_kind : int32_t {
+  OUTPUT_NAME_KIND_NOT_GIVEN = 0,
+  OUTPUT_NAME_KIND_UNNAMED = 1,  // given without a name
+  OUTPUT_NAME_KIND_FILE = 2,
+  OUTPUT_NAME_KIND_DIRECTORY = 3,  // the outputs go into it under derived names
+};
+
+// The optimisation level that "O" chose (opt_O).
 enum opt_level_kind : int32_t {
+  OPT_LEVEL_KIND_NOT_GIVEN = 0,
   OPT_LEVEL_KIND_O0 = 1,
   OPT_LEVEL_KIND_OX = 2,
   OPT_LEVEL_KIND_O1 = 3,
@@ -162,6 +180,8 @@ struct keyword_list {
 
 constexpr int k_option_count = 2905;
 extern const option_row g_option_table[k_option_count];
+// The row that a handler's row index names.
+inline const option_row& opt_row_of(int row) { return g_option_table[row]; }
 extern const int g_option_count;
 extern int32_t g_option_first_row[256];
 extern const option_var_entry g_option_var_registry[];
@@ -198,6 +218,10 @@ using option_var_type_ARGVEC = argvec;
 #define OPT_VAR(kind, name) extern option_var_type_##kind name;
 #include "options/variables.def"
 #undef OPT_VAR
+
+// The questions that every layer above asks of the family and the word size.
+inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
+inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 
 // Registry and reset.
 void opt_reset_defaults();
@@ -310,8 +334,8 @@ option_handler_status opt_h_dependencies(const char* value, int row);
 option_handler_status opt_h_sysroot(const char* value, int row);
 // "cxxlib" with an optional directory: the C++ library choice.
 option_handler_status opt_h_cxxlib(const char* value, int row);
-// Output names ("o", "Fa", "Fo"): the name into the row's text variable, its kind (1 none, 2 a
-// file, 3 a directory) into the integer variable. Backslashes become '/' for a Windows target.
+// Output names ("o", "Fa", "Fo"): the name into the row's text variable, its output_name_kind
+// into the integer variable. Backslashes become '/' for a Windows target.
 option_handler_status opt_h_output_name(const char* value, int row);
 // "multiple-processes": the number of parallel compile jobs into g_parallel_jobs, the target's
 // default when no number is given.

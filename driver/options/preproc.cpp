@@ -16,7 +16,6 @@ uint8_t g_B_linker_found = 0;
 
 namespace {
 
-const option_row& row_of(int row) { return g_option_table[row]; }
 argvec* list_var(const option_row& r) { return static_cast<argvec*>(r.primary_var); }
 
 bool defines_has_exceptions(const char* value) {
@@ -53,7 +52,7 @@ void push_system_include(const char* dir) {
 }  // namespace
 
 option_handler_status opt_h_define(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = value != nullptr ? value : "";
   // The value goes on as typed: the argument-file writer quotes and escapes every item itself.
   av_push(list_var(r), du_concat_free(du_concat("-", r.name), v, 1), INPUT_KIND_DRIVER_OPTION);
@@ -65,7 +64,7 @@ option_handler_status opt_h_undefine(const char* value, int row) {
   const char* v = value != nullptr ? value : "";
   // The language mode decides on __cplusplus; undefining it would break every C++ header.
   if (std::strcmp(v, "__cplusplus") == 0) return OPTION_HANDLER_STATUS_OK;
-  av_push(list_var(row_of(row)), du_concat("-U", v), INPUT_KIND_DRIVER_OPTION);
+  av_push(list_var(opt_row_of(row)), du_concat("-U", v), INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -76,12 +75,12 @@ option_handler_status opt_h_make_target(const char* value, int row) {
     for (size_t at = target.find('$'); at != std::string::npos; at = target.find('$', at + 2))
       target.insert(at, 1, '$');
   }
-  av_push(list_var(row_of(row)), du_strdup(target.c_str()), INPUT_KIND_DRIVER_OPTION);
+  av_push(list_var(opt_row_of(row)), du_strdup(target.c_str()), INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }
 
 option_handler_status opt_h_include_dir(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   char* name = du_strdup(r.name);
   char* dir = du_strdup(value != nullptr ? value : "");
   opt_sysroot_marker(&name, &dir);
@@ -91,7 +90,7 @@ option_handler_status opt_h_include_dir(const char* value, int row) {
 }
 
 option_handler_status opt_h_assure_pname(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* v = value != nullptr ? value : "";
   option_handler_status status = OPTION_HANDLER_STATUS_OK;
   if (opt_assure_pname != nullptr) {
@@ -110,7 +109,7 @@ option_handler_status opt_h_assure_pname(const char* value, int row) {
 }
 
 option_handler_status opt_h_B(const char* value, int row) {
-  const option_row& r = row_of(row);
+  const option_row& r = opt_row_of(row);
   const char* dir = value != nullptr ? value : "";
   *static_cast<uint8_t*>(r.secondary_var) = static_cast<uint8_t>(r.param & 0xff);
   // A build stage directory also brings the headers of the tree it belongs to.

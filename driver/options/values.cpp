@@ -15,7 +15,7 @@
 char* g_echo_buffer = nullptr;
 
 int32_t drv_clamp_phase(int32_t phase) {
-  return g_last_phase != 0 && phase >= g_last_phase ? g_last_phase : phase;
+  return g_last_phase != PHASE_KIND_UNSET && phase >= g_last_phase ? g_last_phase : phase;
 }
 
 void drv_set_if_unset(uint8_t* tristate, uint8_t value) {

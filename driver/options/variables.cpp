@@ -86,7 +86,7 @@ void set_builtin_defaults() {
   for (uint8_t* v : {&opt_msse2avx, &opt_vec, &opt_prefetch, &opt_comp_obj}) *v = 255;
   for (int32_t* v : {&opt_std, &opt_runtime_library, &opt_ipo_c, &opt_ipo_wp, &opt_ipo_jobs}) *v = 0;
   opt_x = 1;
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   g_echo_request = 2;
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
   opt_fverbose_asm = 4;
@@ -149,13 +149,13 @@ void opt_reset_defaults() {
 }
 
 void opt_word_size_defaults() {
-  if (g_target_word_size == 1) {
+  if (g_target_word_size == WORD_SIZE_KIND_64) {
     opt_inline_assembly = 1;
     opt_cxxlib = 4;
     g_assembler_tool = copy_or_null(g_default_assembler64);
     opt_opt_args_in_regs = 1;
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) opt_fasynchronous_unwind_tables = 1;
-  } else if (g_target_word_size == 2) {
+  } else if (g_target_word_size == WORD_SIZE_KIND_32) {
     opt_arch_fp = 3;
   }
 }

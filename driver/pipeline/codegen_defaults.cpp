@@ -90,7 +90,7 @@ void settle_prefetch() {
 void settle_device_pass() {
   set_if_unset(&opt_fsycl_device_code_split, -1, k_split_per_kernel);
   if (g_pass_state == PASS_STATE_KIND_DEVICE) {
-    if (td_is_spir_target()) {
+    if (hu_is_spir_target()) {
       g_device_ir_compile = 1;
     } else if (g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE) {
       if (opt_msys_lib.count == 0) av_push(&opt_msys_lib, "hal_bsp", INPUT_KIND_DRIVER_OPTION);
@@ -213,7 +213,7 @@ void drv_settle_llvm_settings() {
   bool assembler_chosen = opt_fintegrated_as != 255;
   drv_set_if_unset(&opt_i_tendrak, 0);
 
-  const bool spir = td_is_spir_target();
+  const bool spir = hu_is_spir_target();
   if (spir) {
     opt_fvectorize = 0;
     opt_fslp_vectorize = 0;
@@ -238,9 +238,9 @@ void drv_settle_llvm_settings() {
     assembler_chosen = true;
   }
   if (opt_stdlib == k_stdlib_libcxx) drv_set_if_unset(&opt_i_cxxsys, 0);
-  const bool windows = td_is_windows_target();
+  const bool windows = hu_is_windows_target();
   if (windows) {
-    if (g_target_word_size == 1) {
+    if (g_target_word_size == WORD_SIZE_KIND_64) {
       drv_set_if_unset(&opt_pic_requested, 1);
       set_if_unset(&opt_fpic, -1, k_fpic_big);
     }

@@ -63,7 +63,7 @@ uint8_t g_saved_MP = 0;
 // The settings that a header compile changed, put back at the next input.
 struct header_state {
   bool saved = false;
-  int32_t last_phase = 0;
+  int32_t last_phase = PHASE_KIND_UNSET;
   int32_t pch = 0;
   char* pch_file = nullptr;
 };
@@ -105,7 +105,6 @@ bool is_fortran_kind(input_kind kind) {
   return kind >= INPUT_KIND_FORTRAN_LISTED && kind <= INPUT_KIND_RESERVED_16;
 }
 
-bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 bool offload() { return g_offload_targets.count != 0; }
 bool ipo_on() { return opt_ipo_wp != 0; }
 
@@ -168,7 +167,9 @@ const char* current_offload_triple() {
 bool select_offload_part(uint32_t i, const char** path, input_kind kind, const char* output) {
   const bool asm_source = is_asm_kind(kind);
   const bool bitcode = is_bitcode_kind(kind) && !in_list(&g_host_ir_files, *path);
-  if (!llvm_family() || !offload() || g_last_phase < PHASE_KIND_LINK || (!asm_source && !bitcode)) return true;
+  if (!opt_llvm_family() || !offload() || g_last_phase < PHASE_KIND_LINK ||
+      (!asm_source && !bitcode))
+    return true;
   if (g_pass_state == PASS_STATE_KIND_UNBUNDLE) {
     g_unbundle_entry = du_strdup(output);
     g_unbundle_entry_kind = UNBUNDLE_ENTRY_KIND_OBJECT;
@@ -191,7 +192,7 @@ bool select_offload_part(uint32_t i, const char** path, input_kind kind, const c
 void fortran_to_bitcode(const char** path, input_kind* kind) {
   argvec args{};
   const auto push = [&](const char* text) { av_push(&args, text, INPUT_KIND_DRIVER_OPTION); };
-  push(g_target_word_size == 1 ? "-m64" : "-m32");
+  push(g_target_word_size == WORD_SIZE_KIND_64 ? "-m64" : "-m32");
   push("-c");
   push("-mfpmath=sse");
   push("-Ofast");
@@ -252,7 +253,8 @@ int save_temps_preprocess(const char** path, input_kind* kind) {
   g_preprocess_step_dependency.reset();
   g_last_phase = phase;
   opt_pch = pch;
-  if (status != 0 || !llvm_family() || *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER)
+  if (status != 0 || !opt_llvm_family() || *kind == INPUT_KIND_C_HEADER ||
+      *kind == INPUT_KIND_CXX_HEADER)
     return status;
   *path = text;
   *kind = is_cxx_kind(*kind) ? INPUT_KIND_CXX_PREPROCESSED : INPUT_KIND_C_PREPROCESSED;
@@ -313,17 +315,17 @@ int compile_source(uint32_t i, int* slot) {
   if (keep_cpp) av_append_all(&kept_cpp_options, &g_tool_options_cpp);
 
   int status = 0;
-  if (!llvm_family() && g_last_phase >= 5 && opt_x != 0 &&
+  if (!opt_llvm_family() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_x != 0 &&
       (kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER)) {
     if (!write_hdrstop_stub(&path)) status = 1;
   }
-  if (status == 0 && llvm_family() && opt_pch == 1 && !g_pch_header_compile) {
-    g_pch_with_object = td_is_windows_target() ? 1 : 0;
+  if (status == 0 && opt_llvm_family() && opt_pch == 1 && !g_pch_header_compile) {
+    g_pch_with_object = hu_is_windows_target() ? 1 : 0;
     status = drv_frontend_only(path, kind);
     opt_pch = 2;
   }
-  if (status == 0 && !offload() && g_last_phase >= 5 && opt_save_temps == 1 && !preprocessed &&
-      (is_c_kind(kind) || is_cxx_kind(kind)))
+  if (status == 0 && !offload() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_save_temps == 1 &&
+      !preprocessed && (is_c_kind(kind) || is_cxx_kind(kind)))
     status = save_temps_preprocess(&path, &kind);
 
   if (status == 0) {
@@ -363,7 +365,7 @@ int compile_source(uint32_t i, int* slot) {
 void build_compile_command(argvec* cmd, argvec* sources, const char* path, input_kind kind, char** object,
                            const char* output, const char* tool) {
   av_push(cmd, tool, INPUT_KIND_ARG);
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     char* dependency = compile_dependency_name();
     if (offload() && opt_use_asm && output != nullptr) dependency = du_strdup(output);
     drv_build_cc1_command(cmd, path, kind, dependency, const_cast<char*>(output), object);
@@ -435,27 +437,29 @@ void drv_pch_state(const char* path, input_kind* kind) {
     g_header_state.saved = false;
     g_pch_header_compile = 0;
   }
-  if (g_last_phase < 5) return;
-  if (llvm_family() && opt_verify_pch) g_last_phase = PHASE_KIND_SYNTAX_ONLY;
+  if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE) return;
+  if (opt_llvm_family() && opt_verify_pch) g_last_phase = PHASE_KIND_SYNTAX_ONLY;
   const bool header = *kind == INPUT_KIND_C_HEADER || *kind == INPUT_KIND_CXX_HEADER;
-  const bool classic_header = !llvm_family() && header && opt_x != 0 && opt_pch == 0 && opt_pch_dir == nullptr;
-  if ((llvm_family() && header) || classic_header) {
+  const bool classic_header =
+      !opt_llvm_family() && header && opt_x != 0 && opt_pch == 0 && opt_pch_dir == nullptr;
+  if ((opt_llvm_family() && header) || classic_header) {
     g_header_state = {true, g_last_phase, opt_pch, opt_pch_file};
     g_last_phase = PHASE_KIND_SYNTAX_ONLY;
     opt_pch = 1;
-    if (llvm_family()) g_pch_header_compile = 1;
+    if (opt_llvm_family()) g_pch_header_compile = 1;
     // The "-o" name; a linking run keeps it only as given, its phase has no output name.
     const char* given = g_phase_output_name != nullptr   ? g_phase_output_name
                         : g_given_output_name != nullptr ? g_given_output_name
                                                          : opt_Fo;
-    opt_pch_file = given != nullptr ? du_strdup(given) : du_concat(path, llvm_family() ? ".gch" : ".pchi");
-    if (!llvm_family()) {
+    opt_pch_file =
+        given != nullptr ? du_strdup(given) : du_concat(path, opt_llvm_family() ? ".gch" : ".pchi");
+    if (!opt_llvm_family()) {
       av_push(&opt_include, path, *kind);
       du_remove_file(opt_pch_file);
     }
     return;
   }
-  if (!llvm_family() && (opt_pch != 0 || opt_pch_dir != nullptr)) {
+  if (!opt_llvm_family() && (opt_pch != 0 || opt_pch_dir != nullptr)) {
     if (*kind == INPUT_KIND_C_HEADER) *kind = INPUT_KIND_C;
     if (*kind == INPUT_KIND_CXX_HEADER) *kind = INPUT_KIND_CXX;
   }
@@ -514,12 +518,12 @@ int drv_compile_input(const char* path, input_kind kind, const char* output, int
           input = g_unbundled_inputs.items[g_host_ir_index - 1];
         av_push(&g_host_bundle_pairs, input, INPUT_KIND_OTHER_FILE);
         av_push(&g_host_bundle_pairs, output, INPUT_KIND_OTHER_FILE);
-      } else if (g_pass_state == PASS_STATE_KIND_DEVICE && g_last_phase <= 13) {
+      } else if (g_pass_state == PASS_STATE_KIND_DEVICE && g_last_phase < PHASE_KIND_LINK) {
         av_push(&g_device_objects, output, INPUT_KIND_OTHER_FILE);
       }
       ++g_device_object_count;
     }
-    if (is_asm_cpp_kind(kind) && td_is_spir_target()) td_select_assembler(1);
+    if (is_asm_cpp_kind(kind) && hu_is_spir_target()) td_select_assembler(1);
     status = run_post_compile_step(path, kind, object, output);
     if (ipo_on() && output != nullptr) av_push(&g_ipo_objects, output, INPUT_KIND_OBJECT);
   }
@@ -610,7 +614,8 @@ int drv_after_compile(const char* path, char** object, const char* output, int s
              file_exists(g_backend_alt_asm)) {
     opt_use_asm = 1;
     *object = g_backend_alt_asm;
-  } else if (opt_Fa_kind != 0 && opt_ipo_c == 0 && g_asm_output_name != nullptr) {
+  } else if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && opt_ipo_c == 0 &&
+             g_asm_output_name != nullptr) {
     *object = g_asm_output_name;
   }
   if (offload() && g_pass_state == PASS_STATE_KIND_UNBUNDLE) av_push(&g_unbundled_inputs, path, INPUT_KIND_OTHER_FILE);
@@ -631,14 +636,14 @@ int32_t drv_parallel_slot_done(int slot) {
   // A failed compile keeps its status: the loop must see the job as failed.
   if (status != 0) return status;
   if (object == nullptr || !file_opens(object) || g_last_phase < PHASE_KIND_OBJECT) return 0;
-  if (opt_Fa_kind != 0 && file_exists(output)) return 0;
+  if (opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN && file_exists(output)) return 0;
   const int step = run_post_compile_step(path, INPUT_KIND_ARG, object, output);
   opt_use_asm = g_use_asm_saved;
   return step;
 }
 
 void drv_remove_failed_outputs(const char* output, const char* object) {
-  if (g_last_phase < 10) return;
+  if (g_last_phase <= PHASE_KIND_SYNTAX_ONLY) return;
   if (opt_i_multisrc) {
     std::FILE* f = g_multisrc_clean_file != nullptr ? hu_fopen_regular(g_multisrc_clean_file) : nullptr;
     if (f == nullptr) return;

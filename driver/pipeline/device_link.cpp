@@ -155,13 +155,13 @@ const char* offload_prefix() {
 }
 
 bool is_sycl_target() { return g_target.offload_kind == OFFLOAD_KIND_SYCL; }
-bool is_sycl_spirv_target() { return is_sycl_target() && td_is_spir_target(); }
+bool is_sycl_spirv_target() { return is_sycl_target() && hu_is_spir_target(); }
 bool is_gpu_target() { return g_target.sub_arch == TRIPLE_SUB_ARCH_KIND_GEN; }
 bool is_cpu_target() { return g_target.sub_arch == TRIPLE_SUB_ARCH_KIND_X86_64; }
 bool is_aot_target() { return is_gpu_target() || is_cpu_target(); }
 
 // The wrapped images' objects are position independent when asked for, and always for Windows.
-bool wrapper_object_is_pic() { return opt_pic_requested == 1 || td_is_windows_target(); }
+bool wrapper_object_is_pic() { return opt_pic_requested == 1 || hu_is_windows_target(); }
 
 // A tool failure that ends the run, naming the step.
 void fail_unless_zero(int status, const char* step) {
@@ -554,7 +554,7 @@ void drv_target_opts_for(argvec* a, const argvec* pairs, const target_triple* tr
 
 std::vector<const char*> drv_chosen_device_libs() {
   std::vector<const char*> names;
-  if (g_offload_targets.count == 0 || !td_is_spir_target()) return names;
+  if (g_offload_targets.count == 0 || !hu_is_spir_target()) return names;
   const bool sycl = is_sycl_target();
   // The math and C-library kinds follow the option's bit set: 1 single, 2 double precision, 4 C.
   const int32_t mask = sycl ? opt_fsycl_device_lib : opt_device_math_lib;
@@ -587,12 +587,12 @@ void drv_add_device_libs(argvec* x) {
     drv_add_device_lib(x, file);
     du_free(file);
   }
-  if (g_offload_targets.count == 0 || !td_is_spir_target()) return;
+  if (g_offload_targets.count == 0 || !hu_is_spir_target()) return;
   // The numeric library's device part comes from its archive when the library is linked in whole.
-  if (opt_vequan == 0 || !(opt_static || td_is_windows_target())) return;
+  if (opt_vequan == 0 || !(opt_static || hu_is_windows_target())) return;
   if (g_vequan_lib_dir == nullptr) return;
   char* archive = du_path_join(g_vequan_lib_dir,
-                               td_is_windows_target() ? "vequan_sycl.lib" : "libvequan_sycl.a");
+                               hu_is_windows_target() ? "vequan_sycl.lib" : "libvequan_sycl.a");
   add_target_part(x, archive, g_lib_suffix, 12);
   du_free(archive);
 }

@@ -63,7 +63,6 @@ constexpr int32_t k_gcc_version_max = 4100;
 bool given(uint8_t tristate) { return tristate != 255; }
 bool openmp_on() { return opt_fopenmp > 2; }
 bool ipo_on() { return opt_ipo_wp != 0; }
-bool is_64bit() { return g_target_word_size == 1; }
 
 // A host compiler name that was given is recorded as given; otherwise the target's default is
 // taken.
@@ -149,7 +148,8 @@ void settle_debug_level() {
     opt_fstandalone_debug = 3;
     opt_g = 1;
   }
-  if ((opt_guide >= 0 || (opt_g && opt_O >= 4)) && g_debug_inline_info != 0) g_debug_inline_info = 1;
+  if ((opt_guide >= 0 || (opt_g && opt_O >= OPT_LEVEL_KIND_O2)) && g_debug_inline_info != 0)
+    g_debug_inline_info = 1;
 }
 
 void settle_language_mode() {
@@ -198,7 +198,7 @@ void settle_diagnostics() {
   const bool reports = opt_vec_report_level > 0 || opt_par_report_level > 0 ||
                        opt_openmp_report_level > 0 || opt_fsave_optimization_record;
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC && reports) {
-    if (g_last_phase <= 13 && ipo_on())
+    if (g_last_phase < PHASE_KIND_LINK && ipo_on())
       du_remark(msg_id::optim_reports_not_enabled);
     else if (!given(opt_qopt_report_stdout) && opt_qopt_report_file == nullptr &&
              !opt_opt_report_per_object)
@@ -215,9 +215,10 @@ void settle_implied_debug() {
   } else if (opt_g && g_target_debug_via_asm) {
     opt_use_asm = 1;
   }
-  if (opt_Fa_kind == 0 && (opt_fcode_asm || opt_fsource_asm ||
-                           opt_fverbose_asm != 4 || (opt_save_temps == 1 && g_offload_targets.count == 0)))
-    opt_Fa_kind = 1;
+  if (opt_Fa_kind == OUTPUT_NAME_KIND_NOT_GIVEN &&
+      (opt_fcode_asm || opt_fsource_asm || opt_fverbose_asm != 4 ||
+       (opt_save_temps == 1 && g_offload_targets.count == 0)))
+    opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   if (opt_fverbose_asm & 1) {
     g_asm_suffix = ".cod";
     g_asm_ext = "cod";
@@ -257,8 +258,9 @@ void settle_ipo() {
       opt_ipo_wp = 1;
       g_ipo_explicit = 0;
     }
-    if (g_last_phase > 13 && (g_source_count < objects || opt_little_endian_defaultlibs == 1 ||
-                              (opt_little_endian_libs != nullptr && *opt_little_endian_libs != '\0')))
+    if (g_last_phase >= PHASE_KIND_LINK &&
+        (g_source_count < objects || opt_little_endian_defaultlibs == 1 ||
+         (opt_little_endian_libs != nullptr && *opt_little_endian_libs != '\0')))
       g_ipo_forced = 1;
   }
   if (!ipo_on() && opt_ipo_c != 0) opt_ipo_wp = 1;
@@ -274,13 +276,13 @@ void settle_ipo() {
 
 void settle_checking_and_threading() {
   if (opt_check_stack == 1 || opt_check_uninit == 1 || opt_check_conversions == 1) g_runtime_checks = 1;
-  if (opt_assure_pname_given && opt_O != 1) {
-    opt_O = 1;
+  if (opt_assure_pname_given && opt_O != OPT_LEVEL_KIND_O0) {
+    opt_O = OPT_LEVEL_KIND_O0;
     du_warning(msg_id::option_disables_optimization, "thread checking compilation");
   }
   if (g_thread_tool_mode == 1) {
-    if (opt_O > 1 || (opt_O == 0 && !opt_g)) {
-      opt_O = 1;
+    if (opt_O > OPT_LEVEL_KIND_O0 || (opt_O == OPT_LEVEL_KIND_NOT_GIVEN && !opt_g)) {
+      opt_O = OPT_LEVEL_KIND_O0;
       du_warning(msg_id::option_disables_optimization, "thread checking compilation");
     }
     if (!opt_g) {
@@ -337,9 +339,9 @@ void settle_guide_outputs() {
   du_free(name);
   opt_Fo = du_concat(dir, "/");
   du_free(dir);
-  opt_Fo_kind = 3;
+  opt_Fo_kind = OUTPUT_NAME_KIND_DIRECTORY;
   opt_o = nullptr;
-  opt_o_kind = 0;
+  opt_o_kind = OUTPUT_NAME_KIND_NOT_GIVEN;
 }
 
 void settle_help_pragma() {
@@ -354,9 +356,9 @@ void settle_help_pragma() {
 void settle_output_dir() {
   du_free(g_output_dir);
   g_output_dir = nullptr;
-  if (opt_Fo_kind == 3) {
+  if (opt_Fo_kind == OUTPUT_NAME_KIND_DIRECTORY) {
     g_output_dir = du_strdup(opt_Fo);
-  } else if (opt_o_kind == 3) {
+  } else if (opt_o_kind == OUTPUT_NAME_KIND_DIRECTORY) {
     g_output_dir = du_strdup(opt_o);
   } else if (opt_o != nullptr) {
     g_output_dir = du_dirname_copy(opt_o);
@@ -390,7 +392,7 @@ void normalise_on(uint8_t* tristate) {
 }
 
 void settle_debug_details() {
-  if (opt_endian != 0 && (opt_debug_level == 2 || opt_g == 1) && opt_O != 1) {
+  if (opt_endian != 0 && (opt_debug_level == 2 || opt_g == 1) && opt_O != OPT_LEVEL_KIND_O0) {
     normalise_on(&opt_fvar_tracking);
     normalise_on(&opt_fvar_tracking_assignments);
     normalise_on(&opt_gcolumn_info);
@@ -418,7 +420,8 @@ void settle_reports() {
 
 // The medium and large code models need a linker of 2.17 or later.
 void check_linker_for_code_model() {
-  if (!is_64bit() || (opt_mcmodel != 3 && opt_mcmodel != 4) || opt_pic_requested != 1) return;
+  if (!opt_target_64bit() || (opt_mcmodel != 3 && opt_mcmodel != 4) || opt_pic_requested != 1)
+    return;
   const char* version = hu_ld_version(g_linker_tool);
   if (version != nullptr && hu_version_compare(version, "2.17") < 0)
     du_warning(msg_id::mcmodel_not_supported_with_current_binutils);
@@ -440,7 +443,7 @@ void settle_libraries_and_headers() {
     opt_farray_notation = 0;
     opt_i_tendrak = 0;
   }
-  if (is_64bit() && g_data_model == 1) opt_i_tendrak = 0;
+  if (opt_target_64bit() && g_data_model == 1) opt_i_tendrak = 0;
   if (opt_tendrak_serialize == 1) av_push(&opt_include, "tendrak/tendrak_stub.h", INPUT_KIND_OTHER_FILE);
   if (opt_i_self_check_value != nullptr)
     g_self_check_tool = opt_i_self_check_value;
@@ -506,7 +509,7 @@ void settle_cpu_macros() {
 void final_adjustments() {
   if (opt_mno_sse) opt_simd = 0;
   if (opt_fiopenmp_simd &&
-      (g_driver_family == DRIVER_FAMILY_KIND_LLVM || opt_O > 3))
+      (g_driver_family == DRIVER_FAMILY_KIND_LLVM || opt_O > OPT_LEVEL_KIND_O1))
     opt_fopenmp_simd = 1;
   drv_settle_llvm_settings();
   if (opt_i_fusa == 1) {
@@ -552,7 +555,7 @@ void drv_finalize_options() {
   settle_compiler_name(&opt_gxx_name, &g_gxx_name_given, g_default_gxx);
   settle_compiler_name(&opt_clang_name, &g_clang_name_given, g_default_clang);
   settle_compiler_name(&opt_clangxx_name, &g_clangxx_name_given, g_default_clangxx);
-  if (is_64bit() && std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr)
+  if (opt_target_64bit() && std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr)
     du_warning(msg_id::opt_overrides_env_var, "-", "m64", "KORVA_TARGET_ARCH_KV32");
   // A pass that answers an information request reading nothing of the host toolchain, and
   // prints no "-v" version line, asks the toolchain nothing.
@@ -805,7 +808,8 @@ void drv_settle_guide_levels() {
     }
     opt_guide = highest;
   }
-  if (opt_guide != -1 && !ipo_on() && !(g_last_phase >= 1 && g_last_phase <= 12))
+  if (opt_guide != -1 && !ipo_on() &&
+      !(g_last_phase >= PHASE_KIND_HELP && g_last_phase <= PHASE_KIND_OBJECT))
     g_last_phase = PHASE_KIND_OBJECT;
 }
 

@@ -24,7 +24,7 @@ int drv_link() {
   // The split images are wrapped into the object the pass asked for.
   char* saved_output = opt_o != nullptr ? du_strdup(opt_o) : nullptr;
   int status;
-  if (!td_is_spir_target()) {
+  if (!hu_is_spir_target()) {
     opt_o = image;
     drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
     status = opt_run_dunselvik(drv_run_link_step());

@@ -29,17 +29,13 @@ constexpr int32_t k_shared_korva_not_given = 0;
 constexpr int32_t k_shared_korva_shared = 2;
 constexpr int32_t k_data_model_x32 = 1;
 
-bool llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
-
-bool is_64bit() { return g_target_word_size == 1; }
-
-bool windows64_kind() { return g_target_kind == TARGET_KIND_WINDOWS && is_64bit(); }
+bool windows64_kind() { return g_target_kind == TARGET_KIND_WINDOWS && opt_target_64bit(); }
 
 bool optimizing_level() { return opt_O == OPT_LEVEL_KIND_O2 || opt_O == OPT_LEVEL_KIND_O3; }
 
 // The defaults of an optimisation level and its LLVM level (left alone for no level).
 opt_level_template level_template(int32_t level, int32_t* llvm_level) {
-  const uint8_t builtin_low = llvm_family() ? 1 : 0;
+  const uint8_t builtin_low = opt_llvm_family() ? 1 : 0;
   const uint8_t sections = g_function_sections_default;
   switch (level) {
     case OPT_LEVEL_KIND_O0:
@@ -68,7 +64,7 @@ void settle_level_without_o() {
     g_opt_level_given = g_runtime_checks == 1 ? 1 : 0;
   } else if (opt_g || g_runtime_checks) {
     opt_O = OPT_LEVEL_KIND_O0;
-    if (llvm_family()) {
+    if (opt_llvm_family()) {
       opt_llvm_opt_level = k_llvm_level_o0;
       if (opt_g) du_remark(msg_id::warn_debug_turn_off_optimization, "-", "O0");
     }
@@ -84,8 +80,8 @@ void settle_default_code_path() {
   const bool march_set = g_cpu_march_name != nullptr && g_cpu_march_name[0] != '\0';
   g_cpu_x_given = x_set ? 1 : 0;
   if ((opt_fast_given || opt_fast != 1) && !x_set && !march_set &&
-      (!llvm_family() || !td_is_softcore_target())) {
-    const bool generic32 = g_target_word_size == 2 && g_cpu_generic32;
+      (!opt_llvm_family() || !td_is_softcore_target())) {
+    const bool generic32 = g_target_word_size == WORD_SIZE_KIND_32 && g_cpu_generic32;
     g_cpu_x_name = du_strdup(generic32 ? "kv32" : "sse2");
     if (generic32) g_cpu_x_given = 1;
   }
@@ -96,7 +92,7 @@ void settle_default_code_path() {
 }
 
 void check_mcmodel() {
-  if (!is_64bit()) return;
+  if (!opt_target_64bit()) return;
   if (g_data_model == k_data_model_x32 && opt_mcmodel != 0 && opt_mcmodel != 1) {
     conflict("mcmodel", "mx32");
   }
@@ -144,7 +140,7 @@ void check_code_generation() {
       g_memory_opts = 0;
     }
   }
-  if (!llvm_family() && g_code_output_mode != 1 &&
+  if (!opt_llvm_family() && g_code_output_mode != 1 &&
       (opt_use_asm || g_last_phase == PHASE_KIND_ASSEMBLY)) {
     g_code_output_mode = 1;
   }
@@ -178,7 +174,7 @@ void check_code_generation() {
 void drv_settle_opt_level() {
   if (opt_O != OPT_LEVEL_KIND_O0 && drv_optimization_implied()) g_opt_implied = 1;
   if (opt_Ob != 0 && opt_ip_no_inlining) opt_Ob = 1;
-  if (opt_O == 0) {
+  if (opt_O == OPT_LEVEL_KIND_NOT_GIVEN) {
     settle_level_without_o();
   } else {
     g_opt_level_given = 1;
@@ -187,16 +183,16 @@ void drv_settle_opt_level() {
   if (opt_ql && opt_O != OPT_LEVEL_KIND_O0) {
     opt_O = OPT_LEVEL_KIND_O0;
     // The "O" handler has already chosen the LLVM level; line profiling needs it off too.
-    if (llvm_family()) opt_llvm_opt_level = k_llvm_level_o0;
+    if (opt_llvm_family()) opt_llvm_opt_level = k_llvm_level_o0;
     du_warning(msg_id::lprof_disables_optimization);
   }
   int32_t llvm_level = opt_llvm_opt_level;
   g_opt_level_template = level_template(opt_O, &llvm_level);
-  if (llvm_family() && opt_llvm_opt_level == -1) opt_llvm_opt_level = llvm_level;
+  if (opt_llvm_family() && opt_llvm_opt_level == -1) opt_llvm_opt_level = llvm_level;
 }
 
 void drv_settle_unroll() {
-  if (llvm_family()) return;
+  if (opt_llvm_family()) return;
   if (opt_funroll_loops != -1 && opt_funroll_loops != 0 && opt_O == OPT_LEVEL_KIND_O2) {
     g_unroll_at_o2 = 1;
   } else if (opt_funroll_loops == -1 && opt_Os == 1) {
@@ -215,7 +211,7 @@ bool drv_optimization_implied() {
 }
 
 void drv_disable_optimization() {
-  if (llvm_family()) {
+  if (opt_llvm_family()) {
     opt_fbuiltin = 1;
     opt_llvm_opt_level = k_llvm_level_o0;
   } else {
@@ -239,12 +235,12 @@ void drv_disable_optimization() {
 }
 
 void drv_check_option_conflicts() {
-  if (llvm_family()) check_llvm_conflicts();
+  if (opt_llvm_family()) check_llvm_conflicts();
   if (g_last_phase > PHASE_KIND_SYNTAX_ONLY) check_code_generation();
   check_mcmodel();
   if (opt_fminshared && opt_pie_requested == 1) conflict("fminshared", "fpie");
   if (opt_fminshared && opt_pic_requested == 1) conflict("fminshared", "fpic");
-  if (is_64bit() && g_data_model != k_data_model_x32 && (opt_auto_ilp32 || opt_auto_p32) &&
+  if (opt_target_64bit() && g_data_model != k_data_model_x32 && (opt_auto_ilp32 || opt_auto_p32) &&
       opt_pie_requested == 1) {
     du_cmdline_remark(msg_id::option1_no_effect_due_to_option2, "-",
                       opt_auto_ilp32 ? "auto-ilp32" : "auto-p32", "-", "fpie");

@@ -43,7 +43,7 @@ void print_line(const char* text) { du_print_msg_stdout(msg_id::name, text); }
 // "Fa", "Fo" and "-o" name one output: a directory must exist, a single name serves one source.
 void check_output_option(const char* name, int32_t kind, uint32_t sources, const char* word) {
   if (name == nullptr) return;
-  if (kind == 3)
+  if (kind == OUTPUT_NAME_KIND_DIRECTORY)
     hd_require_directory(name);
   else if (word != nullptr && sources >= 2)
     td_error_multiple_sources(word);
@@ -136,7 +136,7 @@ void answer_machine() {
                      g_target.os == TRIPLE_OS_KIND_MACOSX;
   if (apple) {
     const std::string machine =
-        std::string(g_target_word_size == 1 ? "x86_64" : "i386") + "-apple-darwin";
+        std::string(g_target_word_size == WORD_SIZE_KIND_64 ? "x86_64" : "i386") + "-apple-darwin";
     print_line(machine.c_str());
   } else {
     print_line(g_gcc_target_alias != nullptr ? g_gcc_target_alias : "");
@@ -163,7 +163,7 @@ char* object_name(const char* source, input_kind kind) {
         (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) ||
        (opt_fintegrated_as == 255 && softcore)))
     return per_target(g_obj_suffix);
-  if (offload && (g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64))
+  if (offload && hu_is_spir_target())
     return per_target(".bc");
   const auto temporary = [] {
     char* name = hu_temp_name(g_obj_suffix);
@@ -173,7 +173,7 @@ char* object_name(const char* source, input_kind kind) {
   };
   if (opt_guide >= 0 && opt_ipo_c == 0 && !opt_i_multisrc) return temporary();
   if (opt_Fo != nullptr) return drv_output_name(opt_Fo, source, g_obj_suffix, opt_Fo_kind);
-  const bool ipo_c_at_o0 = opt_ipo_c == 3 && opt_O == 1;
+  const bool ipo_c_at_o0 = opt_ipo_c == 3 && opt_O == OPT_LEVEL_KIND_O0;
   if (!links || g_temp_objects != 1 || ipo_c_at_o0) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && offload &&
         g_pass_state != PASS_STATE_KIND_UNBUNDLE && links)
@@ -232,7 +232,8 @@ const info_request k_info_requests[] = {
 
 void drv_check_output_is_no_input() {
   // "-" is standard output; a directory name ("-o dir/") gets derived names.
-  if (opt_o == nullptr || opt_o_kind != 2 || std::strcmp(opt_o, "-") == 0) return;
+  if (opt_o == nullptr || opt_o_kind != OUTPUT_NAME_KIND_FILE || std::strcmp(opt_o, "-") == 0)
+    return;
   for (const argvec* inputs : {&g_source_list, &g_link_inputs}) {
     for (uint32_t i = 0; i < inputs->count; ++i) {
       const uint32_t kind = inputs->kinds[i];
@@ -254,10 +255,14 @@ bool drv_answer_reads_toolchain() {
 }
 
 void drv_answer_print_requests() {
-  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_Fa_kind != 0) opt_use_asm = 1;
+  if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN)
+    opt_use_asm = 1;
   check_output_option(opt_Fa, opt_Fa_kind, g_source_count, "asm");
   check_output_option(opt_Fo, opt_Fo_kind, g_added_source_count, "obj");
-  check_output_option(opt_o, opt_o_kind == 3 ? 3 : 0, 0, nullptr);
+  check_output_option(opt_o,
+                      opt_o_kind == OUTPUT_NAME_KIND_DIRECTORY ? OUTPUT_NAME_KIND_DIRECTORY
+                                                               : OUTPUT_NAME_KIND_NOT_GIVEN,
+                      0, nullptr);
   for (const info_request& request : k_info_requests) {
     if (request.asked()) request.answer();
   }

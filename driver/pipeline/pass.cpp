@@ -88,7 +88,7 @@ void apply_run_settings() {
 // C source is compiled (the compile only echoed), assembled and linked with the tools' help
 // switches.
 void answer_help_request() {
-  td_print_help(g_target_word_size == 2 ? 1 : 2);
+  td_print_help(g_target_word_size == WORD_SIZE_KIND_32 ? 1 : 2);
   if (opt_help != 2 || g_echo_request != 6) hu_exit(0);
   g_tool_help = 1;
   g_last_phase = PHASE_KIND_LINK;

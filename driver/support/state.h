@@ -27,6 +27,15 @@ extern uint8_t g_exact_suffix_case;
 // The triple compiled for in the current pass.
 extern target_triple g_target;
 
+// A spir or spir64 target.
+inline bool hu_is_spir_target() {
+  return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64;
+}
+// A Windows target: the triple's OS is windows or the target set-up chose the WINNT kind.
+inline bool hu_is_windows_target() {
+  return g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
+}
+
 // ---- The pass in progress -------------------------------------------------------------------
 
 enum pass_state_kind : int32_t {

@@ -56,7 +56,9 @@ std::string fill(const char* format, ...) {
 }  // namespace
 
 void drv_set_product_identity(int word_size) {
-  uint32_t word = word_size == 1 ? 0x22000000 : word_size == 2 ? 0x21000000 : k_identity_base;
+  uint32_t word = word_size == WORD_SIZE_KIND_64   ? 0x22000000
+                  : word_size == WORD_SIZE_KIND_32 ? 0x21000000
+                                                   : k_identity_base;
   const bool vxworks = g_target_os_kind == TARGET_OS_KIND_VXWORKS;
   if (vxworks) word |= k_identity_vxworks;
   if (g_biendian_option_seen && (g_platform_mask & 1) != 0) word |= k_identity_biendian;
@@ -150,8 +152,8 @@ void drv_print_copyright(std::FILE* out) {
 const char* drv_version_text() { return k_version; }
 
 const char* drv_version_text_arch(int word_size) {
-  if (word_size == 1) return "2024.1.0-korva64";
-  if (word_size == 2) return "2024.1.0-kv32";
+  if (word_size == WORD_SIZE_KIND_64) return "2024.1.0-korva64";
+  if (word_size == WORD_SIZE_KIND_32) return "2024.1.0-kv32";
   return k_version;
 }
 

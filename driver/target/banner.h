@@ -14,7 +14,7 @@ extern int32_t g_banner_suffix_id;
 extern uint8_t g_biendian_option_seen;
 extern uint8_t g_mcu_option_seen;
 
-// Word size 1 is a 64-bit target, 2 a 32-bit one.
+// The word size is a word_size_kind.
 void drv_set_product_identity(int word_size);
 // New string: the banner line for the identity word, with a newline.
 char* drv_compose_banner(const char* version);

@@ -421,8 +421,9 @@ dynamic_linker_question dynamic_linker_question_now() {
   av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
   q.sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;
   av_push(&items, q.sysroot, INPUT_KIND_DRIVER_OPTION);
-  av_push(&items, hu_gcc_arch_option(g_target_word_size == 1 ? 1 : 2, g_data_model),
-          INPUT_KIND_DRIVER_OPTION);
+  const int32_t word_size =
+      g_target_word_size == WORD_SIZE_KIND_64 ? WORD_SIZE_KIND_64 : WORD_SIZE_KIND_32;
+  av_push(&items, hu_gcc_arch_option(word_size, g_data_model), INPUT_KIND_DRIVER_OPTION);
   if (opt_shared) {
     av_push(&items, "-shared", INPUT_KIND_DRIVER_OPTION);
   } else {
@@ -561,7 +562,7 @@ void td_setup_gcc_environment() {
   if (opt_cxxlib == 0) opt_cxxlib = td_gcc_version_number() < 320 ? 2 : 4;
   // No GCC installation at all: the system library directory stands in for it.
   if (g_gcc_lib_dir == nullptr) {
-    const char* dir = g_target_word_size != 1 ? "/usr/lib"
+    const char* dir = g_target_word_size != WORD_SIZE_KIND_64 ? "/usr/lib"
                       : g_data_model == 1     ? "/usr/libx32"
                                               : "/usr/lib64";
     replace(g_gcc_lib_dir, du_strdup(dir));
@@ -570,7 +571,7 @@ void td_setup_gcc_environment() {
     replace(g_gcc_target_alias, du_strdup("/i386-redhat-linux"));
   }
   // A 64-bit gcc keeps its 32-bit libraries in a subdirectory.
-  if (g_target_word_size == 2 && g_gcc_target_alias != nullptr &&
+  if (g_target_word_size == WORD_SIZE_KIND_32 && g_gcc_target_alias != nullptr &&
       std::strstr(g_gcc_target_alias, "x86_64") != nullptr) {
     g_gcc_lib_dir = du_path_append(g_gcc_lib_dir, "32");
   }

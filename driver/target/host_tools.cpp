@@ -99,7 +99,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool hd_file_table_mode() {
-  if (td_is_spir_target() && g_target.offload_kind == OFFLOAD_KIND_SYCL) {
+  if (hu_is_spir_target() && g_target.offload_kind == OFFLOAD_KIND_SYCL) {
     return opt_fsycl_device_code_split >= 2;
   }
   return g_openmp_split_targets.count > 0;
@@ -300,7 +300,7 @@ void hd_keep_preprocessor_options(argvec* cmd) {
 void hd_push_dependency_file(argvec* cmd, const char* input) {
   if (opt_MF != nullptr) return;
   char* name;
-  if (opt_o != nullptr && opt_o_kind != 0) {
+  if (opt_o != nullptr && opt_o_kind != OUTPUT_NAME_KIND_NOT_GIVEN) {
     name = hu_derive_name(opt_o, ".d", true, 1);
   } else if (g_phase_output_name != nullptr) {
     name = hu_derive_name(g_phase_output_name, ".d", true, 1);

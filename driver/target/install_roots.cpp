@@ -88,7 +88,7 @@ void td_perf_lib_dirs(const char* root, char** lib_out, char** include_out) {
     return;
   }
   std::string lib = join(root, "lib");
-  if (g_target_word_size == 2) lib += "32";
+  if (g_target_word_size == WORD_SIZE_KIND_32) lib += "32";
   *lib_out = du_copy(lib);
   *include_out = du_copy(join(root, "include"));
 }
@@ -101,12 +101,12 @@ void td_perf_math_root(const char* base) {
     return;
   }
   std::string lib = join(root, "lib");
-  if (g_target_word_size == 2) lib += "32";
+  if (g_target_word_size == WORD_SIZE_KIND_32) lib += "32";
   g_vequan_lib_dir = du_copy(lib);
   const std::string inc = join(root, "include");
-  if (g_target_word_size == 2) {
+  if (g_target_word_size == WORD_SIZE_KIND_32) {
     g_vequan_include_path = du_copy(join(inc, "vequan/kv32") + ":" + inc);
-  } else if (g_target_word_size == 1) {
+  } else if (g_target_word_size == WORD_SIZE_KIND_64) {
     const char* model = g_data_model == 2 ? "vequan/korva64/ilp64" : "vequan/korva64/lp64";
     g_vequan_include_path = du_copy(join(inc, model) + ":" + inc);
   } else {
@@ -223,11 +223,12 @@ int td_find_install_root_softcore() {
 int td_find_install_root(int word_size) {
   if (td_is_softcore_target()) return td_find_install_root_softcore();
   char* alt = env_value("KORVA_ALTROOT");
-  if ((word_size != 1 && word_size != 2) || g_frontend_tool == nullptr) {
+  if ((word_size != WORD_SIZE_KIND_64 && word_size != WORD_SIZE_KIND_32) ||
+      g_frontend_tool == nullptr) {
     du_free(alt);
     return 0;
   }
-  const char* arch = word_size == 1 ? "korva64" : "kv32";
+  const char* arch = word_size == WORD_SIZE_KIND_64 ? "korva64" : "kv32";
   const bool llvm = g_driver_family == DRIVER_FAMILY_KIND_LLVM;
 
   char* dir = du_dirname_copy(g_frontend_tool);
@@ -278,7 +279,7 @@ int td_find_install_root(int word_size) {
   g_substitute_headers_dir = du_copy(join(cdir, "substitute_headers"));
   if (have_root) {
     g_root_include_dir = du_copy(join(b, "include"));
-    g_compiler_lib_dir = du_copy(join(b, word_size == 2 ? "lib32" : "lib"));
+    g_compiler_lib_dir = du_copy(join(b, word_size == WORD_SIZE_KIND_32 ? "lib32" : "lib"));
     g_root_lib_dir = du_copy(join(b, "lib"));
     g_compiler_lib_dir_copy = du_path_join(g_compiler_lib_dir, "crt");
     set_library_roots(have_base ? base.c_str() : nullptr);
@@ -303,7 +304,7 @@ int td_find_install_root(int word_size) {
   g_perf_headers_dir = du_copy(join(cdir, "perf_headers/c++"));
 
   if (llvm && have_root) {
-    s_clang_dirs = {true, candidate, b, td_is_windows_target() ? "windows" : "linux"};
+    s_clang_dirs = {true, candidate, b, hu_is_windows_target() ? "windows" : "linux"};
     g_llvm_lib_dir = du_copy(join(b, "lib"));
     g_llvm_include_dir = du_copy(join(b, "include"));
   }

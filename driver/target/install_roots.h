@@ -27,7 +27,7 @@ extern char* g_zovet_include_dir;
 extern char* g_pstl_include_dir;
 extern char* g_wozel_lib_dir;
 
-// 1 when a usable install root was found for the word size (1 64-bit, 2 32-bit) and the
+// 1 when a usable install root was found for the word size (a word_size_kind) and the
 // directories were set; 0 leaves the fallback to the caller.
 int td_find_install_root(int word_size);
 int td_find_install_root_softcore();

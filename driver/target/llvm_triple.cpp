@@ -24,14 +24,6 @@ bool given(const char* name) { return name != nullptr && name[0] != '\0'; }
 
 bool td_is_mcu_target() { return (g_embedded_target_flags & k_embedded_mcu) != 0; }
 
-bool td_is_spir_target() {
-  return g_target.arch == TRIPLE_ARCH_KIND_SPIR || g_target.arch == TRIPLE_ARCH_KIND_SPIR64;
-}
-
-bool td_is_windows_target() {
-  return g_target.os == TRIPLE_OS_KIND_WINDOWS || g_target_os_kind == TARGET_OS_KIND_WINNT;
-}
-
 bool td_is_softcore_target() {
   return (g_embedded_target_flags & (k_embedded_softcore_r1 | k_embedded_softcore_r2)) != 0 ||
          g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
@@ -41,14 +33,14 @@ char* td_target_triple(bool host_form) {
   if (!host_form) {
     if (td_is_mcu_target()) return du_strdup("i586-korva-elfkvmcu");
     if (td_is_softcore_target()) return du_strdup("tarq2-korva-elftarq2");
-    if (td_is_spir_target()) return du_strdup("spir64");
+    if (hu_is_spir_target()) return du_strdup("spir64");
   }
-  std::string triple = g_target_word_size == 2 ? "i386" : "x86_64";
+  std::string triple = g_target_word_size == WORD_SIZE_KIND_32 ? "i386" : "x86_64";
   if (g_target_os_kind == TARGET_OS_KIND_MACH || g_target.os == TRIPLE_OS_KIND_DARWIN ||
       g_target.os == TRIPLE_OS_KIND_MACOSX) {
     triple += "-apple-macosx";
     if (opt_macos_version != nullptr) triple += opt_macos_version;
-  } else if (td_is_windows_target()) {
+  } else if (hu_is_windows_target()) {
     triple += "-pc-windows-msvc";
   } else {
     triple += "-unknown-linux-gnu";
@@ -57,7 +49,7 @@ char* td_target_triple(bool host_form) {
 }
 
 const char* td_target_cpu_name() {
-  if (td_is_spir_target()) return nullptr;
+  if (hu_is_spir_target()) return nullptr;
   if (given(g_cpu_march_name)) return g_cpu_march_name;
   const char* provisional = nullptr;
   if (g_cpu_x_given) {
@@ -78,7 +70,7 @@ const char* td_target_cpu_name() {
   if ((g_embedded_target_flags & (k_embedded_softcore_r1 | k_embedded_softcore_r2)) != 0)
     return (g_embedded_target_flags & k_embedded_softcore_r2) != 0 ? "tarq2r2" : "tarq2r1";
   if (g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE) return provisional;
-  if (g_target_word_size != 2) return "x86-64";
+  if (g_target_word_size != WORD_SIZE_KIND_32) return "x86-64";
   if (g_cpu_generic32) {
     if (td_is_mcu_target()) return "tredalvin";
     return opt_simd == 1 ? "velmoric" : "i386";

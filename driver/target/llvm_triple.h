@@ -10,10 +10,6 @@
 // The microcontroller target; a soft-core target (a revision bit, or the soft-core architecture).
 bool td_is_mcu_target();
 bool td_is_softcore_target();
-// A spir or spir64 target.
-bool td_is_spir_target();
-// A Windows target: the triple's OS is windows or the OS kind is WINNT.
-bool td_is_windows_target();
 // A code-path processor name is set (option finalisation).
 extern uint8_t g_cpu_x_given;
 // macOS version text of an Apple triple.

@@ -33,7 +33,7 @@ void td_push_read_only_strings_switch(argvec* cmd) {
 
 void td_push_split_functions_switch(argvec* cmd) {
   // opt_fnsplit is below 0 when "fnsplit" was not given.
-  const bool windows32 = windows_target() && g_target_word_size == 2;
+  const bool windows32 = windows_target() && g_target_word_size == WORD_SIZE_KIND_32;
   if (opt_fnsplit == 1 || (windows32 && opt_fnsplit > 0) || opt_freorder_blocks_and_partition == 1) {
     av_push(cmd, "-mGLOB_split_functions=1", k_opt);
   }

@@ -21,20 +21,15 @@ uint8_t g_asm_to_stdout = 0;
 
 namespace {
 
-// Kinds of an output-name option: 0 not given, 1 given without a name, 2 a file, 3 a directory.
-constexpr int k_name_kind_file = 2;
-constexpr int k_name_kind_dir = 3;
-
-// A Windows target shows a source's name on standard output from the first phase after
-// preprocessing on, except for phase 8 (thresholds that no option stores as a phase).
-constexpr int32_t k_phase_after_preprocessing = 5;
+// A Windows target shows a source's name on standard output in the phases after preprocessing,
+// except in phase 8 (which no option stores).
 constexpr int32_t k_phase_name_on_stderr = 8;
 
 }  // namespace
 
 char* drv_output_name(const char* value, const char* source, const char* suffix, int kind) {
   const char* used = g_suffix_on_derived_names && suffix != nullptr ? suffix : "";
-  if (kind == k_name_kind_dir) {
+  if (kind == OUTPUT_NAME_KIND_DIRECTORY) {
     return du_concat_free(value, hu_derive_name(source, used, false, 1), 2);
   }
   return hu_derive_name(value, used, true, 0);
@@ -76,7 +71,7 @@ void td_settle_output_names() {
     case PHASE_KIND_OBJECT:
       break;
     default:
-      if (opt_o_kind != 0) opt_o_kind = k_name_kind_file;
+      if (opt_o_kind != OUTPUT_NAME_KIND_NOT_GIVEN) opt_o_kind = OUTPUT_NAME_KIND_FILE;
       return;
   }
   // Without a "-o" name there is nothing to move: "-Fa" and "-Fo" as given stay, and several
@@ -85,17 +80,17 @@ void td_settle_output_names() {
   g_phase_output_name = opt_o;
   if (g_last_phase == PHASE_KIND_ASSEMBLY) {
     opt_Fa = g_asm_to_stdout ? nullptr : opt_o;
-    opt_Fa_kind = k_name_kind_file;
+    opt_Fa_kind = OUTPUT_NAME_KIND_FILE;
   } else if (g_last_phase == PHASE_KIND_OBJECT) {
-    if (opt_Fo_kind != 0) {
+    if (opt_Fo_kind != OUTPUT_NAME_KIND_NOT_GIVEN) {
       g_suffix_on_derived_names = 1;
     } else {
       opt_Fo = opt_o;
-      opt_Fo_kind = k_name_kind_file;
+      opt_Fo_kind = OUTPUT_NAME_KIND_FILE;
     }
   }
   opt_o = nullptr;
-  opt_o_kind = 0;
+  opt_o_kind = OUTPUT_NAME_KIND_NOT_GIVEN;
 }
 
 char* drv_preprocess_output_name(const char* path, input_kind kind) {
@@ -124,7 +119,7 @@ void td_echo_command(const char* name) {
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return;
   const bool to_stdout = g_target_kind == TARGET_KIND_WINDOWS &&
-                         g_last_phase >= k_phase_after_preprocessing &&
+                         g_last_phase > PHASE_KIND_PREPROCESS_FILE &&
                          g_last_phase != k_phase_name_on_stderr;
   std::fprintf(to_stdout ? stdout : stderr, "%s\n", name);
 }

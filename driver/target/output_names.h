@@ -11,7 +11,7 @@
 // Set by the driver core when "-o -" asks for assembly on standard output: no listing file.
 extern uint8_t g_asm_to_stdout;
 
-// New string: the output that an output-name option names for one source. Kind 3 (a directory)
+// New string: the output that an output-name option names for one source. A directory kind
 // gives the value followed by the source's base name with its suffix replaced; any other kind
 // the value itself, with the suffix appended when it has none. The suffix counts only while
 // g_suffix_on_derived_names is set.
@@ -37,8 +37,8 @@ char* drv_preprocess_output_name(const char* path, input_kind kind);
 const char* td_preprocess_flag(int32_t last_phase);
 // Shows the name of the source about to be compiled ("i_show_filename"): an "echo" line on
 // standard error in the echo modes that show commands, then the name itself in the modes that run
-// them, on standard output for a Windows target's later phases (5 and on, but 8), else on
-// standard error.
+// them, on standard output for a Windows target's phases after preprocessing (but phase 8), else
+// on standard error.
 void td_echo_command(const char* name);
 
 // Several sources with one output name: a command-line error, status 1.

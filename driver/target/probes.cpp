@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "options/options.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/report.h"
@@ -186,11 +187,11 @@ bool readable_in(const std::string& dir, const char* name) {
   return ok;
 }
 
-// The first directory of a list that holds name (or, without a name, that exists); for word
-// size 1 or 2 the word-size variants are tried in a first pass.
+// The first directory of a list that holds name (or, without a name, that exists); for a known
+// word size the word-size variants are tried in a first pass.
 char* search_dirs(const char* list, const char* name, int word_size, bool x32) {
   const std::vector<std::string> entries = hu_list_entries(list);
-  const int passes = word_size == 1 || word_size == 2 ? 2 : 1;
+  const int passes = word_size == WORD_SIZE_KIND_64 || word_size == WORD_SIZE_KIND_32 ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const bool variant = passes == 2 && pass == 0;
     for (const std::string& entry : entries) {
@@ -232,7 +233,7 @@ std::vector<std::string> hu_list_entries(const char* list) {
 
 std::string hu_library_dir_variant(const std::string& entry, int word_size, int data_model) {
   const bool x32 = data_model == 1;
-  if (word_size == 2) {
+  if (word_size == WORD_SIZE_KIND_32) {
     char* p = du_path_join(entry.c_str(), "32");
     std::string s = p;
     du_free(p);
@@ -328,8 +329,8 @@ int hu_compare_outputs(const char* file_a, const char* file_b, int mode) {
 // ---- gcc listings ------------------------------------------------------------------------
 
 const char* hu_gcc_arch_option(int word_size, int data_model) {
-  if (word_size == 2) return "-m32";
-  if (word_size == 1) return data_model == 1 ? "-mx32" : "-m64";
+  if (word_size == WORD_SIZE_KIND_32) return "-m32";
+  if (word_size == WORD_SIZE_KIND_64) return data_model == 1 ? "-mx32" : "-m64";
   return nullptr;
 }
 
@@ -360,7 +361,8 @@ const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
   if (const char* kept = kept_answer(g_probe_dashv_file, PROBE_CACHE_DASHV_FILE, gcc)) return kept;
   char* name = probe_output("dashv");
   argvec items{};
-  av_push(&items, word_size == 1 ? "-m64" : word_size == 2 ? "-m32" : nullptr,
+  av_push(&items,
+          word_size == WORD_SIZE_KIND_64 ? "-m64" : word_size == WORD_SIZE_KIND_32 ? "-m32" : nullptr,
           INPUT_KIND_DRIVER_OPTION);
   av_push(&items, "-###", INPUT_KIND_DRIVER_OPTION);
   av_push(&items, du_dummy_c_file(), INPUT_KIND_C);
@@ -468,7 +470,8 @@ char* hu_gcc_include_search_list(const char* gcc, int word_size) {
   // gcc prints its include search list for -E -v, not for -###.
   char* name = probe_output("gccincludes");
   argvec items{};
-  av_push(&items, word_size == 1 ? "-m64" : word_size == 2 ? "-m32" : nullptr,
+  av_push(&items,
+          word_size == WORD_SIZE_KIND_64 ? "-m64" : word_size == WORD_SIZE_KIND_32 ? "-m32" : nullptr,
           INPUT_KIND_DRIVER_OPTION);
   av_push(&items, "-E", INPUT_KIND_DRIVER_OPTION);
   av_push(&items, "-v", INPUT_KIND_DRIVER_OPTION);

@@ -336,7 +336,7 @@ const char* td_parse_type_option(const char* value, const char* key) {
 }
 
 void td_init_linux_type_macros() {
-  const bool is64 = g_target_word_size == 1;
+  const bool is64 = g_target_word_size == WORD_SIZE_KIND_64;
   const bool vxworks = g_target_os_kind == TARGET_OS_KIND_VXWORKS;
 
   // Type switches of the classic front end; the key's value itself becomes the switch.

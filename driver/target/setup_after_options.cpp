@@ -26,7 +26,6 @@ char* g_sysroot_copy = nullptr;
 
 namespace {
 
-bool is_64bit() { return g_target_word_size == 1; }
 bool is_windows_kind() { return g_target_kind == TARGET_KIND_WINDOWS; }
 
 // The "dev-usr-root" tools: a directory whose "bin" holds them, or a warning and the defaults.
@@ -42,7 +41,7 @@ void settle_dev_usr_root() {
 }
 
 void settle_data_model() {
-  g_default_data_model = !is_64bit() ? 0 : is_windows_kind() ? 5 : 3;
+  g_default_data_model = !opt_target_64bit() ? 0 : is_windows_kind() ? 5 : 3;
   if (g_data_model != 0)
     g_data_model_given = 1;
   else
@@ -209,7 +208,7 @@ void push_gnu_include(const std::string& dir) {
 void td_setup_after_options(bool gnu_tools) {
   settle_dev_usr_root();
   settle_data_model();
-  if (is_64bit()) {
+  if (opt_target_64bit()) {
     td_set_windows_macros();
     td_replace_root_lib_dir();
   }

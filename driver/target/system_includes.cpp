@@ -32,8 +32,6 @@ constexpr int32_t k_cxxlib_own = 2;
 constexpr int32_t k_cxxlib_gnu = 4;
 constexpr int32_t k_stdlib_libcxx = 2;
 
-constexpr int32_t k_word_size_64 = 1;
-constexpr int32_t k_word_size_32 = 2;
 constexpr int32_t k_data_model_x32 = 1;
 
 // The value of an environment variable that is set and not empty, else null.
@@ -101,8 +99,8 @@ void push_own_cxx_headers(argvec* out) {
 // headers (bits/c++config.h) below G/<alias>, in a subdirectory per multilib.
 void push_gnu_cxx_headers(argvec* out) {
   const char* g = g_gxx_include_dir;
-  const bool is64 = g_target_word_size == k_word_size_64;
-  const bool is32 = g_target_word_size == k_word_size_32;
+  const bool is64 = g_target_word_size == WORD_SIZE_KIND_64;
+  const bool is32 = g_target_word_size == WORD_SIZE_KIND_32;
   const bool x32 = g_data_model == k_data_model_x32;
   if (is32) offer_subdir(out, g, "32");
   offer(out, g);

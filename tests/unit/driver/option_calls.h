@@ -9,12 +9,15 @@
 
 #include "options/options.h"
 
-// The first row with this spelling and keyword, and with this handler when one is given.
-inline int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr) {
+// The first row with this spelling and keyword, and with this handler when one is given; with a
+// value, the first of them that takes one ("-W" alone and "-Wtext" are different rows).
+inline int row_of(const char* name, const char* keyword = "", option_handler handler = nullptr,
+                  bool with_value = false) {
   for (int i = 1; i < g_option_count; ++i) {
     const option_row& r = g_option_table[i];
     if (std::strcmp(r.name, name) == 0 && std::strcmp(r.keyword, keyword) == 0 &&
-        (handler == nullptr || r.handler == handler))
+        (handler == nullptr || r.handler == handler) &&
+        (!with_value || r.arg_kind != OPTION_ARG_KIND_NONE))
       return i;
   }
   ADD_FAILURE() << "no row " << name << " " << keyword;

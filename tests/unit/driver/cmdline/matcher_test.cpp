@@ -350,7 +350,7 @@ TEST_F(Matcher, Dispositions) {
   }
   opt_Wdeprecated = 1;
   EXPECT_NE(match("d6").messages.find("#10010: option '-d6' is deprecated"), std::string::npos);
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   EXPECT_EQ(match("d10").row, "");
   EXPECT_EQ(match("d11").row, "d11");
 
@@ -634,7 +634,7 @@ TEST(Reachability, EveryReachableRowHasAHandler) {
   // The matcher runs on a copy without refusals, so that only spelling and argument decide which
   // row an option finds; whether the option then reaches the row's handler is the real row's call.
   std::vector<option_row> rows = rows_without_refusals();
-  for (const int word_size : {1, 2}) {  // 64-bit, then 32-bit target
+  for (const word_size_kind word_size : {WORD_SIZE_KIND_64, WORD_SIZE_KIND_32}) {
     opt_reset_defaults();
     g_target_word_size = word_size;
     g_platform_mask = 1 | 2 | 64 | 8192;
@@ -655,8 +655,8 @@ TEST(Reachability, EveryReachableRowHasAHandler) {
           d == OPTION_DISPOSITION_KIND_NORMAL || d == OPTION_DISPOSITION_KIND_DEPRECATED ||
           d == OPTION_DISPOSITION_KIND_DEPRECATED_USE_Q ||
           d == OPTION_DISPOSITION_KIND_DEPRECATED_IF_FLAG ||
-          (d == OPTION_DISPOSITION_KIND_ONLY_64BIT && word_size == 1) ||
-          (d == OPTION_DISPOSITION_KIND_ONLY_32BIT && word_size == 2);
+          (d == OPTION_DISPOSITION_KIND_ONLY_64BIT && word_size == WORD_SIZE_KIND_64) ||
+          (d == OPTION_DISPOSITION_KIND_ONLY_32BIT && word_size == WORD_SIZE_KIND_32);
       if (reaches && real.handler == opt_h_noop)
         without_handler.push_back(*real.keyword != '\0' ? std::string(real.name) + " " + real.keyword
                                                         : std::string(real.name));

@@ -11,6 +11,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "driver/option_calls.h"
 #include "options/options.h"
 #include "options/offload.h"
 #include "options/passthrough.h"
@@ -163,11 +164,7 @@ TEST_F(Loop, JoinedOffloadTargetValueTakesTheNextItem) {
 }
 
 TEST_F(Loop, TargetOptionPairsStayAligned) {
-  const int row = [] {
-    for (int i = 1; i < g_option_count; ++i)
-      if (std::strcmp(g_option_table[i].name, "Xopenmp-target-backend") == 0) return i;
-    return 0;
-  }();
+  const int row = row_of("Xopenmp-target-backend");
   ASSERT_NE(row, 0);
   argvec* pairs = &g_xopenmp_backend_opts;
   av_free(pairs);

@@ -20,7 +20,7 @@ class TripleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-    g_target_word_size = 1;
+    g_target_word_size = WORD_SIZE_KIND_64;
   }
 };
 
@@ -81,13 +81,13 @@ TEST_F(TripleTest, NullOrEmptyTextLeavesRecord) {
 TEST_F(TripleTest, UnknownArchWarnsAndFallsBackToX86InLlvmFamily) {
   const struct {
     const char* text;
-    int32_t word_size;
+    word_size_kind word_size;
     uint32_t arch;
     uint32_t os;
   } cases[] = {
-      {"armv7-unknown-linux", 1, TRIPLE_ARCH_KIND_X86_64, TRIPLE_OS_KIND_UNKNOWN},
-      {"armv7-unknown-linux", 2, TRIPLE_ARCH_KIND_X86, TRIPLE_OS_KIND_UNKNOWN},
-      {"linux-gnu", 1, TRIPLE_ARCH_KIND_X86_64, TRIPLE_OS_KIND_OTHER},
+      {"armv7-unknown-linux", WORD_SIZE_KIND_64, TRIPLE_ARCH_KIND_X86_64, TRIPLE_OS_KIND_UNKNOWN},
+      {"armv7-unknown-linux", WORD_SIZE_KIND_32, TRIPLE_ARCH_KIND_X86, TRIPLE_OS_KIND_UNKNOWN},
+      {"linux-gnu", WORD_SIZE_KIND_64, TRIPLE_ARCH_KIND_X86_64, TRIPLE_OS_KIND_OTHER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

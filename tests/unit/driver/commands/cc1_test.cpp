@@ -254,7 +254,7 @@ TEST_F(Cc1Test, DebugInformation) {
 }
 
 TEST_F(Cc1Test, NoOutputForDependenciesAndSyntaxOnly) {
-  for (int32_t phase : {PHASE_KIND_DEPENDENCIES, PHASE_KIND_SYNTAX_ONLY}) {
+  for (phase_kind phase : {PHASE_KIND_DEPENDENCIES, PHASE_KIND_SYNTAX_ONLY}) {
     fresh_cc1_pass();
     g_last_phase = phase;
     const strings items = build("a.c", INPUT_KIND_C);

@@ -35,12 +35,12 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 void classic_compile() {
   fresh_pass(DRIVER_FAMILY_KIND_CLASSIC);
   for (argvec* v : {&g_source_list, &g_link_inputs, &g_codegen_options, &g_cpu_feature_options}) av_free(v);
-  g_last_phase = 12;
+  g_last_phase = PHASE_KIND_OBJECT;
   g_source_language = 1;
   g_cxx_mode = 0;
   opt_long_double = 2;
   opt_Ob = 2;
-  opt_O = 4;
+  opt_O = OPT_LEVEL_KIND_O2;
   g_opt_implied = 1;
   opt_gcc_version = 1220;
   g_recorded_command_line = du_strdup("kvc -c x.c");
@@ -137,7 +137,7 @@ TEST(ClassicBackEnd, DefaultLinuxCCommand) {
 
 TEST(ClassicBackEnd, HeaderOf32BitTargetWithDiagnosticsAndDataModel) {
   classic_compile();
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   g_data_model = 3;
   av_push(&opt_diag_enable_disable, "E:177", INPUT_KIND_ARG);
   av_push(&opt_diag_enable_disable, "D:9", INPUT_KIND_ARG);
@@ -240,7 +240,7 @@ TEST(ClassicBackEnd, MainListCases) {
       {"code model on a 32-bit target",
        [] {
          opt_mcmodel = 4;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
        },
        {"-mGLOB_varn64=FALSE"},
        {"-mSYMTAB_address_model="}},
@@ -311,7 +311,7 @@ TEST(ClassicBackEnd, MainListCases) {
        [] {
          g_cxx_mode = 1;
          g_source_language = 2;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          opt_cxxlib = 4;
          opt_gcc_version = 329;
        },
@@ -330,7 +330,8 @@ TEST(ClassicBackEnd, MainListCases) {
        "y.cpp",
        INPUT_KIND_CXX},
       {"C with exceptions", [] { opt_fexceptions = 1; }, {"-mGLOB_eh_c_linux"}, {"-mGLOB_eh_linux"}},
-      {"no object written at assembly output", [] { g_last_phase = 11; }, {}, {"-mGLOB_obj_output_file="}},
+      {"no object written at assembly output", [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, {},
+       {"-mGLOB_obj_output_file="}},
       {"no object written with use-asm",
        [] { opt_use_asm = 1; },
        {"-mGLOB_dashboard_use_source_name"},
@@ -345,7 +346,7 @@ TEST(ClassicBackEnd, MainListCases) {
       {"IPO link of sources",
        [] {
          av_push(&g_source_list, "x.c", INPUT_KIND_C);
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          opt_ipo_wp = 1;
        },
        {"-mGLOB_gastrel_ipo_link_only"},
@@ -604,7 +605,7 @@ TEST(ClassicBackEnd, DebugSwitches) {
        [] {
          opt_g = 1;
          opt_gsplit_dwarf = 1;
-         g_last_phase = 11;
+         g_last_phase = PHASE_KIND_ASSEMBLY;
        },
        {},
        {"-mDEBUG_split_dwarf"}},
@@ -667,7 +668,7 @@ TEST(ClassicBackEnd, MultiFileCompileNamesItsLists) {
   classic_compile();
   opt_i_multisrc = 1;
   opt_Fo = du_strdup("objs");
-  opt_Fo_kind = 3;
+  opt_Fo_kind = OUTPUT_NAME_KIND_DIRECTORY;
   const uint32_t temps_before = g_temp_files.count;
   argvec cmd{};
   drv_push_multisrc_switches(&cmd);
@@ -708,7 +709,7 @@ TEST(ClassicBackEnd, AssemblyBackupName) {
 
   // An assembly listing was asked for: the name is chosen, but not given to the back end.
   classic_compile();
-  opt_Fa_kind = 1;
+  opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   EXPECT_FALSE(has_prefix(be_command(), "-mGLOB_as_output_backup_file_name="));
 }
 
@@ -858,7 +859,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
   check_opt_cases({
       {"O0 without any fbuiltin option, level given",
        [] {
-         opt_O = 1;
+         opt_O = OPT_LEVEL_KIND_O0;
          g_opt_implied = 0;
          g_opt_level_given = 1;
          opt_hlo = 2;
@@ -870,14 +871,14 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {"-mP2OPT_hlo", "-mPAROPT_pf", "-mP2OPT_lur_", "-mP2OPT_hpo_autovec", "-mP2OPT_vec_"}},
       {"O3 level given",
        [] {
-         opt_O = 5;
+         opt_O = OPT_LEVEL_KIND_O3;
          g_opt_level_given = 1;
        },
        {"-mGLOB_opt_level=3"},
        {}},
       {"Ox level given",
        [] {
-         opt_O = 2;
+         opt_O = OPT_LEVEL_KIND_OX;
          g_opt_level_given = 1;
        },
        {"-mGLOB_opt_level=2"},
@@ -900,7 +901,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        [] {
          opt_fbuiltin = 1;
          g_fbuiltin_given = 1;
-         opt_O = 1;
+         opt_O = OPT_LEVEL_KIND_O0;
        },
        {"-mGLOB_nonstandard_lib=FALSE"},
        {"-mGLOB_noinline_intrinsics"}},
@@ -935,7 +936,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {}},
       {"processor 13 on 32 bits",
        [] {
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          g_cpu_x_name = du_strdup("ozrel");
          ASSERT_EQ(opt_selected_cpu_code(), 13);
        },
@@ -1146,7 +1147,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
          opt_guide_par = 2;
          opt_guide_data_trans = 3;
          opt_opt_args_in_regs = 1;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
          opt_i_no_mmx = 1;
          opt_fstrict_overflow = 0;
        },
@@ -1186,7 +1187,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
       {"ZMM usage without such a processor", [] { opt_qopt_zmm_usage = 2; }, {}, {"-mGLOB_zmm_usage="}},
       {"single source linked",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 1;
          opt_ipo_wp = 0;
        },
@@ -1194,14 +1195,14 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {}},
       {"two sources linked",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 2;
        },
        {},
        {"-mIPOPT_single_file_compile_and_link"}},
       {"single source linked into a shared library",
        [] {
-         g_last_phase = 14;
+         g_last_phase = PHASE_KIND_LINK;
          g_added_source_count = 1;
          opt_shared = 1;
        },

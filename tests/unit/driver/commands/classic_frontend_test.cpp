@@ -244,8 +244,10 @@ TEST_F(ClassicFeTest, StrictAnsiAndPackingSwitchesFollowTheCharType) {
 TEST_F(ClassicFeTest, RowsThatTheOptionsSelect) {
   run_cases({
       {"64-bit target", [] {}, {{{"--target_wul2", "--lang=c"}, {"-_k"}}, {"-_3", "--define_precise=3"}}},
-      {"32-bit target", [] { g_target_word_size = 2; }, {{{"-_3"}, {"--define_precise=3"}}, {"--target_wul2", "-_k"}}},
-      {"32-bit target without alignment", [] { g_target_word_size = 2; opt_align = 0; }, {{{"-_a"}}, {"-_3"}}},
+      {"32-bit target", [] { g_target_word_size = WORD_SIZE_KIND_32; },
+       {{{"-_3"}, {"--define_precise=3"}}, {"--target_wul2", "-_k"}}},
+      {"32-bit target without alignment",
+       [] { g_target_word_size = WORD_SIZE_KIND_32; opt_align = 0; }, {{{"-_a"}}, {"-_3"}}},
       {"x32 data model", [] { g_data_model = 1; }, {{{"-_K", "--has_new_stdarg_support"}}, {"-_k"}}},
       {"data model 3", [] { g_data_model = 3; }, {{{"-_k", "-_8"}}, {}}},
       {"data model 5", [] { g_data_model = 5; }, {{{"-_k", "-_9", "-_49"}}, {}}},
@@ -443,7 +445,7 @@ TEST_F(ClassicFeTest, TargetSwitchesAfterTheLanguage) {
 
 TEST_F(ClassicFeTest, PreprocessingOutputName) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     const char* pp_output;
     const char* expected;  // null: no "-o" item
   } rows[] = {
@@ -468,7 +470,7 @@ TEST_F(ClassicFeTest, PreprocessingOutputName) {
 
 TEST_F(ClassicFeTest, PhaseSwitchAndVersionPrintSwitch) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     strings phase_switch;
     bool quiet_version;
   } rows[] = {
@@ -738,7 +740,8 @@ TEST_F(ClassicFeTest, FloatingPointSwitches) {
        {{{"--fp:precise", "--fp:source", "--fp:except"}}, {"--fp:fast=*"}}},
       {"fp-model strict, double, no except", [] { opt_fp_model = 2; opt_fp_model_eval = 4; opt_fp_model_except = 8; },
        {{{"--fp:strict", "--fp:double", "--fp:except-"}}, {}}},
-      {"fp-model extended on a 32-bit target", [] { opt_fp_model_eval = 5; g_target_word_size = 2; },
+      {"fp-model extended on a 32-bit target",
+       [] { opt_fp_model_eval = 5; g_target_word_size = WORD_SIZE_KIND_32; },
        {{{"--fp:extended", "--define_precise=3"}}, {}}},
       {"float store, speculation, division, precision, ftz, fma",
        [] {

@@ -153,7 +153,7 @@ TEST(default_libs, pieces_that_come_twice) {
   {
     // 32-bit: once, at step 24 (after libgcc, before the second tesvar).
     link_pass p;
-    g_target_word_size = 2;
+    g_target_word_size = WORD_SIZE_KIND_32;
     const strings got = after_inputs(default_libs());
     EXPECT_EQ(count(got, "-lkvrc"), 1) << joined(got);
     expect_command(got, {{{"-lgcc_s"}, {"-lkvrc"}, {"-ltesvar"}, {"-lc"}}, {}}, "32-bit");
@@ -265,11 +265,11 @@ strings piece(void (*push)(argvec*)) {
 TEST(default_libs, pieces) {
   link_pass p;
   // libgcc_s framed by "--as-needed" on 32-bit, where libgcc_s_32.so is looked for.
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   p.dir.write("libgcc_s_32.so", "");
   EXPECT_EQ(piece(td_push_libgcc_s),
             (strings{"--as-needed", "-lgcc_s_32", "--no-as-needed"}));
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   EXPECT_EQ(piece(td_push_libgcc_s), strings{"-lgcc_s"});
   // The intrinsics library: medium code model keeps it shared, gold wants the C library first.
   opt_mcmodel = 3;

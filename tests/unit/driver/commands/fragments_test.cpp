@@ -129,12 +129,12 @@ TEST(fragments, predefined_macros) {
            {{{"-D__STRICT_ANSI__"}}, {}}},
           {"O0, O1 and no inlining",
            LLVM,
-           [] { opt_O = 1, opt_gcc_macro = 1, opt_Ob = 0; },
+           [] { opt_O = OPT_LEVEL_KIND_O0, opt_gcc_macro = 1, opt_Ob = 0; },
            {{{"-D__NO_STRING_INLINES", "-D__NO_INLINE__"}},
             {"-D__OPTIMIZE__", "-D__OPTIMIZE_SIZE__"}}},
           {"O1 optimises for size",
            LLVM,
-           [] { opt_O = 3, opt_gcc_macro = 1; },
+           [] { opt_O = OPT_LEVEL_KIND_O1, opt_gcc_macro = 1; },
            {{{"-D__OPTIMIZE__"}, {"-D__OPTIMIZE_SIZE__"}}, {}}},
           {"LP64 Linux",
            LLVM,
@@ -254,12 +254,12 @@ TEST(fragments, standard_macros) {
            {{{"-D__ELF__", date}}, {"-D__unix__", "-D__x86_64"}}},
           {"Windows 64",
            LLVM,
-           [] { td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 1; },
+           [] { td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_64; },
            {{{"-D_WIN32", "-D_M_AMD64=100", "-D_M_X64=100", "-D_WIN64=1", date}}, {"-D_M_IX86=*"}}},
           {"Windows 32, classic family",
            CLASSIC,
            [] {
-             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 2;
+             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_32;
              opt_m386 = 1, opt_arch_fp = 3, opt_runtime_library = 4;
            },
            {{{"-D_M_IX86=600", "-D_M_IX86_FP=2", "-D_DEBUG", "-D_MT", "-D_DLL", date}},
@@ -267,8 +267,8 @@ TEST(fragments, standard_macros) {
           {"Windows 32, SSE off",
            CLASSIC,
            [] {
-             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = 2, opt_m386 = 3,
-                                                  opt_arch_fp = 0;
+             td_init_target(TARGET_KIND_WINDOWS), g_target_word_size = WORD_SIZE_KIND_32,
+                                                  opt_m386 = 3, opt_arch_fp = 0;
            },
            {{{"-D_M_IX86=400", "-D_M_IX86_FP="}}, {}}},
           {"a Windows triple with the static runtime",
@@ -487,7 +487,7 @@ TEST_F(system_include_dirs, versions_and_word_sizes) {
   expect_command(include_dirs(),
                  {{{"-isystem", multiarch, "-isystem", multiarch + "/c++/12.9.9"}}, {}},
                  "the full version");
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   expect_command(
       include_dirs(),
       {{{"-isystem", root + "/i386-linux-gnu"}, {"-isystem", multiarch + "/c++/12.9.9/32"}}, {}},
@@ -618,11 +618,11 @@ TEST(fragments, mllvm_option_groups) {
             {"-disable-hir-generate-vequan-call", "-vplan-enable-masked-variant=*"}}},
           {"an unroll count",
            LLVM,
-           [] { opt_O = 4, opt_funroll_loops = 4; },
+           [] { opt_O = OPT_LEVEL_KIND_O2, opt_funroll_loops = 4; },
            {{{"-hir-general-unroll-max-factor=4"}, {"-mllvm", "-unroll-full-max-count=4"}}, {}}},
           {"no unroll count at O0",
            LLVM,
-           [] { opt_O = 1, opt_funroll_loops = 4; },
+           [] { opt_O = OPT_LEVEL_KIND_O0, opt_funroll_loops = 4; },
            {{}, {"-unroll-max-count=*"}}},
           {"streaming stores",
            LLVM,

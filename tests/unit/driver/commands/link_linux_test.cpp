@@ -104,7 +104,7 @@ TEST(link_linux, layouts) {
       {"-rdynamic", [] { opt_rdynamic = 1; }, {{{"-export-dynamic", "--eh-frame-hdr"}}, {}}},
       {"-dynamic-linker x", [] { opt_dynamic_linker = du_strdup("/x/ld.so"); },
        {{{"-dynamic-linker", "/x/ld.so", "-m"}}, {}}},
-      {"32-bit", [] { g_target_word_size = 2; g_gcc_dynamic_linker = nullptr; },
+      {"32-bit", [] { g_target_word_size = WORD_SIZE_KIND_32; g_gcc_dynamic_linker = nullptr; },
        {{{"-m", "elf_i386"}}, {}}},
       {"-nostdlib", [] { opt_nostdlib = 1; },
        {{{"--eh-frame-hdr"}, {"u.o"}}, {plain[0], plain[3], "-lc", "-lkvrc_s"}}},

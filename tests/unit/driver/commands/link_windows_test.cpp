@@ -30,7 +30,7 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
 void windows_pass(const std::function<void()>& given = [] {}) {
   fresh_command_pass();
   td_init_target(TARGET_KIND_WINDOWS);
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   opt_reset_defaults();
   opt_word_size_defaults();
   opt_family_defaults();
@@ -87,7 +87,7 @@ TEST(link_windows, command_by_option) {
        {{{"-out:w.exe", "-LARGEADDRESSAWARE:NO", "-nologo", "-incremental:no", "w.obj"}}, {}}},
       {"auto-ilp32 on a 32-bit target", [] {
          opt_auto_ilp32 = 1;
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
        },
        {{{"-out:w.exe", "-nologo", "w.obj"}}, {"-LARGEADDRESSAWARE:NO"}}},
       {"debug information: the program database beside the output", [] {

@@ -60,13 +60,15 @@ TEST(start_objects, b_directories_win) {
 
 TEST(start_objects, fixed_directory_variants) {
   struct variant_case {
-    int word_size;
+    word_size_kind word_size;
     const char* sub;
     bool found;
   };
   const variant_case cases[] = {
-      {1, "lib64", true},  {1, "usr/lib64", true}, {1, "lib", true},    {1, "usr/lib", true},
-      {2, "lib32", true},  {2, "usr/lib32", true}, {1, "lib32", false}, {2, "lib64", false},
+      {WORD_SIZE_KIND_64, "lib64", true},  {WORD_SIZE_KIND_64, "usr/lib64",
+       true}, {WORD_SIZE_KIND_64, "lib", true},    {WORD_SIZE_KIND_64, "usr/lib", true},
+      {WORD_SIZE_KIND_32, "lib32", true},  {WORD_SIZE_KIND_32, "usr/lib32",
+       true}, {WORD_SIZE_KIND_64, "lib32", false}, {WORD_SIZE_KIND_32, "lib64", false},
   };
   for (const variant_case& c : cases) {
     scratch_dir fixed;
@@ -175,7 +177,7 @@ TEST(start_objects, loader_directory_and_emitters) {
   crt_pass();
   opt_i_no_use_gcc = 0;
   EXPECT_EQ(take(td_crt_dir("ld-linux-x86-64.so.2")), "/lib64");
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   EXPECT_EQ(take(td_crt_dir("ld-linux.so.2")), "/lib");
 
   scratch_dir d;

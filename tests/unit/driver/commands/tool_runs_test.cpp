@@ -40,7 +40,7 @@ TEST(TraceHeader, GoodCxxObjectCompilesOnly) {
     const char* what;
     int status;
     uint8_t cxx;
-    int32_t phase;
+    phase_kind phase;
     const char* output;
     int result;
     bool rewritten;

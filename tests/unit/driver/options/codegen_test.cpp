@@ -45,7 +45,7 @@ class Codegen : public ::testing::Test {
 TEST_F(Codegen, AutomaticDispatchProcessors) {
   struct auto_case {
     driver_family_kind family;
-    int32_t word_size;  // 1 64-bit, 2 32-bit
+    word_size_kind word_size;
     const char* value;
     std::vector<std::string> list;
     uint8_t generic32;
@@ -54,17 +54,23 @@ TEST_F(Codegen, AutomaticDispatchProcessors) {
     std::vector<const char*> messages;
   };
   const auto_case cases[] = {
-      {DRIVER_FAMILY_KIND_LLVM, 1, "velmoric3", {}, 0, 0, OPTION_HANDLER_STATUS_WARNING_GIVEN,
+      {DRIVER_FAMILY_KIND_LLVM, WORD_SIZE_KIND_64, "velmoric3", {}, 0, 0,
+       OPTION_HANDLER_STATUS_WARNING_GIVEN,
        {"#10152: option '-mauto-arch velmoric3' not supported"}},
-      {DRIVER_FAMILY_KIND_LLVM, 2, "velmoric3", {"velmoric3"}, 1, 6, OPTION_HANDLER_STATUS_OK, {}},
-      {DRIVER_FAMILY_KIND_CLASSIC, 2, "kv32", {"kv32"}, 1, 0, OPTION_HANDLER_STATUS_OK, {}},
-      {DRIVER_FAMILY_KIND_LLVM, 1, "velmoric4,vendrasil", {"vendrasil"}, 0, 28, OPTION_HANDLER_STATUS_WARNING_GIVEN,
-       {"#10152: option '-mauto-arch velmoric4' not supported"}},
-      {DRIVER_FAMILY_KIND_CLASSIC, 1, "velmoric4,vendrasil", {"velmoric4", "vendrasil"}, 0, 0,
+      {DRIVER_FAMILY_KIND_LLVM, WORD_SIZE_KIND_32, "velmoric3", {"velmoric3"}, 1, 6,
        OPTION_HANDLER_STATUS_OK, {}},
-      {DRIVER_FAMILY_KIND_LLVM, 1, "felmarik", {"felmarik-client"}, 0, 35, OPTION_HANDLER_STATUS_REMARK_GIVEN,
+      {DRIVER_FAMILY_KIND_CLASSIC, WORD_SIZE_KIND_32, "kv32", {"kv32"}, 1, 0,
+       OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_LLVM, WORD_SIZE_KIND_64, "velmoric4,vendrasil", {"vendrasil"}, 0, 28,
+       OPTION_HANDLER_STATUS_WARNING_GIVEN,
+       {"#10152: option '-mauto-arch velmoric4' not supported"}},
+      {DRIVER_FAMILY_KIND_CLASSIC, WORD_SIZE_KIND_64, "velmoric4,vendrasil",
+       {"velmoric4", "vendrasil"}, 0, 0, OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_LLVM, WORD_SIZE_KIND_64, "felmarik", {"felmarik-client"}, 0, 35,
+       OPTION_HANDLER_STATUS_REMARK_GIVEN,
        {"#10411: argument 'felmarik' for option '-mauto-arch' is deprecated"}},
-      {DRIVER_FAMILY_KIND_LLVM, 1, "vurn2,tasbrin", {"vurn2", "orvide"}, 0, 10, OPTION_HANDLER_STATUS_OK, {}},
+      {DRIVER_FAMILY_KIND_LLVM, WORD_SIZE_KIND_64, "vurn2,tasbrin", {"vurn2", "orvide"}, 0, 10,
+       OPTION_HANDLER_STATUS_OK, {}},
   };
   const int row = row_of("mauto-arch");
   for (const auto_case& c : cases) {
@@ -358,15 +364,16 @@ TEST_F(Codegen, PicAndPieRequests) {
 TEST_F(Codegen, WordSizeAndLinkerEmulation) {
   struct emulation_case {
     const char* keyword;  // "" for mx32
-    int32_t word_size, data_model;
+    word_size_kind word_size;
+    int32_t data_model;
     std::vector<std::string> link_items;
   };
   const emulation_case cases[] = {
-      {"elf_i386", 2, 0, {"-m", "elf_i386"}},
-      {"i386linux", 2, 0, {"-m", "i386linux"}},
-      {"elf_x86_64", 1, 0, {"-m", "elf_x86_64"}},
-      {"elf32_x86_64", 1, 1, {"-m", "elf32_x86_64"}},
-      {"", 1, 1, {}},
+      {"elf_i386", WORD_SIZE_KIND_32, 0, {"-m", "elf_i386"}},
+      {"i386linux", WORD_SIZE_KIND_32, 0, {"-m", "i386linux"}},
+      {"elf_x86_64", WORD_SIZE_KIND_64, 0, {"-m", "elf_x86_64"}},
+      {"elf32_x86_64", WORD_SIZE_KIND_64, 1, {"-m", "elf32_x86_64"}},
+      {"", WORD_SIZE_KIND_64, 1, {}},
   };
   for (const emulation_case& c : cases) {
     reset(DRIVER_FAMILY_KIND_LLVM);

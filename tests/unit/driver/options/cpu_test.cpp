@@ -74,7 +74,7 @@ TEST_F(Cpu, CodePathItems) {
   struct path_case {
     const char* what;
     driver_family_kind fam;
-    int word_size;  // 1 64-bit, 2 32-bit
+    word_size_kind word_size;
     bool list;      // "ax"
     const char* value;
     option_handler_status status;
@@ -86,38 +86,48 @@ TEST_F(Cpu, CodePathItems) {
   const auto R = OPTION_HANDLER_STATUS_REMARK_GIVEN;
   const auto OK = OPTION_HANDLER_STATUS_OK;
   const path_case cases[] = {
-      {"one processor", LLVM, 1, false, "vurn-avx2", OK, "vurn-avx2", {}, {}},
-      {"a list for ax, by architecture name", LLVM, 1, true, "vurn-avx2,vendrasil", OK, "(null)",
-       {"vurn-avx2", "vendrasil"}, {}},
-      {"aliases become architecture names", LLVM, 1, true, "avx2,sse3", OK, "(null)", {"vurn-avx2", "orvide"}, {}},
-      {"classic ax keeps the names given", CLASSIC, 1, true, "avx2,vendrasil", OK, "(null)", {"avx2", "vendrasil"}, {}},
-      {"velmoric3 on a 64-bit target", LLVM, 1, false, "velmoric3", W, "(null)", {},
+      {"one processor", LLVM, WORD_SIZE_KIND_64, false, "vurn-avx2", OK, "vurn-avx2", {}, {}},
+      {"a list for ax, by architecture name", LLVM, WORD_SIZE_KIND_64, true, "vurn-avx2,vendrasil",
+       OK, "(null)", {"vurn-avx2", "vendrasil"}, {}},
+      {"aliases become architecture names", LLVM, WORD_SIZE_KIND_64, true, "avx2,sse3", OK,
+       "(null)", {"vurn-avx2", "orvide"}, {}},
+      {"classic ax keeps the names given", CLASSIC, WORD_SIZE_KIND_64, true, "avx2,vendrasil", OK,
+       "(null)", {"avx2", "vendrasil"}, {}},
+      {"velmoric3 on a 64-bit target", LLVM, WORD_SIZE_KIND_64, false, "velmoric3", W, "(null)", {},
        {"warning #10152: option '-xvelmoric3' not supported"}},
-      {"velmoric3 on a 32-bit target", LLVM, 2, false, "velmoric3", OK, "velmoric3", {}, {}},
-      {"velmoric3 in ax warns for every item after it", LLVM, 1, true, "velmoric3,vurn2", W, "(null)", {},
+      {"velmoric3 on a 32-bit target", LLVM, WORD_SIZE_KIND_32, false, "velmoric3", OK, "velmoric3",
+       {}, {}},
+      {"velmoric3 in ax warns for every item after it", LLVM, WORD_SIZE_KIND_64, true,
+       "velmoric3,vurn2", W, "(null)", {},
        {"#10152: option '-axvelmoric3,vurn2' not supported", "#10152: option '-axvelmoric3,vurn2' not supported"}},
-      {"velmoric4 in the LLVM family", LLVM, 1, false, "velmoric4", W, "(null)", {}, {"#10152: option '-xvelmoric4'"}},
-      {"velmoric4 in the classic family", CLASSIC, 1, false, "velmoric4", OK, "velmoric4", {}, {}},
-      {"a refusal after a warning refusal is a warning", LLVM, 1, true, "velmoric3,host", W, "(null)", {},
-       {"#10152", "#10152"}},
-      {"unknown items of a list warn", LLVM, 1, true, "vurn2,bogus", W, "(null)", {"vurn2"},
-       {"warning #10034: Unrecognized keyword 'bogus' for option '-ax'"}},
-      {"felmarik is deprecated", LLVM, 1, false, "felmarik", R, "felmarik", {},
+      {"velmoric4 in the LLVM family", LLVM, WORD_SIZE_KIND_64, false, "velmoric4", W, "(null)", {},
+       {"#10152: option '-xvelmoric4'"}},
+      {"velmoric4 in the classic family", CLASSIC, WORD_SIZE_KIND_64, false, "velmoric4", OK,
+       "velmoric4", {}, {}},
+      {"a refusal after a warning refusal is a warning", LLVM, WORD_SIZE_KIND_64, true,
+       "velmoric3,host", W, "(null)", {}, {"#10152", "#10152"}},
+      {"unknown items of a list warn", LLVM, WORD_SIZE_KIND_64, true, "vurn2,bogus", W, "(null)",
+       {"vurn2"}, {"warning #10034: Unrecognized keyword 'bogus' for option '-ax'"}},
+      {"felmarik is deprecated", LLVM, WORD_SIZE_KIND_64, false, "felmarik", R, "felmarik", {},
        {"remark #10411: argument 'felmarik' for option '-x' is deprecated"}},
-      {"in any case", LLVM, 1, false, "FELMARIK", R, "FELMARIK", {}, {"#10411"}},
-      {"felmarik-client is not", LLVM, 1, false, "felmarik-client", OK, "felmarik-client", {}, {}},
-      {"legacy G", LLVM, 1, false, "G", R, "vurni7-avx", {},
+      {"in any case", LLVM, WORD_SIZE_KIND_64, false, "FELMARIK", R, "FELMARIK", {}, {"#10411"}},
+      {"felmarik-client is not", LLVM, WORD_SIZE_KIND_64, false, "felmarik-client", OK,
+       "felmarik-client", {}, {}},
+      {"legacy G", LLVM, WORD_SIZE_KIND_64, false, "G", R, "vurni7-avx", {},
        {"remark #10279: option '-xG' is deprecated and will be removed in a future release. See '-help deprecated'"}},
-      {"legacy GP in a list", LLVM, 1, true, "GP", R, "(null)", {"vurni7-avx", "orvide"},
-       {"#10279: option '-axG'", "#10279: option '-axP'"}},
-      {"legacy O and P", CLASSIC, 1, false, "O", R, "sse3", {}, {"#10279: option '-xO'"}},
-      {"legacy A on a 64-bit target", LLVM, 1, false, "A", W, "(null)", {},
+      {"legacy GP in a list", LLVM, WORD_SIZE_KIND_64, true, "GP", R, "(null)",
+       {"vurni7-avx", "orvide"}, {"#10279: option '-axG'", "#10279: option '-axP'"}},
+      {"legacy O and P", CLASSIC, WORD_SIZE_KIND_64, false, "O", R, "sse3", {},
+       {"#10279: option '-xO'"}},
+      {"legacy A on a 64-bit target", LLVM, WORD_SIZE_KIND_64, false, "A", W, "(null)", {},
        {"warning #10130: unknown extension 'A' ignored in option '-x'"}},
-      {"legacy A on a 32-bit target", LLVM, 2, false, "A", OK, "kv32", {}, {}},
-      {"unsupported letters", LLVM, 1, true, "BiG", W, "(null)", {"vurni7-avx"},
+      {"legacy A on a 32-bit target", LLVM, WORD_SIZE_KIND_32, false, "A", OK, "kv32", {}, {}},
+      {"unsupported letters", LLVM, WORD_SIZE_KIND_64, true, "BiG", W, "(null)", {"vurni7-avx"},
        {"warning #10131: extension 'B' not supported ignored in option '-ax'", "#10131: extension 'i'", "#10279"}},
-      {"unknown letter", LLVM, 1, false, "Z", W, "(null)", {}, {"#10130: unknown extension 'Z'"}},
-      {"L without the small-core platform is skipped", LLVM, 1, false, "L", OK, "(null)", {}, {}},
+      {"unknown letter", LLVM, WORD_SIZE_KIND_64, false, "Z", W, "(null)", {},
+       {"#10130: unknown extension 'Z'"}},
+      {"L without the small-core platform is skipped", LLVM, WORD_SIZE_KIND_64, false, "L", OK,
+       "(null)", {}, {}},
   };
   for (const path_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,13 +322,13 @@ TEST_F(Cpu, March) {
 TEST_F(Cpu, MarchGeneric32) {
   const int i386 = row_of("march", "i386", opt_h_march);
   const int velmoric = row_of("march", "velmoric", opt_h_march);
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   run(i386, "i386", '=');
   EXPECT_EQ(g_cpu_generic32, 1);
   EXPECT_EQ(opt_simd, 0);
   EXPECT_STREQ(td_target_cpu_name(), "i386");
   family(LLVM);
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   run(velmoric, "velmoric", '=');
   EXPECT_EQ(g_cpu_generic32, 1);
   EXPECT_EQ(opt_simd, 255);
@@ -336,16 +346,16 @@ TEST_F(Cpu, EmbeddedTargetsThroughTheTargetLayer) {
     uint32_t flags;
     const char* triple;
     const char* cpu;
-    int word_size;
+    word_size_kind word_size;
   };
   const target_case cases[] = {
-      {"mcu", k_embedded_mcu, "i586-korva-elfkvmcu", "tredalvin", 2},
-      {"mcu+387", k_embedded_mcu, "i586-korva-elfkvmcu", "tredalvin", 2},
-      {"tarq2", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", 1},
-      {"tarq2r1", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", 1},
-      {"r1", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", 1},
-      {"tarq2r2", k_embedded_softcore_r2, "tarq2-korva-elftarq2", "tarq2r2", 1},
-      {"r2", k_embedded_softcore_r2, "tarq2-korva-elftarq2", "tarq2r2", 1},
+      {"mcu", k_embedded_mcu, "i586-korva-elfkvmcu", "tredalvin", WORD_SIZE_KIND_32},
+      {"mcu+387", k_embedded_mcu, "i586-korva-elfkvmcu", "tredalvin", WORD_SIZE_KIND_32},
+      {"tarq2", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", WORD_SIZE_KIND_64},
+      {"tarq2r1", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", WORD_SIZE_KIND_64},
+      {"r1", k_embedded_softcore_r1, "tarq2-korva-elftarq2", "tarq2r1", WORD_SIZE_KIND_64},
+      {"tarq2r2", k_embedded_softcore_r2, "tarq2-korva-elftarq2", "tarq2r2", WORD_SIZE_KIND_64},
+      {"r2", k_embedded_softcore_r2, "tarq2-korva-elftarq2", "tarq2r2", WORD_SIZE_KIND_64},
   };
   for (const target_case& c : cases) {
     SCOPED_TRACE(c.keyword);
@@ -389,7 +399,7 @@ TEST_F(Cpu, McuRows) {
     opt_advanced_optim = 1;
     EXPECT_EQ(run(row_of(name, "", opt_h_mcu), nullptr).status, OPTION_HANDLER_STATUS_OK);
     EXPECT_EQ(opt_mmcu_387, std::strstr(name, "+387") != nullptr ? 1 : 0);
-    EXPECT_EQ(g_target_word_size, 2);
+    EXPECT_EQ(g_target_word_size, WORD_SIZE_KIND_32);
     EXPECT_EQ(g_cpu_generic32, 1);
     EXPECT_EQ(g_cpu_x_name, nullptr);
     EXPECT_EQ(g_cpu_march_name, nullptr);
@@ -408,7 +418,7 @@ TEST_F(Cpu, McuRows) {
 TEST_F(Cpu, Mkv32) {
   for (driver_family_kind f : {LLVM, CLASSIC}) {
     family(f);
-    g_target_word_size = 2;
+    g_target_word_size = WORD_SIZE_KIND_32;
     g_embedded_target_flags = k_embedded_mcu;
     opt_advanced_optim = 1;
     g_cpu_march_name = du_strdup("vurn2");
@@ -428,7 +438,7 @@ TEST_F(Cpu, Mkv32) {
   EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
   EXPECT_NE(r.diagnostics.find("#10120: overriding '-xvurn2' with '-mkv32'"), std::string::npos) << r.diagnostics;
   // A code path after it keeps the generic path's flag and the spelling's override warning.
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   const call_result again = run(x_row(), "vurn2");
   EXPECT_NE(again.diagnostics.find("overriding '-mkv32' with '-xvurn2'"), std::string::npos) << again.diagnostics;
 }

@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/option_calls.h"
 #include "options/options.h"
 #include "options/passthrough.h"
 #include "support/state.h"
 
 namespace {
-
-// The first row of that spelling; with a value, the first one that takes a value ("-W" alone and
-// "-Wtext" are different rows).
-int row_of(const char* name, const char* keyword, bool with_value) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0 &&
-        std::strcmp(g_option_table[i].keyword, keyword) == 0 &&
-        (!with_value || g_option_table[i].arg_kind != OPTION_ARG_KIND_NONE))
-      return i;
-  ADD_FAILURE() << "no row " << name << " " << keyword;
-  return 0;
-}
 
 struct step {
   const char* row;
@@ -31,18 +20,13 @@ struct step {
   char separator = 0;
 };
 
-struct call_result {
-  option_handler_status status = OPTION_HANDLER_STATUS_OK;
-  std::string diagnostics;
-};
-
 // Runs the steps in order; the worst status and every message.
 call_result run(const std::vector<step>& steps) {
-  call_result out;
+  call_result out{OPTION_HANDLER_STATUS_OK, ""};
   ::testing::internal::CaptureStderr();
   for (const step& s : steps) {
     const char* value = s.keyword[0] != '\0' ? s.keyword : s.value;
-    const int row = row_of(s.row, s.keyword, value != nullptr);
+    const int row = row_of(s.row, s.keyword, nullptr, value != nullptr);
     g_option_separator = value != nullptr ? s.separator : 0;
     const option_handler_status st = g_option_table[row].handler(value, row);
     if (st > out.status) out.status = st;

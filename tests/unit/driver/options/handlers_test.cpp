@@ -132,17 +132,17 @@ TEST_F(Handlers, ChoicesWarnWhenTheCodeChanges) {
 TEST_F(Handlers, OptimisationLevels) {
   struct level_case {
     std::vector<const char*> rows;
-    int32_t code;
+    opt_level_kind code;
     int32_t llvm_level;
     option_handler_status last_status;
   };
   const level_case cases[] = {
-      {{"O2", "Ox"}, 4, 7, OPTION_HANDLER_STATUS_OK},
-      {{"Ox", "O2"}, 4, 7, OPTION_HANDLER_STATUS_OK},
-      {{"O1", "O3"}, 5, 8, OPTION_HANDLER_STATUS_REMARK_GIVEN},
-      {{"O0"}, 1, 1, OPTION_HANDLER_STATUS_OK},
-      {{"Ox"}, 2, 6, OPTION_HANDLER_STATUS_OK},
-      {{"O"}, 4, 7, OPTION_HANDLER_STATUS_OK},
+      {{"O2", "Ox"}, OPT_LEVEL_KIND_O2, 7, OPTION_HANDLER_STATUS_OK},
+      {{"Ox", "O2"}, OPT_LEVEL_KIND_O2, 7, OPTION_HANDLER_STATUS_OK},
+      {{"O1", "O3"}, OPT_LEVEL_KIND_O3, 8, OPTION_HANDLER_STATUS_REMARK_GIVEN},
+      {{"O0"}, OPT_LEVEL_KIND_O0, 1, OPTION_HANDLER_STATUS_OK},
+      {{"Ox"}, OPT_LEVEL_KIND_OX, 6, OPTION_HANDLER_STATUS_OK},
+      {{"O"}, OPT_LEVEL_KIND_O2, 7, OPTION_HANDLER_STATUS_OK},
   };
   for (const level_case& c : cases) {
     opt_reset_defaults();
@@ -160,7 +160,7 @@ TEST_F(Handlers, OptimisationLevels) {
   opt_reset_defaults();
   g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
   run(row_of("O3"), nullptr);
-  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_llvm_opt_level, -1);
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
 }
@@ -371,7 +371,7 @@ TEST_F(Fast, MakersProcessorIsChosenAsHost) {
   g_answer = answer("GenuineKorva", 1u << 28, 1u << 26, 1u << 5);
   EXPECT_EQ(run(row_of("fast"), nullptr).status, OPTION_HANDLER_STATUS_OK);
   EXPECT_EQ(opt_fast, 1);
-  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_llvm_opt_level, 8);
   EXPECT_EQ(opt_flto, 2);
   EXPECT_EQ(opt_static, 1);
@@ -437,7 +437,7 @@ TEST_F(Fast, OfastLeavesLinkAndProcessorAlone) {
   g_prec_div = 1;
   run(row_of("Ofast"), nullptr);
   EXPECT_EQ(opt_fast, 2);
-  EXPECT_EQ(opt_O, 5);
+  EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_static, 0);
   EXPECT_EQ(opt_flto, 0);
   EXPECT_EQ(g_cpu_x_name, nullptr);

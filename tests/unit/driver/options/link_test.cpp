@@ -329,12 +329,7 @@ TEST_F(LinkHandlers, ToolLocationsByToolWord) {
   SetUp();
   run("Qlocation,", "gld,/opt/bin");
   EXPECT_STREQ(g_linker_tool, "gld");
-  const int lld = [] {
-    for (int i = 1; i < g_option_count; ++i)
-      if (std::strcmp(g_option_table[i].name, "fuse-ld") == 0 && std::strcmp(g_option_table[i].keyword, "lld") == 0)
-        return i;
-    return 0;
-  }();
+  const int lld = row_of("fuse-ld", "lld");
   ASSERT_NE(lld, 0);
   g_frontend_dir = du_strdup("/fe");
   g_option_table[lld].handler("lld", lld);

@@ -296,7 +296,7 @@ TEST_F(Preproc, DiagnosticsFileMode) {
   run("diag-file-append", "d.txt");
   EXPECT_EQ(g_diag_file_mode, 2);
   EXPECT_STREQ(opt_diag_file, "d.txt");
-  EXPECT_EQ(opt_diag_file_kind, 2);
+  EXPECT_EQ(opt_diag_file_kind, OUTPUT_NAME_KIND_FILE);
 }
 
 // Every pass parses the whole line again after the reset: the lists hold one pass's items only.

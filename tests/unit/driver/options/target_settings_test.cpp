@@ -8,6 +8,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "driver/option_calls.h"
 #include "driver/test_helpers.h"
 #include "options/options.h"
 #include "options/inputs.h"
@@ -19,12 +20,6 @@
 namespace {
 
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new driver_env);
-
-int row_named(const char* name) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0) return i;
-  return 0;
-}
 
 // One pass of the option loop over args on a Linux target.
 void parse(const strings& args) {
@@ -53,7 +48,7 @@ TEST(target_settings, os_win32_drops_what_came_before) {
   EXPECT_STREQ(g_obj_suffix, ".obj");
   EXPECT_EQ(opt_V, 1);
   // The word-size defaults of the new target: a 64-bit target assembles with the 64-bit tool.
-  ASSERT_EQ(g_target_word_size, 1);
+  ASSERT_EQ(g_target_word_size, WORD_SIZE_KIND_64);
   EXPECT_STREQ(g_assembler_tool, "ml64");
   // After it options count as usual.
   parse({"-i_os_win32", "-o", "x.exe", "-nologo"});
@@ -65,7 +60,7 @@ TEST(target_settings, os_win32_drops_what_came_before) {
 }
 
 TEST(target_settings, os_win32_row) {
-  const int row = row_named("i_os_win32");
+  const int row = row_of("i_os_win32");
   ASSERT_NE(row, 0);
   EXPECT_EQ(g_option_table[row].handler, opt_h_os_win32);
   EXPECT_EQ(g_option_table[row].param, 1u);

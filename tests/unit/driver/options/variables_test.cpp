@@ -574,10 +574,10 @@ TEST_F(OptionTable, ResetGivesEveryVariableItsDefault) {
   EXPECT_EQ(opt_vec_threshold, -1);
   EXPECT_EQ(opt_MF, nullptr);
   EXPECT_EQ(g_driver_family, 2);
-  EXPECT_EQ(g_last_phase, 14);
+  EXPECT_EQ(g_last_phase, PHASE_KIND_LINK);
   EXPECT_EQ(g_echo_request, 2);
   EXPECT_EQ(opt_x, 1);
-  EXPECT_EQ(g_target_word_size, 1);
+  EXPECT_EQ(g_target_word_size, WORD_SIZE_KIND_64);
   EXPECT_EQ(opt_num_opt, -2);
   EXPECT_EQ(opt_fopenmp_target_simdlen, 16);
   EXPECT_EQ(opt_fverbose_asm, 4);
@@ -634,7 +634,7 @@ TEST(OptionDefaults, WordSizeAndFamily) {
   EXPECT_EQ(opt_ms_memptr_rep, -1);
 
   g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   opt_word_size_defaults();
   opt_family_defaults();
   EXPECT_EQ(opt_arch_fp, 3);

@@ -28,7 +28,7 @@ constexpr driver_family_kind CLASSIC = DRIVER_FAMILY_KIND_CLASSIC;
 struct value_case {
   const char* what;
   driver_family_kind family;
-  int32_t level;  // opt_O as given, 0 for none
+  opt_level_kind level;  // opt_O as given
   std::function<void()> given;
   std::function<int64_t()> value;
   int64_t expected;
@@ -48,19 +48,22 @@ void run_value_cases(const value_case* begin, const value_case* end, void (*step
 TEST(codegen_defaults, precision_word) {
   const auto mp1 = [] { return int64_t(opt_mp1); };
   const value_case cases[] = {
-      {"nothing", LLVM, 0, [] {}, mp1, 0},
-      {"mieee-fp", LLVM, 0, [] { opt_mieee_fp = 1; }, mp1, -1},
-      {"mieee-fp, imprecise division", LLVM, 0, [] { opt_mieee_fp = 1, g_prec_div = 0; }, mp1, -9},
-      {"mieee-fp, imprecise square root", LLVM, 0, [] { opt_mieee_fp = 1, opt_prec_sqrt = 0; }, mp1,
-       -17},
-      {"precise division", LLVM, 0, [] { g_prec_div = 1; }, mp1, 8},
-      {"precise square root", LLVM, 0, [] { opt_prec_sqrt = 1; }, mp1, 16},
-      {"both", LLVM, 0, [] { g_prec_div = 1, opt_prec_sqrt = 1; }, mp1, 24},
-      {"mp1 given, imprecise division", LLVM, 0, [] { opt_mp1 = 24, g_prec_div = 0; }, mp1, 16},
-      {"mp1 given, imprecise square root", LLVM, 0, [] { opt_mp1 = 24, opt_prec_sqrt = 0; }, mp1,
-       8},
-      {"mp1 given alone", LLVM, 0, [] { opt_mp1 = 24; }, mp1, 24},
-      {"mieee-fp not given becomes off", LLVM, 0, [] {}, [] { return int64_t(opt_mieee_fp); }, 0},
+      {"nothing", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] {}, mp1, 0},
+      {"mieee-fp", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { opt_mieee_fp = 1; }, mp1, -1},
+      {"mieee-fp, imprecise division", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_mieee_fp = 1, g_prec_div = 0; }, mp1, -9},
+      {"mieee-fp, imprecise square root", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_mieee_fp = 1, opt_prec_sqrt = 0; }, mp1, -17},
+      {"precise division", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { g_prec_div = 1; }, mp1, 8},
+      {"precise square root", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { opt_prec_sqrt = 1; }, mp1, 16},
+      {"both", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { g_prec_div = 1, opt_prec_sqrt = 1; }, mp1, 24},
+      {"mp1 given, imprecise division", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_mp1 = 24, g_prec_div = 0; }, mp1, 16},
+      {"mp1 given, imprecise square root", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_mp1 = 24, opt_prec_sqrt = 0; }, mp1, 8},
+      {"mp1 given alone", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { opt_mp1 = 24; }, mp1, 24},
+      {"mieee-fp not given becomes off", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] {},
+       [] { return int64_t(opt_mieee_fp); }, 0},
   };
   run_value_cases(std::begin(cases), std::end(cases), drv_settle_codegen_defaults);
 }
@@ -68,11 +71,13 @@ TEST(codegen_defaults, precision_word) {
 TEST(codegen_defaults, exception_behaviour) {
   const auto behaviour = [] { return int64_t(opt_ffp_exception_behavior); };
   const value_case cases[] = {
-      {"nothing", LLVM, 0, [] {}, behaviour, 0},
-      {"ftrapuv", LLVM, 0, [] { opt_ftrapuv = 1; }, behaviour, 4},
-      {"mieee-fp", LLVM, 0, [] { opt_mieee_fp = 1; }, behaviour, 2},
-      {"ftrapuv and mieee-fp", LLVM, 0, [] { opt_ftrapuv = 1, opt_mieee_fp = 1; }, behaviour, 4},
-      {"given", LLVM, 0, [] { opt_ffp_exception_behavior = 1, opt_ftrapuv = 1; }, behaviour, 1},
+      {"nothing", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] {}, behaviour, 0},
+      {"ftrapuv", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { opt_ftrapuv = 1; }, behaviour, 4},
+      {"mieee-fp", LLVM, OPT_LEVEL_KIND_NOT_GIVEN, [] { opt_mieee_fp = 1; }, behaviour, 2},
+      {"ftrapuv and mieee-fp", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_ftrapuv = 1, opt_mieee_fp = 1; }, behaviour, 4},
+      {"given", LLVM, OPT_LEVEL_KIND_NOT_GIVEN,
+       [] { opt_ffp_exception_behavior = 1, opt_ftrapuv = 1; }, behaviour, 1},
   };
   run_value_cases(std::begin(cases), std::end(cases), drv_settle_codegen_defaults);
 }
@@ -81,75 +86,83 @@ TEST(codegen_defaults, exception_behaviour) {
 TEST(codegen_defaults, level_defaults) {
   const auto v = [](auto* var) { return [var] { return int64_t(*var); }; };
   const value_case cases[] = {
-      {"float-store at O0", LLVM, 1, [] {}, v(&opt_ffloat_store), 1},
-      {"float-store given at O0", LLVM, 1, [] { opt_ffloat_store = 0; }, v(&opt_ffloat_store), 0},
-      {"float-store at O2", LLVM, 4, [] {}, v(&opt_ffloat_store), 255},
-      {"builtin at O2", LLVM, 4, [] {}, v(&opt_fbuiltin), 1},
-      {"builtin given at O2", LLVM, 4, [] { opt_fbuiltin = 0; }, v(&opt_fbuiltin), 0},
-      {"builtin at O1, classic", CLASSIC, 3, [] {}, v(&opt_fbuiltin), 0},
-      {"implied at O0", LLVM, 1, [] {}, v(&g_opt_implied), 0},
-      {"implied at O2", LLVM, 4, [] {}, v(&g_opt_implied), 1},
-      {"frame pointer at O2", LLVM, 4, [] {}, v(&opt_fomit_frame_pointer), 1},
-      {"frame pointer at O2, classic, leaf option given", CLASSIC, 4,
+      {"float-store at O0", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_ffloat_store), 1},
+      {"float-store given at O0", LLVM, OPT_LEVEL_KIND_O0, [] { opt_ffloat_store = 0; },
+       v(&opt_ffloat_store), 0},
+      {"float-store at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_ffloat_store), 255},
+      {"builtin at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fbuiltin), 1},
+      {"builtin given at O2", LLVM, OPT_LEVEL_KIND_O2, [] { opt_fbuiltin = 0; }, v(&opt_fbuiltin),
+       0},
+      {"builtin at O1, classic", CLASSIC, OPT_LEVEL_KIND_O1, [] {}, v(&opt_fbuiltin), 0},
+      {"implied at O0", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&g_opt_implied), 0},
+      {"implied at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&g_opt_implied), 1},
+      {"frame pointer at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fomit_frame_pointer), 1},
+      {"frame pointer at O2, classic, leaf option given", CLASSIC, OPT_LEVEL_KIND_O2,
        [] { opt_momit_leaf_frame_pointer = 1; }, v(&opt_fomit_frame_pointer), 0},
-      {"frame pointer at O2, LLVM, leaf option given", LLVM, 4,
+      {"frame pointer at O2, LLVM, leaf option given", LLVM, OPT_LEVEL_KIND_O2,
        [] { opt_momit_leaf_frame_pointer = 0; }, v(&opt_fomit_frame_pointer), 1},
-      {"frame pointer given at O2", LLVM, 4, [] { opt_fomit_frame_pointer = 0; },
+      {"frame pointer given at O2", LLVM, OPT_LEVEL_KIND_O2, [] { opt_fomit_frame_pointer = 0; },
        v(&opt_fomit_frame_pointer), 0},
-      {"frame pointer at O2, pg", LLVM, 4, [] { opt_pg = 1; }, v(&opt_fomit_frame_pointer), 0},
-      {"frame pointer at O2, pg with mfentry", LLVM, 4, [] { opt_pg = 1, opt_mfentry = 1; },
-       v(&opt_fomit_frame_pointer), 1},
-      {"frame pointer omission given at O2, pg", LLVM, 4,
+      {"frame pointer at O2, pg", LLVM, OPT_LEVEL_KIND_O2, [] { opt_pg = 1; },
+       v(&opt_fomit_frame_pointer), 0},
+      {"frame pointer at O2, pg with mfentry", LLVM, OPT_LEVEL_KIND_O2,
+       [] { opt_pg = 1, opt_mfentry = 1; }, v(&opt_fomit_frame_pointer), 1},
+      {"frame pointer omission given at O2, pg", LLVM, OPT_LEVEL_KIND_O2,
        [] { opt_pg = 1, opt_fomit_frame_pointer = 1; }, v(&opt_fomit_frame_pointer), 1},
-      {"function sections at O2", LLVM, 4, [] {}, v(&opt_ffunction_sections), 0},
-      {"function sections at O2, classic Windows", CLASSIC, 4,
+      {"function sections at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_ffunction_sections), 0},
+      {"function sections at O2, classic Windows", CLASSIC, OPT_LEVEL_KIND_O2,
        [] { td_init_target(TARGET_KIND_WINDOWS); }, v(&opt_ffunction_sections), 1},
-      {"function sections given", LLVM, 4, [] { opt_ffunction_sections = 1; },
+      {"function sections given", LLVM, OPT_LEVEL_KIND_O2, [] { opt_ffunction_sections = 1; },
        v(&opt_ffunction_sections), 1},
-      {"code output at O2", LLVM, 4, [] {}, v(&g_code_output_mode), 3},
-      {"code output at O0", LLVM, 1, [] {}, v(&g_code_output_mode), 1},
-      {"code output given", LLVM, 4, [] { g_code_output_mode = 2; }, v(&g_code_output_mode), 2},
-      {"size level at O2", LLVM, 4, [] {}, v(&opt_Os), 2},
-      {"size level at O1", LLVM, 3, [] {}, v(&opt_Os), 1},
-      {"size level given", LLVM, 4, [] { opt_Os = 1; }, v(&opt_Os), 1},
-      {"hlo at O3", LLVM, 5, [] {}, v(&opt_hlo), 3},
-      {"hlo given", LLVM, 5, [] { opt_hlo = 1; }, v(&opt_hlo), 1},
-      {"merge constants at O0", LLVM, 1, [] {}, v(&opt_fmerge_constants), 0},
-      {"merge constants at O1", LLVM, 3, [] {}, v(&opt_fmerge_constants), 255},
-      {"merge constants given at O0", LLVM, 1, [] { opt_fmerge_constants = 1; },
+      {"code output at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&g_code_output_mode), 3},
+      {"code output at O0", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&g_code_output_mode), 1},
+      {"code output given", LLVM, OPT_LEVEL_KIND_O2, [] { g_code_output_mode = 2; },
+       v(&g_code_output_mode), 2},
+      {"size level at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_Os), 2},
+      {"size level at O1", LLVM, OPT_LEVEL_KIND_O1, [] {}, v(&opt_Os), 1},
+      {"size level given", LLVM, OPT_LEVEL_KIND_O2, [] { opt_Os = 1; }, v(&opt_Os), 1},
+      {"hlo at O3", LLVM, OPT_LEVEL_KIND_O3, [] {}, v(&opt_hlo), 3},
+      {"hlo given", LLVM, OPT_LEVEL_KIND_O3, [] { opt_hlo = 1; }, v(&opt_hlo), 1},
+      {"merge constants at O0", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_fmerge_constants), 0},
+      {"merge constants at O1", LLVM, OPT_LEVEL_KIND_O1, [] {}, v(&opt_fmerge_constants), 255},
+      {"merge constants given at O0", LLVM, OPT_LEVEL_KIND_O0, [] { opt_fmerge_constants = 1; },
        v(&opt_fmerge_constants), 1},
-      {"ftz with a precise model", LLVM, 4, [] { opt_fp_model = 1; }, v(&opt_ftz), 0},
-      {"ftz with a strict model", LLVM, 4, [] { opt_fp_model = 2; }, v(&opt_ftz), 0},
-      {"ftz without a model", LLVM, 4, [] {}, v(&opt_ftz), 255},
-      {"strict ANSI: evaluation method", LLVM, 4, [] { opt_strict_ansi = 1; },
+      {"ftz with a precise model", LLVM, OPT_LEVEL_KIND_O2, [] { opt_fp_model = 1; }, v(&opt_ftz),
+       0},
+      {"ftz with a strict model", LLVM, OPT_LEVEL_KIND_O2, [] { opt_fp_model = 2; }, v(&opt_ftz),
+       0},
+      {"ftz without a model", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_ftz), 255},
+      {"strict ANSI: evaluation method", LLVM, OPT_LEVEL_KIND_O2, [] { opt_strict_ansi = 1; },
        v(&opt_fp_model_eval), 6},
-      {"strict ANSI: model", LLVM, 4, [] { opt_strict_ansi = 1; }, v(&opt_fp_model), 1},
-      {"strict ANSI, model given", LLVM, 4, [] { opt_strict_ansi = 1, opt_fp_model = 2; },
-       v(&opt_fp_model), 2},
+      {"strict ANSI: model", LLVM, OPT_LEVEL_KIND_O2, [] { opt_strict_ansi = 1; }, v(&opt_fp_model),
+       1},
+      {"strict ANSI, model given", LLVM, OPT_LEVEL_KIND_O2,
+       [] { opt_strict_ansi = 1, opt_fp_model = 2; }, v(&opt_fp_model), 2},
       // The level's IP default is applied later; an inline level or IPO turns IP on here.
-      {"ip at O2", LLVM, 4, [] {}, v(&opt_ip), 255},
-      {"ip with an inline level", LLVM, 4, [] { opt_Ob = 2; }, v(&opt_ip), 1},
-      {"ip with IPO", LLVM, 4, [] { opt_ipo_wp = 1; }, v(&opt_ip), 1},
+      {"ip at O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_ip), 255},
+      {"ip with an inline level", LLVM, OPT_LEVEL_KIND_O2, [] { opt_Ob = 2; }, v(&opt_ip), 1},
+      {"ip with IPO", LLVM, OPT_LEVEL_KIND_O2, [] { opt_ipo_wp = 1; }, v(&opt_ip), 1},
   };
   run_value_cases(std::begin(cases), std::end(cases), drv_settle_codegen_defaults);
 }
 
 TEST(codegen_defaults, inlining) {
   struct inline_case {
-    int32_t level;
+    opt_level_kind level;
     uint8_t finline, finline_functions;
     int32_t inline_level;
     uint8_t finline_after, finline_functions_after, level_given;
   };
   const inline_case cases[] = {
-      {4, 255, 255, -1, 1, 1, 0},  // O2: both on, the level not chosen
-      {5, 255, 255, -1, 1, 1, 0},
-      {3, 255, 255, -1, 1, 0, 0},  // O1: no inlining of functions not marked inline
-      {1, 255, 255, -1, 0, 0, 1},  // O0: off, and the level counts as chosen
-      {4, 1, 255, -1, 1, 255, 1},  // "finline" alone leaves "finline-functions" unset
-      {4, 255, 0, -1, 1, 0, 1},
-      {4, 255, 255, 2, 1, 1, 1},  // an "Ob" level
-      {1, 1, 1, -1, 1, 1, 1},
+      {OPT_LEVEL_KIND_O2, 255, 255, -1, 1, 1, 0},  // O2: both on, the level not chosen
+      {OPT_LEVEL_KIND_O3, 255, 255, -1, 1, 1, 0},
+      {OPT_LEVEL_KIND_O1, 255, 255, -1, 1, 0, 0},  // O1: no inlining of functions not marked inline
+      {OPT_LEVEL_KIND_O0, 255, 255, -1, 0, 0, 1},  // O0: off, and the level counts as chosen
+      // "finline" alone leaves "finline-functions" unset
+      {OPT_LEVEL_KIND_O2, 1, 255, -1, 1, 255, 1},
+      {OPT_LEVEL_KIND_O2, 255, 0, -1, 1, 0, 1},
+      {OPT_LEVEL_KIND_O2, 255, 255, 2, 1, 1, 1},  // an "Ob" level
+      {OPT_LEVEL_KIND_O0, 1, 1, -1, 1, 1, 1},
   };
   for (const inline_case& c : cases) {
     fresh_pass();
@@ -170,15 +183,18 @@ TEST(codegen_defaults, args_in_regs) {
   const auto regs = [] { return int64_t(opt_opt_args_in_regs); };
   const auto ax = [] { av_push(&g_cpu_ax_list, "vurn2", INPUT_KIND_ARG); };
   const value_case cases[] = {
-      {"O2", LLVM, 4, [] { opt_opt_args_in_regs = 3; }, regs, 3},
-      {"O2 with pg", LLVM, 4, [] { opt_opt_args_in_regs = 3, opt_pg = 1; }, regs, 1},
-      {"O0", LLVM, 1, [] { opt_opt_args_in_regs = 3; }, regs, 3},
-      {"O0 with ip", LLVM, 1, [] { opt_opt_args_in_regs = 3, opt_ip = 1; }, regs, 1},
-      {"O0 with pg, without ip", LLVM, 1, [] { opt_opt_args_in_regs = 3, opt_pg = 1; }, regs, 3},
-      {"dispatch list", LLVM, 4, [&] { opt_opt_args_in_regs = 3, ax(); }, regs, 1},
-      {"dispatch list with ip", LLVM, 4, [&] { opt_opt_args_in_regs = 3, opt_ip = 1, ax(); }, regs,
-       3},
-      {"dispatch list with an inline level", LLVM, 4,
+      {"O2", LLVM, OPT_LEVEL_KIND_O2, [] { opt_opt_args_in_regs = 3; }, regs, 3},
+      {"O2 with pg", LLVM, OPT_LEVEL_KIND_O2, [] { opt_opt_args_in_regs = 3, opt_pg = 1; }, regs,
+       1},
+      {"O0", LLVM, OPT_LEVEL_KIND_O0, [] { opt_opt_args_in_regs = 3; }, regs, 3},
+      {"O0 with ip", LLVM, OPT_LEVEL_KIND_O0, [] { opt_opt_args_in_regs = 3, opt_ip = 1; }, regs,
+       1},
+      {"O0 with pg, without ip", LLVM, OPT_LEVEL_KIND_O0,
+       [] { opt_opt_args_in_regs = 3, opt_pg = 1; }, regs, 3},
+      {"dispatch list", LLVM, OPT_LEVEL_KIND_O2, [&] { opt_opt_args_in_regs = 3, ax(); }, regs, 1},
+      {"dispatch list with ip", LLVM, OPT_LEVEL_KIND_O2,
+       [&] { opt_opt_args_in_regs = 3, opt_ip = 1, ax(); }, regs, 3},
+      {"dispatch list with an inline level", LLVM, OPT_LEVEL_KIND_O2,
        [&] { opt_opt_args_in_regs = 3, opt_Ob = 2, ax(); }, regs, 3},
   };
   run_value_cases(std::begin(cases), std::end(cases), drv_settle_codegen_defaults);
@@ -187,30 +203,32 @@ TEST(codegen_defaults, args_in_regs) {
 TEST(codegen_defaults, warnings) {
   struct warning_case {
     const char* what;
-    int32_t level;
+    opt_level_kind level;
     std::function<void()> given;
     const char* message;  // "" for none
     std::function<bool()> effect;
   };
   const warning_case cases[] = {
-      {"vec at O2", 4, [] { opt_vec = 1; },
+      {"vec at O2", OPT_LEVEL_KIND_O2, [] { opt_vec = 1; },
        "warning #10193: -vec is default; use -x and -ax to configure vectorization",
        [] { return opt_vec == 1; }},
-      {"vec at O1", 3, [] { opt_vec = 1; }, "", [] { return opt_vec == 1; }},
-      {"matmul at O1", 3, [] { opt_qopt_matmul = 1; },
+      {"vec at O1", OPT_LEVEL_KIND_O1, [] { opt_vec = 1; }, "", [] { return opt_vec == 1; }},
+      {"matmul at O1", OPT_LEVEL_KIND_O1, [] { opt_qopt_matmul = 1; },
        "warning #10316: option '-qopt-matmul' not supported at optimization levels less than '-O2'",
        [] { return opt_qopt_matmul == 0; }},
-      {"matmul at O3", 5, [] { opt_qopt_matmul = 1; }, "", [] { return opt_qopt_matmul == 1; }},
-      {"SSE math on the generic 32-bit path", 4, [] { opt_mfpmath = 2, g_cpu_generic32 = 1; },
+      {"matmul at O3", OPT_LEVEL_KIND_O3, [] { opt_qopt_matmul = 1; }, "",
+       [] { return opt_qopt_matmul == 1; }},
+      {"SSE math on the generic 32-bit path", OPT_LEVEL_KIND_O2,
+       [] { opt_mfpmath = 2, g_cpu_generic32 = 1; },
        "warning #10347: SSE instructions are disabled, use of -mfpmath=sse ignored",
        [] { return opt_mfpmath == 2; }},
-      {"x87 math on the generic 32-bit path", 4, [] { opt_mfpmath = 1, g_cpu_generic32 = 1; }, "",
-       [] { return opt_mfpmath == 1; }},
-      {"safety mode with a dynamic math target", 4,
+      {"x87 math on the generic 32-bit path", OPT_LEVEL_KIND_O2,
+       [] { opt_mfpmath = 1, g_cpu_generic32 = 1; }, "", [] { return opt_mfpmath == 1; }},
+      {"safety mode with a dynamic math target", OPT_LEVEL_KIND_O2,
        [] { opt_i_fusa = 1, opt_fkvmf_force_dynamic_target = 1; },
        "command line warning #10388: option '-fkvmf-force-dynamic-target' ignored",
        [] { return opt_fkvmf_force_dynamic_target == 0; }},
-      {"a dynamic math target", 4, [] { opt_fkvmf_force_dynamic_target = 1; }, "",
+      {"a dynamic math target", OPT_LEVEL_KIND_O2, [] { opt_fkvmf_force_dynamic_target = 1; }, "",
        [] { return opt_fkvmf_force_dynamic_target == 1; }},
   };
   for (const warning_case& c : cases) {
@@ -230,20 +248,27 @@ TEST(codegen_defaults, prefetch) {
     uint8_t prefetch;
     int32_t prefetch_level;
     const char* cpu;
-    int32_t level;
+    opt_level_kind level;
     uint8_t advanced;
     uint8_t prefetch_after;
     int32_t level_after;
   };
   const prefetch_case cases[] = {
-      {0, 3, "ssse3", 5, 1, 0, 0},         {1, -1, "ssse3", 5, 1, 1, 2},
-      {1, 3, "ssse3", 5, 1, 1, 2},         {1, 0, "kosmerid", 5, 1, 0, 0},
-      {1, 3, "kosmerid", 5, 1, 1, 3},      {1, 0, "ozrel", 5, 1, 0, 0},
-      {1, -1, "ssse3", 4, 1, 1, -1},  // O2 does not qualify
-      {1, 0, "ssse3", 5, 0, 0, 0},    // nor does a processor without advanced optimisation
-      {255, 3, "ssse3", 5, 1, 255, 3},     {255, 0, "ssse3", 5, 1, 0, 0},
-      {255, 3, "kosmerid", 5, 1, 255, -1}, {255, 3, "sse2", 5, 1, 255, -1},
-      {255, 0, "sse2", 5, 1, 0, 0},        {255, -1, "sse2", 5, 1, 255, -1},
+      {0, 3, "ssse3", OPT_LEVEL_KIND_O3, 1, 0, 0},
+      {1, -1, "ssse3", OPT_LEVEL_KIND_O3, 1, 1, 2},
+      {1, 3, "ssse3", OPT_LEVEL_KIND_O3, 1, 1, 2},
+      {1, 0, "kosmerid", OPT_LEVEL_KIND_O3, 1, 0, 0},
+      {1, 3, "kosmerid", OPT_LEVEL_KIND_O3, 1, 1, 3},
+      {1, 0, "ozrel", OPT_LEVEL_KIND_O3, 1, 0, 0},
+      {1, -1, "ssse3", OPT_LEVEL_KIND_O2, 1, 1, -1},  // O2 does not qualify
+      // nor does a processor without advanced optimisation
+      {1, 0, "ssse3", OPT_LEVEL_KIND_O3, 0, 0, 0},
+      {255, 3, "ssse3", OPT_LEVEL_KIND_O3, 1, 255, 3},
+      {255, 0, "ssse3", OPT_LEVEL_KIND_O3, 1, 0, 0},
+      {255, 3, "kosmerid", OPT_LEVEL_KIND_O3, 1, 255, -1},
+      {255, 3, "sse2", OPT_LEVEL_KIND_O3, 1, 255, -1},
+      {255, 0, "sse2", OPT_LEVEL_KIND_O3, 1, 0, 0},
+      {255, -1, "sse2", OPT_LEVEL_KIND_O3, 1, 255, -1},
   };
   for (const prefetch_case& c : cases) {
     fresh_pass(CLASSIC);
@@ -259,7 +284,7 @@ TEST(codegen_defaults, prefetch) {
   }
   // The LLVM family has no prefetch rule.
   fresh_pass(LLVM);
-  opt_prefetch = 1, opt_opt_prefetch = 0, opt_O = 5;
+  opt_prefetch = 1, opt_opt_prefetch = 0, opt_O = OPT_LEVEL_KIND_O3;
   drv_settle_codegen_defaults();
   EXPECT_EQ(opt_prefetch, 1);
 }
@@ -304,61 +329,76 @@ TEST(codegen_defaults, target_defaults) {
   const auto mcu = [] { g_embedded_target_flags = 1; };
   const auto windows = [] { g_target.os = TRIPLE_OS_KIND_WINDOWS; };
   const value_case cases[] = {
-      {"spir: vectoriser", LLVM, 4, spir, v(&opt_fvectorize), 0},
-      {"spir: SLP vectoriser", LLVM, 4, spir, v(&opt_fslp_vectorize), 0},
-      {"spir: exceptions", LLVM, 4, spir, v(&opt_fexceptions), 0},
-      {"spir: exceptions given", LLVM, 4, [&] { spir(), opt_fexceptions = 1; }, v(&opt_fexceptions),
+      {"spir: vectoriser", LLVM, OPT_LEVEL_KIND_O2, spir, v(&opt_fvectorize), 0},
+      {"spir: SLP vectoriser", LLVM, OPT_LEVEL_KIND_O2, spir, v(&opt_fslp_vectorize), 0},
+      {"spir: exceptions", LLVM, OPT_LEVEL_KIND_O2, spir, v(&opt_fexceptions), 0},
+      {"spir: exceptions given", LLVM, OPT_LEVEL_KIND_O2, [&] { spir(), opt_fexceptions = 1; },
+       v(&opt_fexceptions), 1},
+      {"spir: long double", LLVM, OPT_LEVEL_KIND_O2, spir, v(&opt_long_double), 1},
+      {"spir: device IR", LLVM, OPT_LEVEL_KIND_O2, spir, v(&g_device_ir_compile), 1},
+      {"x86-64: exceptions", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fexceptions), 255},
+      {"O0: relax-all", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_mrelax_all), 1},
+      {"O0 to assembly: relax-all", LLVM, OPT_LEVEL_KIND_O0,
+       [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, v(&opt_mrelax_all), 255},
+      {"O0 through assembly: relax-all", LLVM, OPT_LEVEL_KIND_O0, [] { opt_use_asm = 1; },
+       v(&opt_mrelax_all), 255},
+      {"O0: leaf frame pointer", LLVM, OPT_LEVEL_KIND_O0, [] {}, v(&opt_momit_leaf_frame_pointer),
+       255},
+      {"O2: relax-all", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_mrelax_all), 255},
+      {"O2: leaf frame pointer", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_momit_leaf_frame_pointer),
        1},
-      {"spir: long double", LLVM, 4, spir, v(&opt_long_double), 1},
-      {"spir: device IR", LLVM, 4, spir, v(&g_device_ir_compile), 1},
-      {"x86-64: exceptions", LLVM, 4, [] {}, v(&opt_fexceptions), 255},
-      {"O0: relax-all", LLVM, 1, [] {}, v(&opt_mrelax_all), 1},
-      {"O0 to assembly: relax-all", LLVM, 1, [] { g_last_phase = 11; }, v(&opt_mrelax_all), 255},
-      {"O0 through assembly: relax-all", LLVM, 1, [] { opt_use_asm = 1; }, v(&opt_mrelax_all), 255},
-      {"O0: leaf frame pointer", LLVM, 1, [] {}, v(&opt_momit_leaf_frame_pointer), 255},
-      {"O2: relax-all", LLVM, 4, [] {}, v(&opt_mrelax_all), 255},
-      {"O2: leaf frame pointer", LLVM, 4, [] {}, v(&opt_momit_leaf_frame_pointer), 1},
-      {"O2 without frame pointers: leaf", LLVM, 4, [] { opt_fomit_frame_pointer = 1; },
-       v(&opt_momit_leaf_frame_pointer), 255},
-      {"MCU: LLVM level", LLVM, 4, mcu, v(&opt_llvm_opt_level), 0},
-      {"MCU: LLVM level given", LLVM, 4, [&] { mcu(), opt_llvm_opt_level = 7; },
+      {"O2 without frame pointers: leaf", LLVM, OPT_LEVEL_KIND_O2,
+       [] { opt_fomit_frame_pointer = 1; }, v(&opt_momit_leaf_frame_pointer), 255},
+      {"MCU: LLVM level", LLVM, OPT_LEVEL_KIND_O2, mcu, v(&opt_llvm_opt_level), 0},
+      {"MCU: LLVM level given", LLVM, OPT_LEVEL_KIND_O2, [&] { mcu(), opt_llvm_opt_level = 7; },
        v(&opt_llvm_opt_level), 7},
-      {"MCU: stack alignment", LLVM, 4, mcu, v(&opt_mstack_alignment), 4},
-      {"MCU: stack alignment given", LLVM, 4, [&] { mcu(), opt_mstack_alignment = 8; },
-       v(&opt_mstack_alignment), 8},
-      {"MCU: support library", LLVM, 4, mcu, v(&g_support_lib_allowed), 0},
-      {"MCU: gcc include directory", LLVM, 4, mcu, v(&opt_gcc_include_dir), 0},
-      {"Linux: support library", LLVM, 4, [] {}, v(&g_support_lib_allowed), 1},
-      {"soft-core: support library", LLVM, 4, [] { g_embedded_target_flags = 4; },
+      {"MCU: stack alignment", LLVM, OPT_LEVEL_KIND_O2, mcu, v(&opt_mstack_alignment), 4},
+      {"MCU: stack alignment given", LLVM, OPT_LEVEL_KIND_O2,
+       [&] { mcu(), opt_mstack_alignment = 8; }, v(&opt_mstack_alignment), 8},
+      {"MCU: support library", LLVM, OPT_LEVEL_KIND_O2, mcu, v(&g_support_lib_allowed), 0},
+      {"MCU: gcc include directory", LLVM, OPT_LEVEL_KIND_O2, mcu, v(&opt_gcc_include_dir), 0},
+      {"Linux: support library", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&g_support_lib_allowed), 1},
+      {"soft-core: support library", LLVM, OPT_LEVEL_KIND_O2, [] { g_embedded_target_flags = 4; },
        v(&g_support_lib_allowed), 0},
-      {"libc++: system C++ headers", LLVM, 4, [] { opt_stdlib = 2; }, v(&opt_i_cxxsys), 0},
-      {"libstdc++: system C++ headers", LLVM, 4, [] { opt_stdlib = 1; }, v(&opt_i_cxxsys), 255},
-      {"64-bit Windows: PIC", LLVM, 4, windows, v(&opt_pic_requested), 1},
-      {"64-bit Windows: PIC code", LLVM, 4, windows, v(&opt_fpic), 3},
-      {"64-bit Windows target kind: PIC code", LLVM, 4, [] { td_init_target(TARGET_KIND_WINDOWS); },
-       v(&opt_fpic), 3},
-      {"32-bit Windows: PIC", LLVM, 4, [&] { windows(), g_target_word_size = 2; },
-       v(&opt_pic_requested), 255},
-      {"32-bit Windows: PIC code", LLVM, 4, [&] { windows(), g_target_word_size = 2; },
-       v(&opt_fpic), -1},
-      {"Windows: Microsoft compatibility", LLVM, 4, windows, v(&opt_fms_compatibility), 1},
-      {"Windows: line directives", LLVM, 4, windows, v(&opt_fuse_line_directives), 1},
-      {"Linux: PIC", LLVM, 4, [] {}, v(&opt_pic_requested), 255},
-      {"Linux: Microsoft compatibility", LLVM, 4, [] {}, v(&opt_fms_compatibility), 255},
-      {"vector library", LLVM, 4, [] {}, [] { return int64_t(str(opt_fveclib) == "TESVAR"); }, 1},
-      {"vector library given", LLVM, 4, [] { opt_fveclib = du_strdup("X"); },
+      {"libc++: system C++ headers", LLVM, OPT_LEVEL_KIND_O2, [] { opt_stdlib = 2; },
+       v(&opt_i_cxxsys), 0},
+      {"libstdc++: system C++ headers", LLVM, OPT_LEVEL_KIND_O2, [] { opt_stdlib = 1; },
+       v(&opt_i_cxxsys), 255},
+      {"64-bit Windows: PIC", LLVM, OPT_LEVEL_KIND_O2, windows, v(&opt_pic_requested), 1},
+      {"64-bit Windows: PIC code", LLVM, OPT_LEVEL_KIND_O2, windows, v(&opt_fpic), 3},
+      {"64-bit Windows target kind: PIC code", LLVM, OPT_LEVEL_KIND_O2,
+       [] { td_init_target(TARGET_KIND_WINDOWS); }, v(&opt_fpic), 3},
+      {"32-bit Windows: PIC", LLVM, OPT_LEVEL_KIND_O2,
+       [&] { windows(), g_target_word_size = WORD_SIZE_KIND_32; }, v(&opt_pic_requested), 255},
+      {"32-bit Windows: PIC code", LLVM, OPT_LEVEL_KIND_O2,
+       [&] { windows(), g_target_word_size = WORD_SIZE_KIND_32; }, v(&opt_fpic), -1},
+      {"Windows: Microsoft compatibility", LLVM, OPT_LEVEL_KIND_O2, windows,
+       v(&opt_fms_compatibility), 1},
+      {"Windows: line directives", LLVM, OPT_LEVEL_KIND_O2, windows, v(&opt_fuse_line_directives),
+       1},
+      {"Linux: PIC", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_pic_requested), 255},
+      {"Linux: Microsoft compatibility", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fms_compatibility),
+       255},
+      {"vector library", LLVM, OPT_LEVEL_KIND_O2, [] {},
+       [] { return int64_t(str(opt_fveclib) == "TESVAR"); }, 1},
+      {"vector library given", LLVM, OPT_LEVEL_KIND_O2, [] { opt_fveclib = du_strdup("X"); },
        [] { return int64_t(str(opt_fveclib) == "X"); }, 1},
-      {"coverage: arcs", LLVM, 4, [] { opt_coverage = 1; }, v(&opt_fprofile_arcs), 1},
-      {"coverage: notes", LLVM, 4, [] { opt_coverage = 1; }, v(&opt_ftest_coverage), 1},
-      {"precise division: reciprocal math", LLVM, 4, [] { g_prec_div = 1; },
+      {"coverage: arcs", LLVM, OPT_LEVEL_KIND_O2, [] { opt_coverage = 1; }, v(&opt_fprofile_arcs),
+       1},
+      {"coverage: notes", LLVM, OPT_LEVEL_KIND_O2, [] { opt_coverage = 1; }, v(&opt_ftest_coverage),
+       1},
+      {"precise division: reciprocal math", LLVM, OPT_LEVEL_KIND_O2, [] { g_prec_div = 1; },
        v(&opt_freciprocal_math), 0},
-      {"strict exceptions", LLVM, 4, [] { opt_ffp_exception_behavior = 3; }, v(&g_fp_strict), 1},
-      {"full LTO: whole-program vtables", LLVM, 4,
+      {"strict exceptions", LLVM, OPT_LEVEL_KIND_O2, [] { opt_ffp_exception_behavior = 3; },
+       v(&g_fp_strict), 1},
+      {"full LTO: whole-program vtables", LLVM, OPT_LEVEL_KIND_O2,
        [] { opt_flto = 2, opt_opt_mem_layout_trans = 3; }, v(&opt_fwhole_program_vtables), 1},
-      {"full LTO, layout level 2: whole-program vtables", LLVM, 4,
+      {"full LTO, layout level 2: whole-program vtables", LLVM, OPT_LEVEL_KIND_O2,
        [] { opt_flto = 2, opt_opt_mem_layout_trans = 2; }, v(&opt_fwhole_program_vtables), 255},
-      {"O2: dead arguments", LLVM, 4, [] {}, v(&opt_fsycl_dead_args_optimization), 1},
-      {"O1: dead arguments", LLVM, 3, [] {}, v(&opt_fsycl_dead_args_optimization), 255},
+      {"O2: dead arguments", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fsycl_dead_args_optimization),
+       1},
+      {"O1: dead arguments", LLVM, OPT_LEVEL_KIND_O1, [] {}, v(&opt_fsycl_dead_args_optimization),
+       255},
   };
   run_value_cases(std::begin(cases), std::end(cases), drv_settle_llvm_settings);
 }
@@ -383,7 +423,7 @@ TEST(codegen_defaults, assembler) {
   };
   for (const asm_case& c : cases) {
     fresh_pass();
-    opt_O = 4;
+    opt_O = OPT_LEVEL_KIND_O2;
     // The integrated assembler takes "--noexecstack" in its own spelling, and has none for the
     // listings.
     g_tool_options_asm = vec({"--noexecstack", "-al", "-g", "-ah"});
@@ -434,7 +474,7 @@ TEST(codegen_defaults, debug_information) {
     uint8_t g, for_traceback;
     int32_t standalone, dwarf, line_version;
   };
-  const auto split_object = [] { opt_gsplit_dwarf = 1, g_last_phase = 12; };
+  const auto split_object = [] { opt_gsplit_dwarf = 1, g_last_phase = PHASE_KIND_OBJECT; };
   const debug_case cases[] = {
       {"nothing", [] {}, 0, 0, 2, 3, 2},
       {"traceback", [] { opt_traceback = 1; }, 1, 1, 3, 3, 2},
@@ -444,14 +484,15 @@ TEST(codegen_defaults, debug_information) {
       {"DWARF given", [] { opt_gdwarf = 4; }, 0, 0, 2, 4, 2},
       {"split DWARF, object", split_object, 0, 0, 2, 3, 4},
       {"split DWARF, link", [] { opt_gsplit_dwarf = 1; }, 0, 0, 2, 3, 4},
-      {"split DWARF, assembly", [] { opt_gsplit_dwarf = 1, g_last_phase = 11; }, 0, 0, 2, 3, 2},
+      {"split DWARF, assembly", [] { opt_gsplit_dwarf = 1, g_last_phase = PHASE_KIND_ASSEMBLY; }, 0,
+       0, 2, 3, 2},
       {"split DWARF, IPO object", [&] { split_object(), opt_ipo_wp = 1; }, 0, 0, 2, 3, 2},
       {"split DWARF, IPO link", [] { opt_gsplit_dwarf = 1, opt_ipo_wp = 1; }, 0, 0, 2, 3, 4},
       {"line version given", [&] { split_object(), opt_mdebug_line_version = 3; }, 0, 0, 2, 3, 3},
   };
   for (const debug_case& c : cases) {
     fresh_pass();
-    opt_O = 4;
+    opt_O = OPT_LEVEL_KIND_O2;
     c.given();
     drv_settle_llvm_settings();
     EXPECT_EQ(opt_g, c.g) << c.what;
@@ -502,7 +543,7 @@ TEST(codegen_defaults, windows_lto_without_lld) {
       {"thin LTO", [&] { windows_lto(), opt_flto = 3; }, true},
       {"Windows target kind", [] { td_init_target(TARGET_KIND_WINDOWS), opt_flto = 2; }, true},
       {"with lld", [&] { windows_lto(), opt_fuse_ld = 4; }, false},
-      {"without a link", [&] { windows_lto(), g_last_phase = 12; }, false},
+      {"without a link", [&] { windows_lto(), g_last_phase = PHASE_KIND_OBJECT; }, false},
       {"LTO off", [&] { windows_lto(), opt_flto = 1; }, false},
       {"Linux", [] { opt_flto = 2; }, false},
   };

@@ -315,7 +315,7 @@ TEST(Finalize, ThreadChecking) {
   fresh_finalize_pass();
   g_last_phase = PHASE_KIND_ASSEMBLY;
   g_thread_tool_mode = 1;
-  opt_O = 4;
+  opt_O = OPT_LEVEL_KIND_O2;
   const std::string err = finalize();
   EXPECT_TRUE(has(err, "#10164: thread checking compilation disables optimization")) << err;
   EXPECT_TRUE(has(err, "#10165: thread checking compilation enables debug information")) << err;
@@ -420,7 +420,7 @@ TEST(Finalize, UseAsmSnapshotAfterEveryStep) {
   // snapshot the compile loop restores must hold it.
   fresh_finalize_pass();
   g_last_phase = PHASE_KIND_OBJECT;
-  opt_Fa_kind = 1;
+  opt_Fa_kind = OUTPUT_NAME_KIND_UNNAMED;
   finalize();
   EXPECT_EQ(opt_use_asm, 1);
   EXPECT_EQ(g_use_asm_saved, 1);

@@ -23,7 +23,7 @@ TEST(opt_level_checks, opt_level) {
     const char* what;
     driver_family_kind family;
     std::function<void()> given;  // the options, set after the fresh pass
-    int32_t level;
+    opt_level_kind level;
     int32_t llvm_level;
     uint8_t level_given;
     const char* message;  // "" for none
@@ -34,28 +34,33 @@ TEST(opt_level_checks, opt_level) {
   const char* const k_line_profiling =
       "warning #10170: compilation for line profiling disables optimization\n";
   const level_case cases[] = {
-      {"no O", LLVM, [] {}, 4, 7, 0, ""},
-      {"O0", LLVM, [] { opt_O = 1; }, 1, 1, 1, ""},
-      {"O1", LLVM, [] { opt_O = 3; }, 3, 3, 1, ""},
-      {"O2", LLVM, [] { opt_O = 4; }, 4, 7, 1, ""},
-      {"O3", LLVM, [] { opt_O = 5; }, 5, 8, 1, ""},
-      {"Ox", LLVM, [] { opt_O = 2; }, 2, 6, 1, ""},
+      {"no O", LLVM, [] {}, OPT_LEVEL_KIND_O2, 7, 0, ""},
+      {"O0", LLVM, [] { opt_O = OPT_LEVEL_KIND_O0; }, OPT_LEVEL_KIND_O0, 1, 1, ""},
+      {"O1", LLVM, [] { opt_O = OPT_LEVEL_KIND_O1; }, OPT_LEVEL_KIND_O1, 3, 1, ""},
+      {"O2", LLVM, [] { opt_O = OPT_LEVEL_KIND_O2; }, OPT_LEVEL_KIND_O2, 7, 1, ""},
+      {"O3", LLVM, [] { opt_O = OPT_LEVEL_KIND_O3; }, OPT_LEVEL_KIND_O3, 8, 1, ""},
+      {"Ox", LLVM, [] { opt_O = OPT_LEVEL_KIND_OX; }, OPT_LEVEL_KIND_OX, 6, 1, ""},
       // The "Os" handler has chosen the LLVM level already.
-      {"Os", LLVM, [] { opt_Os = 1, opt_llvm_opt_level = 2; }, 4, 2, 0, ""},
-      {"debug without O", LLVM, [] { opt_g = 1; }, 1, 1, 1, k_debug_remark},
-      {"debug with O2", LLVM, [] { opt_g = 1, opt_O = 4; }, 4, 7, 1, ""},
-      {"debug without O, classic", CLASSIC, [] { opt_g = 1; }, 1, -1, 1, ""},
-      {"run-time checks without O", LLVM, [] { g_runtime_checks = 1; }, 1, 1, 1, ""},
-      {"implied by vec", LLVM, [] { opt_vec = 1; }, 4, 7, 0, ""},
-      {"implied, with run-time checks", LLVM, [] { opt_vec = 1, g_runtime_checks = 1; }, 4, 7, 1,
+      {"Os", LLVM, [] { opt_Os = 1, opt_llvm_opt_level = 2; }, OPT_LEVEL_KIND_O2, 2, 0, ""},
+      {"debug without O", LLVM, [] { opt_g = 1; }, OPT_LEVEL_KIND_O0, 1, 1, k_debug_remark},
+      {"debug with O2", LLVM, [] { opt_g = 1, opt_O = OPT_LEVEL_KIND_O2; }, OPT_LEVEL_KIND_O2, 7, 1,
        ""},
-      {"implied, with debug", LLVM, [] { opt_vec = 1, opt_g = 1; }, 4, 7, 0, ""},
-      {"MCU", LLVM, [] { g_embedded_target_flags = 1; }, 4, 2, 0, ""},
-      {"ql with O2", CLASSIC, [] { opt_ql = 1, opt_O = 4; }, 1, -1, 1, k_line_profiling},
+      {"debug without O, classic", CLASSIC, [] { opt_g = 1; }, OPT_LEVEL_KIND_O0, -1, 1, ""},
+      {"run-time checks without O", LLVM, [] { g_runtime_checks = 1; }, OPT_LEVEL_KIND_O0, 1, 1,
+       ""},
+      {"implied by vec", LLVM, [] { opt_vec = 1; }, OPT_LEVEL_KIND_O2, 7, 0, ""},
+      {"implied, with run-time checks", LLVM, [] { opt_vec = 1, g_runtime_checks = 1; },
+       OPT_LEVEL_KIND_O2, 7, 1, ""},
+      {"implied, with debug", LLVM, [] { opt_vec = 1, opt_g = 1; }, OPT_LEVEL_KIND_O2, 7, 0, ""},
+      {"MCU", LLVM, [] { g_embedded_target_flags = 1; }, OPT_LEVEL_KIND_O2, 2, 0, ""},
+      {"ql with O2", CLASSIC, [] { opt_ql = 1, opt_O = OPT_LEVEL_KIND_O2; }, OPT_LEVEL_KIND_O0, -1,
+       1, k_line_profiling},
       // The "O2" handler has chosen LLVM level 7 already.
-      {"ql with O2, LLVM", LLVM, [] { opt_ql = 1, opt_O = 4, opt_llvm_opt_level = 7; }, 1, 1, 1,
-       k_line_profiling},
-      {"ql with O0", LLVM, [] { opt_ql = 1, opt_O = 1; }, 1, 1, 1, ""},
+      {"ql with O2, LLVM", LLVM,
+       [] { opt_ql = 1, opt_O = OPT_LEVEL_KIND_O2, opt_llvm_opt_level = 7; }, OPT_LEVEL_KIND_O0, 1,
+       1, k_line_profiling},
+      {"ql with O0", LLVM, [] { opt_ql = 1, opt_O = OPT_LEVEL_KIND_O0; }, OPT_LEVEL_KIND_O0, 1, 1,
+       ""},
   };
   for (const level_case& c : cases) {
     fresh_pass(c.family);
@@ -76,36 +81,37 @@ TEST(opt_level_checks, level_template) {
   struct template_case {
     const char* what;
     driver_family_kind family;
-    int32_t level;
+    opt_level_kind level;
     std::function<void()> given;
     opt_level_template expected;
   };
   const auto windows64_kind = [] { g_target_kind = TARGET_KIND_WINDOWS; };
   const template_case cases[] = {
-      {"O0", LLVM, 1, [] {}, {0, 0, 1, 0, 1, 0, 0, 1, 0, 0}},
-      {"O0 classic", CLASSIC, 1, [] {}, {0, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
-      {"O0 64-bit Windows", LLVM, 1, windows64_kind, {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}},
-      {"O1 classic", CLASSIC, 3, [] {}, {1, 0, 255, 1, 0, 1, 0, 3, 1, 0}},
-      {"O1 LLVM", LLVM, 3, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 1, 0}},
-      {"Ox", LLVM, 2, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
-      {"O2", LLVM, 4, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
+      {"O0", LLVM, OPT_LEVEL_KIND_O0, [] {}, {0, 0, 1, 0, 1, 0, 0, 1, 0, 0}},
+      {"O0 classic", CLASSIC, OPT_LEVEL_KIND_O0, [] {}, {0, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
+      {"O0 64-bit Windows", LLVM, OPT_LEVEL_KIND_O0, windows64_kind,
+       {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}},
+      {"O1 classic", CLASSIC, OPT_LEVEL_KIND_O1, [] {}, {1, 0, 255, 1, 0, 1, 0, 3, 1, 0}},
+      {"O1 LLVM", LLVM, OPT_LEVEL_KIND_O1, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 1, 0}},
+      {"Ox", LLVM, OPT_LEVEL_KIND_OX, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
+      {"O2", LLVM, OPT_LEVEL_KIND_O2, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
       // The function-sections default of the target: 1 for the classic family on Windows.
       {"O2 classic Windows",
        CLASSIC,
-       4,
+       OPT_LEVEL_KIND_O2,
        [] { td_init_target(TARGET_KIND_WINDOWS); },
        {1, 0, 255, 1, 1, 1, 1, 3, 2, 2}},
-      {"O3, default code path", LLVM, 5, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 3}},
+      {"O3, default code path", LLVM, OPT_LEVEL_KIND_O3, [] {}, {1, 0, 255, 1, 1, 1, 0, 3, 2, 3}},
       {"O3, host processor",
        LLVM,
-       5,
+       OPT_LEVEL_KIND_O3,
        [] { g_cpu_x_name = du_strdup("native"); },
        {1, 0, 255, 1, 1, 1, 0, 3, 2, 3}},
       // The generic 32-bit path has a processor code below -1.
       {"O3, generic 32-bit",
        LLVM,
-       5,
-       [] { g_target_word_size = 2, g_cpu_generic32 = 1; },
+       OPT_LEVEL_KIND_O3,
+       [] { g_target_word_size = WORD_SIZE_KIND_32, g_cpu_generic32 = 1; },
        {1, 0, 255, 1, 1, 1, 0, 3, 2, 2}},
   };
   for (const template_case& c : cases) {
@@ -140,7 +146,8 @@ TEST(opt_level_checks, default_code_path) {
       {"nothing chosen", LLVM, [] {}, "sse2", 0},
       {"a code path", LLVM, [] { g_cpu_x_name = du_strdup("vurn2"); }, "vurn2", 1},
       {"march", LLVM, [] { g_cpu_march_name = du_strdup("vurn2"); }, "(null)", 0},
-      {"generic 32-bit", LLVM, [] { g_target_word_size = 2, g_cpu_generic32 = 1; }, "kv32", 1},
+      {"generic 32-bit", LLVM, [] { g_target_word_size = WORD_SIZE_KIND_32, g_cpu_generic32 = 1; },
+       "kv32", 1},
       {"generic flag on a 64-bit target", LLVM, [] { g_cpu_generic32 = 1; }, "sse2", 0},
       {"fast from the option file", LLVM, [] { opt_fast = 1; }, "(null)", 0},
       {"fast given", LLVM, [] { opt_fast = 1, opt_fast_given = 1; }, "sse2", 0},
@@ -199,23 +206,24 @@ TEST(opt_level_checks, disable_optimization) {
     const char* what;
     driver_family_kind family;
     target_kind kind;
-    int32_t word_size;
+    word_size_kind word_size;
     uint8_t builtin;
     int32_t llvm_level;
     uint8_t omit_frame_pointer;
   };
   const off_case cases[] = {
-      {"LLVM family", LLVM, TARGET_KIND_LINUX, 1, 1, 1, 0},
-      {"classic family", CLASSIC, TARGET_KIND_LINUX, 1, 0, 8, 0},
-      {"64-bit Windows", LLVM, TARGET_KIND_WINDOWS, 1, 1, 1, 1},
-      {"32-bit Windows", LLVM, TARGET_KIND_WINDOWS, 2, 1, 1, 0},
+      {"LLVM family", LLVM, TARGET_KIND_LINUX, WORD_SIZE_KIND_64, 1, 1, 0},
+      {"classic family", CLASSIC, TARGET_KIND_LINUX, WORD_SIZE_KIND_64, 0, 8, 0},
+      {"64-bit Windows", LLVM, TARGET_KIND_WINDOWS, WORD_SIZE_KIND_64, 1, 1, 1},
+      {"32-bit Windows", LLVM, TARGET_KIND_WINDOWS, WORD_SIZE_KIND_32, 1, 1, 0},
   };
   for (const off_case& c : cases) {
     fresh_pass(c.family);
     g_target_kind = c.kind;
     g_target_word_size = c.word_size;
     // Everything that optimisation turned on.
-    opt_O = 5, opt_llvm_opt_level = 8, opt_Os = 2, opt_Ob = 2, opt_funroll_loops = 4, opt_hlo = 3;
+    opt_O = OPT_LEVEL_KIND_O3, opt_llvm_opt_level = 8, opt_Os = 2, opt_Ob = 2, opt_funroll_loops = 4;
+    opt_hlo = 3;
     opt_ipo_wp = 1, g_memory_opts = 1, opt_vec = 1, opt_fbuiltin = 1, opt_fomit_frame_pointer = 1;
     opt_ffloat_store = 0, opt_mieee_fp = 1, g_code_output_mode = 3, g_opt_implied = 1;
     opt_ffunction_sections = 1;
@@ -224,7 +232,7 @@ TEST(opt_level_checks, disable_optimization) {
     EXPECT_EQ(opt_fbuiltin, c.builtin) << c.what;
     EXPECT_EQ(opt_llvm_opt_level, c.llvm_level) << c.what;
     EXPECT_EQ(opt_fomit_frame_pointer, c.omit_frame_pointer) << c.what;
-    EXPECT_EQ(opt_O, 1) << c.what;
+    EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O0) << c.what;
     for (int32_t v : {opt_Os, opt_Ob, opt_funroll_loops, opt_hlo, opt_ipo_wp})
       EXPECT_EQ(v, 0) << c.what;
     for (uint8_t v : {g_memory_opts, opt_vec, opt_mieee_fp, g_opt_implied, opt_ffunction_sections})
@@ -239,19 +247,21 @@ TEST(opt_level_checks, unroll) {
   struct unroll_case {
     driver_family_kind family;
     int32_t unroll;
-    int32_t level;
+    opt_level_kind level;
     int32_t size;
     int32_t unroll_after;
     uint8_t at_o2;
   };
   const unroll_case cases[] = {
-      {CLASSIC, 4, 4, 0, 4, 1},    // a count with O2
-      {CLASSIC, 4, 5, 0, 4, 0},    // with O3
-      {CLASSIC, 0, 4, 0, 0, 0},    // unrolling off
-      {CLASSIC, -1, 4, 1, 0, 0},   // not given, optimising for size: off
-      {CLASSIC, -1, 4, 2, -1, 0},  // not given
-      {CLASSIC, -2, 4, 0, -1, 1},  // the handler's "no count" counts as a count with O2
-      {CLASSIC, -2, 3, 0, -1, 0}, {LLVM, -2, 4, 1, -2, 0},  // the LLVM family leaves it alone
+      {CLASSIC, 4, OPT_LEVEL_KIND_O2, 0, 4, 1},    // a count with O2
+      {CLASSIC, 4, OPT_LEVEL_KIND_O3, 0, 4, 0},    // with O3
+      {CLASSIC, 0, OPT_LEVEL_KIND_O2, 0, 0, 0},    // unrolling off
+      {CLASSIC, -1, OPT_LEVEL_KIND_O2, 1, 0, 0},   // not given, optimising for size: off
+      {CLASSIC, -1, OPT_LEVEL_KIND_O2, 2, -1, 0},  // not given
+      // the handler's "no count" counts as a count with O2
+      {CLASSIC, -2, OPT_LEVEL_KIND_O2, 0, -1, 1},
+      // the LLVM family leaves it alone
+      {CLASSIC, -2, OPT_LEVEL_KIND_O1, 0, -1, 0}, {LLVM, -2, OPT_LEVEL_KIND_O2, 1, -2, 0},
   };
   for (const unroll_case& c : cases) {
     fresh_pass(c.family);
@@ -276,7 +286,8 @@ TEST(opt_level_checks, option_conflicts) {
   const auto none = [] { return true; };
   const conflict_case cases[] = {
       {"1", LLVM, [] { opt_emit_llvm = 1; }, 1, "linking cannot be used with '-emit-llvm'", none},
-      {"1, no link", LLVM, [] { opt_emit_llvm = 1, g_last_phase = 12; }, -1, "", none},
+      {"1, no link", LLVM, [] { opt_emit_llvm = 1, g_last_phase = PHASE_KIND_OBJECT; }, -1, "",
+       none},
       {"2", LLVM, [] { g_offload_arch_given = 1; }, 1,
        "option '-qoffload-arch' requires '-qopenmp'", none},
       {"2, with OpenMP", LLVM, [] { g_offload_arch_given = 1, opt_fopenmp = 1; }, -1, "", none},
@@ -301,23 +312,23 @@ TEST(opt_level_checks, option_conflicts) {
        "warning #10180: FP precision improvement disables memory optimizations",
        [] { return g_memory_opts == 0; }},
       {"8, before code generation", LLVM,
-       [] { g_memory_opts = 1, opt_pic_requested = 1, g_last_phase = 9; }, -1, "",
-       [] { return g_memory_opts == 1; }},
-      {"9, assembly", CLASSIC, [] { g_code_output_mode = 3, g_last_phase = 11; }, -1, "",
-       [] { return g_code_output_mode == 1; }},
+       [] { g_memory_opts = 1, opt_pic_requested = 1, g_last_phase = PHASE_KIND_SYNTAX_ONLY; },
+       -1, "", [] { return g_memory_opts == 1; }},
+      {"9, assembly", CLASSIC, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
+       -1, "", [] { return g_code_output_mode == 1; }},
       {"9, use-asm", CLASSIC, [] { g_code_output_mode = 3, opt_use_asm = 1; }, -1, "",
        [] { return g_code_output_mode == 1; }},
-      {"9, LLVM family", LLVM, [] { g_code_output_mode = 3, g_last_phase = 11; }, -1, "",
-       [] { return g_code_output_mode == 3; }},
+      {"9, LLVM family", LLVM, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
+       -1, "", [] { return g_code_output_mode == 3; }},
       {"10", LLVM, [] { g_opt_implied = 0, opt_fomit_frame_pointer = 1; }, -1,
        "warning #10181: disabling optimization; frame pointer omission ignored",
        [] { return opt_fomit_frame_pointer == 0; }},
       {"10, 64-bit Windows", LLVM,
        [] { g_opt_implied = 0, opt_fomit_frame_pointer = 1, g_target_kind = TARGET_KIND_WINDOWS; },
        -1, "", [] { return opt_fomit_frame_pointer == 1; }},
-      {"11", LLVM, [] { g_opt_implied = 1, g_runtime_checks = 1, opt_O = 4; }, -1,
+      {"11", LLVM, [] { g_opt_implied = 1, g_runtime_checks = 1, opt_O = OPT_LEVEL_KIND_O2; }, -1,
        "warning #10182: disabling optimization; runtime debug checks enabled",
-       [] { return opt_O == 1 && g_opt_implied == 0; }},
+       [] { return opt_O == OPT_LEVEL_KIND_O0 && g_opt_implied == 0; }},
       {"12", LLVM,
        [] { opt_vec_report_level = 3, opt_par_report_level = 2, opt_par_runtime_control = 1; }, -1,
        "",
@@ -340,15 +351,17 @@ TEST(opt_level_checks, option_conflicts) {
        "ignoring",
        none},
       {"13, with OpenMP", LLVM, [] { opt_qopenmp_lib = 1, opt_fopenmp = 3; }, -1, "", none},
-      {"14, profile generation", CLASSIC, [] { opt_guide = 2, opt_O = 4, g_pgo_kind = 2; }, -1,
+      {"14, profile generation", CLASSIC,
+       [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = 2; }, -1,
        "command line warning #10328: '-guide' cannot be used with '-prof-gen'. Disabling "
        "'-prof-gen'",
        [] { return g_pgo_kind == 0 && opt_guide == 2; }},
-      {"14, level below O2", CLASSIC, [] { opt_guide = 2, opt_O = 3; }, -1,
+      {"14, level below O2", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O1; }, -1,
        "command line warning #10327: '-guide' requires an optimization level of '-O2' or higher; "
        "ignoring",
        [] { return opt_guide == -1; }},
-      {"14, O3", CLASSIC, [] { opt_guide = 2, opt_O = 5; }, -1, "", [] { return opt_guide == 2; }},
+      {"14, O3", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O3; }, -1, "",
+       [] { return opt_guide == 2; }},
       {"15", LLVM, [] { g_data_model = 1, opt_mcmodel = 4; }, 1,
        "'-mcmodel' conflicts with '-mx32'", none},
       {"15, small model", LLVM, [] { g_data_model = 1, opt_mcmodel = 1; }, -1, "", none},
@@ -356,7 +369,8 @@ TEST(opt_level_checks, option_conflicts) {
        "'-static' conflicts with '-mcmodel'", none},
       {"16, fast", LLVM, [] { opt_mcmodel = 4, opt_static = 1, opt_fast = 1; }, 1,
        "'-fast' conflicts with '-mcmodel'", none},
-      {"16, 32-bit", LLVM, [] { opt_mcmodel = 4, opt_static = 1, g_target_word_size = 2; }, -1, "",
+      {"16, 32-bit", LLVM,
+       [] { opt_mcmodel = 4, opt_static = 1, g_target_word_size = WORD_SIZE_KIND_32; }, -1, "",
        none},
       {"17, runtime not chosen", LLVM, [] { opt_mcmodel = 4; }, -1, "",
        [] { return opt_shared_korva == 2; }},
@@ -453,7 +467,7 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
        1,
        {1, 1, 1, 2}},
       {"the same, compile only",
-       [&] { two_sources_ipo_ax(), g_last_phase = 12; },
+       [&] { two_sources_ipo_ax(), g_last_phase = PHASE_KIND_OBJECT; },
        {ipo_off, ip_off, ax_off},
        0,
        0,

@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "driver.h"
+#include "driver/option_calls.h"
 #include "driver/test_helpers.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -31,13 +32,6 @@
 #include "target/setup.h"
 
 namespace {
-
-int row_named(const char* name) {
-  for (int i = 1; i < g_option_count; ++i)
-    if (std::strcmp(g_option_table[i].name, name) == 0 && *g_option_table[i].keyword == '\0') return i;
-  ADD_FAILURE() << "no row " << name;
-  return 0;
-}
 
 class PassTest : public ::testing::Test {
  protected:
@@ -60,21 +54,30 @@ TEST_F(PassTest, ObjectNamesOfSources) {
   const char* const temp_prefix = "<temp>";
   const struct {
     const char* what;
-    int32_t phase;
+    phase_kind phase;
     uint8_t temp_objects;
     const char* fo;
-    int32_t fo_kind;
-    int32_t ipo_c, opt_level, guide;
+    output_name_kind fo_kind;
+    int32_t ipo_c;
+    opt_level_kind opt_level;
+    int32_t guide;
     bool windows;
     strings expected;
   } cases[] = {
-      {"compile only: the base name, here", 12, 1, nullptr, 0, 0, 0, -1, false, {"a.o", "b.o"}},
-      {"link, temporary objects", 14, 1, nullptr, 0, 0, 0, -1, false, {temp_prefix, temp_prefix}},
-      {"link, objects kept", 14, 0, nullptr, 0, 0, 0, -1, false, {"a.o", "b.o"}},
-      {"ipo-c at O0 keeps them", 14, 1, nullptr, 0, 3, 1, -1, false, {"a.o", "b.o"}},
-      {"a guide asks for temporaries", 12, 1, nullptr, 0, 0, 0, 1, false, {temp_prefix, temp_prefix}},
-      {"Fo names a directory (Windows)", 12, 1, "out/", 3, 0, 0, -1, true, {"out/a.obj", "out/b.obj"}},
-      {"preprocessing names nothing", 3, 1, nullptr, 0, 0, 0, -1, false, {"EmPtY", "EmPtY"}},
+      {"compile only: the base name, here", PHASE_KIND_OBJECT, 1, nullptr,
+       OUTPUT_NAME_KIND_NOT_GIVEN, 0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"a.o", "b.o"}},
+      {"link, temporary objects", PHASE_KIND_LINK, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {temp_prefix, temp_prefix}},
+      {"link, objects kept", PHASE_KIND_LINK, 0, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"a.o", "b.o"}},
+      {"ipo-c at O0 keeps them", PHASE_KIND_LINK, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 3,
+       OPT_LEVEL_KIND_O0, -1, false, {"a.o", "b.o"}},
+      {"a guide asks for temporaries", PHASE_KIND_OBJECT, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, 0,
+       OPT_LEVEL_KIND_NOT_GIVEN, 1, false, {temp_prefix, temp_prefix}},
+      {"Fo names a directory (Windows)", PHASE_KIND_OBJECT, 1, "out/", OUTPUT_NAME_KIND_DIRECTORY,
+       0, OPT_LEVEL_KIND_NOT_GIVEN, -1, true, {"out/a.obj", "out/b.obj"}},
+      {"preprocessing names nothing", PHASE_KIND_PREPROCESS, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN,
+       0, OPT_LEVEL_KIND_NOT_GIVEN, -1, false, {"EmPtY", "EmPtY"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +108,7 @@ TEST_F(PassTest, OutputNameOfTheLink) {
   g_temp_objects = 0;
   add_inputs({"a.c"});
   opt_o = du_strdup("prog");
-  opt_o_kind = 2;
+  opt_o_kind = OUTPUT_NAME_KIND_FILE;
   drv_assign_output_names();
   EXPECT_STREQ(g_given_output_name, "prog");
   EXPECT_STREQ(opt_o, "prog");
@@ -128,7 +131,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   opt_fiopenmp = 1;
   opt_fsycl_dead_args_optimization = 0;
   opt_i_offload_arch = du_strdup("arch");
-  opt_O = 4;
+  opt_O = OPT_LEVEL_KIND_O2;
   g_options_finalized = 1;
   g_runtime_checks = 1;
   g_temp_object_names = 1;
@@ -152,7 +155,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(opt_fsycl_dead_args_optimization, 0);
   EXPECT_STREQ(opt_i_offload_arch, "arch");
   // Everything else starts afresh: the option variables, the pass's lists and flags.
-  EXPECT_NE(opt_O, 4);
+  EXPECT_NE(opt_O, OPT_LEVEL_KIND_O2);
   EXPECT_EQ(g_options_finalized, 0);
   EXPECT_EQ(g_runtime_checks, 0);
   EXPECT_EQ(g_temp_object_names, 0);
@@ -216,8 +219,8 @@ bool object_survives_exit(const std::function<void()>& setup) {
 TEST(ExitCleanup, RemovesObjectsMadeOnlyForTheLink) {
   EXPECT_FALSE(object_survives_exit([] {}));
   EXPECT_TRUE(object_survives_exit([] { g_keep_temps = 1; }));
-  EXPECT_TRUE(object_survives_exit([] { opt_Fo_kind = 2; }));
-  EXPECT_TRUE(object_survives_exit([] { opt_ipo_c = 3; opt_O = 1; }));
+  EXPECT_TRUE(object_survives_exit([] { opt_Fo_kind = OUTPUT_NAME_KIND_FILE; }));
+  EXPECT_TRUE(object_survives_exit([] { opt_ipo_c = 3; opt_O = OPT_LEVEL_KIND_O0; }));
   EXPECT_TRUE(object_survives_exit([] { g_last_phase = PHASE_KIND_OBJECT; }));
   EXPECT_TRUE(object_survives_exit([] { g_temp_objects = 0; }));
   // A guide request without an IPO output removes them even without a link.
@@ -239,7 +242,7 @@ TEST(ExitCleanup, KeptObjectsAreReportedAtEchoMode3) {
 TEST(PhaseHandlers, EarliestStopWins) {
   const struct {
     std::vector<const char*> options;
-    int32_t phase;
+    phase_kind phase;
     uint8_t ep;
   } cases[] = {
       {{"c", "E"}, PHASE_KIND_PREPROCESS, 0},
@@ -256,7 +259,7 @@ TEST(PhaseHandlers, EarliestStopWins) {
     std::string trace;
     for (const char* o : c.options) {
       trace += std::string(" -") + o;
-      const int row = row_named(o);
+      const int row = row_of(o);
       EXPECT_EQ(g_option_table[row].handler(nullptr, row), OPTION_HANDLER_STATUS_OK);
     }
     SCOPED_TRACE(trace);
@@ -268,23 +271,23 @@ TEST(PhaseHandlers, EarliestStopWins) {
 TEST(OutputNameHandler, NameAndKind) {
   drv_start_up("kvc");
   opt_reset_defaults();
-  const int o = row_named("o");
+  const int o = row_of("o");
   // A backslash separates folders only in a Windows name.
   const struct {
     bool windows;
     const char* value;
     const char* name;
-    int32_t kind;
+    output_name_kind kind;
   } cases[] = {
-      {false, "out/", "out/", 3},
-      {false, "out\\", "out\\", 2},
-      {false, "a\\b.o", "a\\b.o", 2},
-      {false, "x", "x", 2},
-      {false, nullptr, nullptr, 1},
-      {true, "out/", "out/", 3},
-      {true, "out\\", "out/", 3},
-      {true, "a\\b.o", "a/b.o", 2},
-      {true, "x", "x", 2},
+      {false, "out/", "out/", OUTPUT_NAME_KIND_DIRECTORY},
+      {false, "out\\", "out\\", OUTPUT_NAME_KIND_FILE},
+      {false, "a\\b.o", "a\\b.o", OUTPUT_NAME_KIND_FILE},
+      {false, "x", "x", OUTPUT_NAME_KIND_FILE},
+      {false, nullptr, nullptr, OUTPUT_NAME_KIND_UNNAMED},
+      {true, "out/", "out/", OUTPUT_NAME_KIND_DIRECTORY},
+      {true, "out\\", "out/", OUTPUT_NAME_KIND_DIRECTORY},
+      {true, "a\\b.o", "a/b.o", OUTPUT_NAME_KIND_FILE},
+      {true, "x", "x", OUTPUT_NAME_KIND_FILE},
   };
   const target_os_kind host_os = g_target_os_kind;
   for (const auto& c : cases) {
@@ -303,16 +306,16 @@ TEST(OutputNameHandler, NameAndKind) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("overriding '-ofirst' with '-osecond'"),
             std::string::npos);
   EXPECT_STREQ(opt_o, "second");
-  const int fo = row_named("Fo");
+  const int fo = row_of("Fo");
   opt_h_output_name("objs/", fo);
   EXPECT_STREQ(opt_Fo, "objs/");
-  EXPECT_EQ(opt_Fo_kind, 3);
+  EXPECT_EQ(opt_Fo_kind, OUTPUT_NAME_KIND_DIRECTORY);
   // An empty value leaves the other names unset; "-o ''" names nothing at all and ends the run.
   testing::internal::CaptureStderr();
   opt_h_output_name("", fo);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(opt_Fo, nullptr);
-  EXPECT_EQ(opt_Fo_kind, 1);
+  EXPECT_EQ(opt_Fo_kind, OUTPUT_NAME_KIND_UNNAMED);
   EXPECT_EXIT(opt_h_output_name("", o), testing::ExitedWithCode(1),
               "command line error: argument '' is not supported for option '-o'");
 }

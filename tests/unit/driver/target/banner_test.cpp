@@ -31,39 +31,39 @@ std::string banner_of(const char* program, int word_size, const char* version,
 TEST(banner, identity_and_first_line) {
   struct banner_case {
     const char* program;
-    int word_size;
+    word_size_kind word_size;
     const char* version;
     const char* expected;
   };
   // The first composed version text stays for the run, so the given version comes first.
   const banner_case cases[] = {
-      {"kvcpp", 1, "2025.0.1",
+      {"kvcpp", WORD_SIZE_KIND_64, "2025.0.1",
        "Korva(R) Ulmora Vexl++/C++ Compiler for applications running on Korva(R) 64, Version "
        "2025.0.1 Build 20240308\n"},
-      {"kvc", 1, nullptr,
+      {"kvc", WORD_SIZE_KIND_64, nullptr,
        "Korva(R) Ulmora Vexl++/C++ Compiler for applications running on Korva(R) 64, Version "
        "2025.0.1 Build 20240308\n"},
-      {"kvc", 2, nullptr,
+      {"kvc", WORD_SIZE_KIND_32, nullptr,
        "Korva(R) Ulmora Vexl++/C++ Compiler for applications running on KV-32, Version "
        "2025.0.1 Build 20240308\n"},
   };
   for (const banner_case& c : cases) {
     EXPECT_EQ(banner_of(c.program, c.word_size, c.version), c.expected) << c.program;
   }
-  banner_of("kvc", 1, nullptr);
+  banner_of("kvc", WORD_SIZE_KIND_64, nullptr);
   EXPECT_EQ(g_product_identity & 0xfff00000u, 0x22000000u);
-  banner_of("kvc", 2, nullptr);
+  banner_of("kvc", WORD_SIZE_KIND_32, nullptr);
   EXPECT_EQ(g_product_identity & 0xfff00000u, 0x21000000u);
   EXPECT_EQ(g_product_identity & 0xfffffu, static_cast<uint32_t>(msg_id::VER_C_COMPILER_PROF));
-  banner_of("kvcpp", 1, nullptr);
+  banner_of("kvcpp", WORD_SIZE_KIND_64, nullptr);
   EXPECT_EQ(g_product_identity & 0xfffffu, static_cast<uint32_t>(msg_id::VER_CPP_COMPILER_PROF));
 
   // Bi-endian needs platform bit 0; it picks template 4 and the plain product name.
-  EXPECT_EQ(banner_of("kvc", 1, nullptr, true, 1),
+  EXPECT_EQ(banner_of("kvc", WORD_SIZE_KIND_64, nullptr, true, 1),
             "Korva(R) Ulmora Vexl++/C++ Compiler for applications running on Korva(R) 64 with "
             "Bi-Endian Technology, Version 2025.0.1 Build 20240308\n");
   EXPECT_EQ(g_product_identity & 0xfffffu, static_cast<uint32_t>(msg_id::VER_C_COMPILER));
-  banner_of("kvc", 1, nullptr, true, 0);
+  banner_of("kvc", WORD_SIZE_KIND_64, nullptr, true, 0);
   EXPECT_EQ(g_product_identity & 0x700000u, 0u);
 }
 
@@ -75,7 +75,7 @@ TEST(banner, print_is_flushed_with_notice_and_empty_line) {
   g_program_name = du_strdup("kvcpp");
   g_biendian_option_seen = 1;
   g_platform_mask = 3;
-  drv_set_product_identity(1);
+  drv_set_product_identity(WORD_SIZE_KIND_64);
   drv_print_banner(out, 1, "2025.0.1");
   // Flushed: the text is in the file before the stream is closed.
   std::FILE* in = std::fopen(path, "r");
@@ -97,8 +97,8 @@ TEST(banner, print_is_flushed_with_notice_and_empty_line) {
 
 TEST(banner, version_constants) {
   EXPECT_STREQ(drv_version_text(), "2024.1.0");
-  EXPECT_STREQ(drv_version_text_arch(1), "2024.1.0-korva64");
-  EXPECT_STREQ(drv_version_text_arch(2), "2024.1.0-kv32");
+  EXPECT_STREQ(drv_version_text_arch(WORD_SIZE_KIND_64), "2024.1.0-korva64");
+  EXPECT_STREQ(drv_version_text_arch(WORD_SIZE_KIND_32), "2024.1.0-kv32");
   EXPECT_STREQ(drv_version_text_arch(0), "2024.1.0");
   EXPECT_STREQ(drv_version_number_text(), "20240100");
   EXPECT_STREQ(drv_patch_level_text(), "0");

@@ -345,11 +345,12 @@ TEST(gcc_toolchain, machine_gcc_dynamic_linker) {
   struct link_case {
     uint8_t shared;
     uint8_t static_;
-    int word_size;
+    word_size_kind word_size;
     const char* gcc_options;
   };
   const link_case cases[] = {
-      {0, 0, 1, "-m64"}, {0, 0, 2, "-m32"}, {0, 1, 1, "-m64 -static"}, {1, 0, 1, "-m64 -shared"}};
+      {0, 0, WORD_SIZE_KIND_64, "-m64"}, {0, 0, WORD_SIZE_KIND_32, "-m32"}, {0, 1,
+       WORD_SIZE_KIND_64, "-m64 -static"}, {1, 0, WORD_SIZE_KIND_64, "-m64 -shared"}};
   for (const link_case& c : cases) {
     SCOPED_TRACE(c.gcc_options);
     fresh_pass();
@@ -373,7 +374,7 @@ TEST(gcc_toolchain, machine_gcc_dynamic_linker) {
       EXPECT_NE(str(g_gcc_dashv_line).find("-dynamic-linker " + expected), std::string::npos);
     }
   }
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   fresh_pass();
 }
 
@@ -382,29 +383,33 @@ TEST(gcc_toolchain, dynamic_linker_query) {
   scratch_dir d;
   const std::string gcc = fake_gcc(d, k_fake_search_dirs, k_fake_dashv);
   struct query_case {
-    int32_t phase;
+    phase_kind phase;
     int32_t offload_pass;  // the pass of an offload compile; 0 without offload targets
     uint8_t shared, static_, pie, pg;
-    int word_size;
+    word_size_kind word_size;
     int data_model;
     const char* sysroot;
     bool no_gcc;
     const char* items;  // after the dummy source; null: no query
   };
-  const int32_t link = PHASE_KIND_LINK;
+  const phase_kind link = PHASE_KIND_LINK;
   const query_case cases[] = {
-      {link, 0, 0, 0, 255, 0, 1, 0, nullptr, false, "-m64 -nodefaultlibs"},
-      {PHASE_KIND_OBJECT, 0, 0, 0, 255, 0, 1, 0, nullptr, false, nullptr},
-      {link, PASS_STATE_KIND_DEVICE, 0, 0, 255, 0, 1, 0, nullptr, false, nullptr},
-      {link, PASS_STATE_KIND_HOST, 0, 0, 255, 0, 1, 0, nullptr, false, "-m64 -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, 1, 0, nullptr, true, nullptr},
-      {link, 0, 1, 1, 1, 1, 1, 0, nullptr, false, "-m64 -shared -nodefaultlibs"},
-      {link, 0, 0, 1, 1, 0, 1, 0, nullptr, false, "-m64 -static -pie -nodefaultlibs"},
-      {link, 0, 0, 1, 255, 1, 1, 0, nullptr, false, "-m64 -static -p -nodefaultlibs"},
-      {link, 0, 0, 0, 1, 1, 1, 0, nullptr, false, "-m64 -pie -nodefaultlibs"},
-      {link, 0, 0, 0, 0, 1, 1, 0, nullptr, false, "-m64 -p -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, 2, 0, "/sr", false, "--sysroot=/sr -m32 -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, 1, 1, nullptr, false, "-mx32 -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -nodefaultlibs"},
+      {PHASE_KIND_OBJECT, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, nullptr},
+      {link, PASS_STATE_KIND_DEVICE, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, nullptr},
+      {link, PASS_STATE_KIND_HOST, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false,
+       "-m64 -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, true, nullptr},
+      {link, 0, 1, 1, 1, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -shared -nodefaultlibs"},
+      {link, 0, 0, 1, 1, 0, WORD_SIZE_KIND_64, 0, nullptr, false,
+       "-m64 -static -pie -nodefaultlibs"},
+      {link, 0, 0, 1, 255, 1, WORD_SIZE_KIND_64, 0, nullptr, false,
+       "-m64 -static -p -nodefaultlibs"},
+      {link, 0, 0, 0, 1, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -pie -nodefaultlibs"},
+      {link, 0, 0, 0, 0, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -p -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_32, 0, "/sr", false,
+       "--sysroot=/sr -m32 -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 1, nullptr, false, "-mx32 -nodefaultlibs"},
   };
   for (const query_case& c : cases) {
     SCOPED_TRACE(str(c.items));
@@ -430,7 +435,7 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     EXPECT_EQ(runs_with(d, "-nodefaultlibs"), "");
     opt_shared = !c.shared;
     opt_static = !c.static_;
-    g_target_word_size = 3 - c.word_size;
+    g_target_word_size = c.word_size == WORD_SIZE_KIND_64 ? WORD_SIZE_KIND_32 : WORD_SIZE_KIND_64;
     set_text(opt_sysroot, "/later");
     td_settle_dynamic_linker();
     td_settle_dynamic_linker();
@@ -448,7 +453,7 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     g_pass_state = PASS_STATE_KIND_INITIAL;
   }
   g_data_model = 0;
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   fresh_pass();
 }
 
@@ -484,22 +489,22 @@ TEST(gcc_toolchain, gcc_library_dir) {
     const char* gxx_root;
     const char* gcc_lib_key;
     uint8_t use_install_dir;
-    int word_size;
+    word_size_kind word_size;
     std::string lib_dir;
     const char* lib_include_dir;
   };
   const std::string i686 = "/o/lib/gcc/i686-pc-linux-gnu/12.2.0";
   const std::string x86_64 = "/o/lib/gcc/x86_64-pc-linux-gnu/12.2.0";
   const lib_case cases[] = {
-      {nullptr, nullptr, 255, 1, found, nullptr},
-      {nullptr, nullptr, 0, 1, "/libgcc/dir", "/libgcc/dir/include"},
-      {nullptr, "/key/lib", 255, 1, found, nullptr},
-      {nullptr, "/key/lib", 0, 1, "/key/lib", "/key/lib/include"},
-      {x86_64.c_str(), nullptr, 255, 1, "/libgcc/dir", nullptr},
-      {x86_64.c_str(), "/key/lib", 255, 1, "/key/lib", nullptr},
-      {nullptr, nullptr, 255, 2, found + "/32", nullptr},
-      {x86_64.c_str(), nullptr, 255, 2, "/libgcc/dir/32", nullptr},
-      {i686.c_str(), nullptr, 255, 2, "/libgcc/dir", nullptr},
+      {nullptr, nullptr, 255, WORD_SIZE_KIND_64, found, nullptr},
+      {nullptr, nullptr, 0, WORD_SIZE_KIND_64, "/libgcc/dir", "/libgcc/dir/include"},
+      {nullptr, "/key/lib", 255, WORD_SIZE_KIND_64, found, nullptr},
+      {nullptr, "/key/lib", 0, WORD_SIZE_KIND_64, "/key/lib", "/key/lib/include"},
+      {x86_64.c_str(), nullptr, 255, WORD_SIZE_KIND_64, "/libgcc/dir", nullptr},
+      {x86_64.c_str(), "/key/lib", 255, WORD_SIZE_KIND_64, "/key/lib", nullptr},
+      {nullptr, nullptr, 255, WORD_SIZE_KIND_32, found + "/32", nullptr},
+      {x86_64.c_str(), nullptr, 255, WORD_SIZE_KIND_32, "/libgcc/dir/32", nullptr},
+      {i686.c_str(), nullptr, 255, WORD_SIZE_KIND_32, "/libgcc/dir", nullptr},
   };
   for (const lib_case& c : cases) {
     SCOPED_TRACE(str(c.gxx_root) + " " + str(c.gcc_lib_key) + " " + c.lib_dir);
@@ -516,7 +521,7 @@ TEST(gcc_toolchain, gcc_library_dir) {
     EXPECT_EQ(str(g_gcc_include_dir), install + "/include");
     EXPECT_EQ(str(g_gcc_include_fixed_dir), install + "/include-fixed");
   }
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   fresh_pass();
 }
 
@@ -659,11 +664,13 @@ TEST(gcc_toolchain, missing_settings_end_the_run) {
 
 TEST(gcc_toolchain, without_gcc) {
   struct fallback_case {
-    int word_size;
+    word_size_kind word_size;
     int data_model;
     const char* dir;
   };
-  const fallback_case cases[] = {{1, 0, "/usr/lib64"}, {1, 1, "/usr/libx32"}, {2, 0, "/usr/lib"}};
+  const fallback_case cases[] = {{WORD_SIZE_KIND_64, 0, "/usr/lib64"},
+                                 {WORD_SIZE_KIND_64, 1, "/usr/libx32"},
+                                 {WORD_SIZE_KIND_32, 0, "/usr/lib"}};
   for (const fallback_case& c : cases) {
     fresh_pass();
     opt_i_no_use_gcc = 0;
@@ -849,7 +856,7 @@ TEST(gcc_toolchain, gnu_library_dirs) {
   const std::string runs = "cat " + t + "/runs | wc -l";
 
   struct dirs_case {
-    int word_size;
+    word_size_kind word_size;
     int flag;
     bool exec_prefix;
     strings held;  // already in the command
@@ -858,9 +865,11 @@ TEST(gcc_toolchain, gnu_library_dirs) {
   const std::string a_b = t + "/a/b";
   const std::string up = t + "/up/x/..";
   const dirs_case cases[] = {
-      {1, 1, false, {}, {"-L" + t + "/a/lib64", "-L" + a_b, "-L" + up + "/../lib64", "-L" + up}},
-      {1, 0, false, {}, {t + "/a/lib64", a_b, up + "/../lib64", up}},
-      {2, 1, true, {"-L" + a_b}, {"-L" + t + "/exec", "-L" + a_b + "/32", "-L" + up}},
+      {WORD_SIZE_KIND_64, 1, false, {},
+       {"-L" + t + "/a/lib64", "-L" + a_b, "-L" + up + "/../lib64", "-L" + up}},
+      {WORD_SIZE_KIND_64, 0, false, {}, {t + "/a/lib64", a_b, up + "/../lib64", up}},
+      {WORD_SIZE_KIND_32, 1, true, {"-L" + a_b},
+       {"-L" + t + "/exec", "-L" + a_b + "/32", "-L" + up}},
   };
   for (const dirs_case& c : cases) {
     fresh_pass();

@@ -186,7 +186,7 @@ TEST(host_defaults, logo_by_driver_name) {
 TEST(host_defaults, preprocess_options_apply_at_once) {
   opt_EP = 0;
   opt_Kcxx = 0;
-  g_last_phase = 0;
+  g_last_phase = PHASE_KIND_UNSET;
   hd_classify_preprocess_option("P");
   EXPECT_EQ(g_last_phase, PHASE_KIND_PREPROCESS_FILE);
   hd_classify_preprocess_option("E");

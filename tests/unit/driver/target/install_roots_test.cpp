@@ -58,7 +58,7 @@ class RootsTest : public ::testing::Test {
     // The version probe of the front end names its temporary file after the program.
     if (g_program_name == nullptr) g_program_name = du_strdup("install_roots_test");
     g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-    g_target_word_size = 1;
+    g_target_word_size = WORD_SIZE_KIND_64;
     g_data_model = 0;
     g_embedded_target_flags = 0;
     g_target = target_triple{};
@@ -92,7 +92,7 @@ TEST_F(RootsTest, FrontEndInBinCompilerGivesTheTreeAndItsLibraryBase) {
   const std::string fe = root + "/bin/compiler/clang";
   g_frontend_tool = fe.c_str();
 
-  ASSERT_EQ(td_find_install_root(1), 1);
+  ASSERT_EQ(td_find_install_root(WORD_SIZE_KIND_64), 1);
   const std::string base = root + "/../../..";
   EXPECT_EQ(str(g_compiler_include_dir), root + "/opt/compiler/include/korva64");
   EXPECT_EQ(str(g_compiler_include_dir2), root + "/opt/compiler/include");
@@ -131,8 +131,8 @@ TEST_F(RootsTest, ThirtyTwoBitTargetUsesLib32ForTheCompilerAndTheLibraries) {
   const std::string root = make_install(true);
   const std::string fe = root + "/bin/compiler/clang";
   g_frontend_tool = fe.c_str();
-  g_target_word_size = 2;
-  ASSERT_EQ(td_find_install_root(2), 1);
+  g_target_word_size = WORD_SIZE_KIND_32;
+  ASSERT_EQ(td_find_install_root(WORD_SIZE_KIND_32), 1);
   const std::string base = root + "/../../..";
   EXPECT_EQ(str(g_compiler_include_dir), root + "/opt/compiler/include/kv32");
   EXPECT_EQ(str(g_compiler_lib_dir), root + "/lib32");
@@ -151,7 +151,7 @@ TEST_F(RootsTest, KorvaRootTakesLibraryRootsFromTheirVariablesOnly) {
   setenv("PSTLROOT", "/p", 1);
   setenv("VEQUANROOT", "/v", 1);
   g_data_model = 2;
-  ASSERT_EQ(td_find_install_root(1), 1);
+  ASSERT_EQ(td_find_install_root(WORD_SIZE_KIND_64), 1);
   EXPECT_EQ(str(g_pstl_include_dir), "/p/include");
   EXPECT_EQ(str(g_vequan_include_path), "/v/include/vequan/korva64/ilp64:/v/include");
   EXPECT_EQ(str(g_xardel_lib_dir), "<null>");
@@ -175,7 +175,7 @@ TEST_F(RootsTest, NoUsableRootAnswersZero) {
     if (c.install) make_install();
     const std::string fe = c.front_end[0] == '/' ? tmp + c.front_end : c.front_end;
     g_frontend_tool = fe.c_str();
-    EXPECT_EQ(td_find_install_root(1), 0);
+    EXPECT_EQ(td_find_install_root(WORD_SIZE_KIND_64), 0);
     EXPECT_EQ(str(g_frontend_tool), fe);
   }
   g_frontend_tool = "clang";
@@ -209,7 +209,7 @@ TEST_F(RootsTest, SoftCoreTargetLooksInTheTarq2Folders) {
   g_frontend_tool = fe.c_str();
   g_embedded_target_flags = 2;
   setenv("KORVA_ROOT", root.c_str(), 1);
-  ASSERT_EQ(td_find_install_root(1), 1);
+  ASSERT_EQ(td_find_install_root(WORD_SIZE_KIND_64), 1);
   EXPECT_EQ(str(g_compiler_include_dir), root + "/compiler/include/tarq2");
   EXPECT_EQ(str(g_compiler_lib_dir), root + "/compiler/lib/tarq2");
   EXPECT_EQ(str(g_substitute_headers_dir), root + "/compiler/substitute_headers/tarq2");

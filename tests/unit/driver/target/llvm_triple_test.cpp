@@ -44,7 +44,7 @@ class TargetTriple : public ::testing::Test {
 TEST_F(TargetTriple, TripleByTargetAndForm) {
   struct Case {
     const char* what;
-    int word_size;
+    word_size_kind word_size;
     uint32_t embedded;
     const char* target;
     target_os_kind os_kind;
@@ -52,21 +52,22 @@ TEST_F(TargetTriple, TripleByTargetAndForm) {
     const char* host_form;
   };
   const Case cases[] = {
-      {"64-bit Linux", 1, 0, nullptr, TARGET_OS_KIND_SVR4, "x86_64-unknown-linux-gnu",
-       "x86_64-unknown-linux-gnu"},
-      {"32-bit Linux", 2, 0, nullptr, TARGET_OS_KIND_SVR4, "i386-unknown-linux-gnu",
+      {"64-bit Linux", WORD_SIZE_KIND_64, 0, nullptr, TARGET_OS_KIND_SVR4,
+       "x86_64-unknown-linux-gnu", "x86_64-unknown-linux-gnu"},
+      {"32-bit Linux", WORD_SIZE_KIND_32, 0, nullptr, TARGET_OS_KIND_SVR4, "i386-unknown-linux-gnu",
        "i386-unknown-linux-gnu"},
-      {"MCU", 2, 1, nullptr, TARGET_OS_KIND_SVR4, "i586-korva-elfkvmcu", "i386-unknown-linux-gnu"},
-      {"soft-core revision", 2, 4, nullptr, TARGET_OS_KIND_SVR4, "tarq2-korva-elftarq2",
+      {"MCU", WORD_SIZE_KIND_32, 1, nullptr, TARGET_OS_KIND_SVR4, "i586-korva-elfkvmcu",
        "i386-unknown-linux-gnu"},
-      {"spir64 device", 1, 0, "spir64-unknown-unknown", TARGET_OS_KIND_SVR4, "spir64",
-       "x86_64-unknown-linux-gnu"},
-      {"Windows triple", 1, 0, "x86_64-pc-windows-msvc", TARGET_OS_KIND_SVR4,
+      {"soft-core revision", WORD_SIZE_KIND_32, 4, nullptr, TARGET_OS_KIND_SVR4,
+       "tarq2-korva-elftarq2", "i386-unknown-linux-gnu"},
+      {"spir64 device", WORD_SIZE_KIND_64, 0, "spir64-unknown-unknown", TARGET_OS_KIND_SVR4,
+       "spir64", "x86_64-unknown-linux-gnu"},
+      {"Windows triple", WORD_SIZE_KIND_64, 0, "x86_64-pc-windows-msvc", TARGET_OS_KIND_SVR4,
        "x86_64-pc-windows-msvc", "x86_64-pc-windows-msvc"},
-      {"Windows OS kind", 2, 0, nullptr, TARGET_OS_KIND_WINNT, "i386-pc-windows-msvc",
-       "i386-pc-windows-msvc"},
-      {"macOS triple", 1, 0, "x86_64-apple-macosx10.15-unknown", TARGET_OS_KIND_SVR4,
-       "x86_64-apple-macosx10.15", "x86_64-apple-macosx10.15"},
+      {"Windows OS kind", WORD_SIZE_KIND_32, 0, nullptr, TARGET_OS_KIND_WINNT,
+       "i386-pc-windows-msvc", "i386-pc-windows-msvc"},
+      {"macOS triple", WORD_SIZE_KIND_64, 0, "x86_64-apple-macosx10.15-unknown",
+       TARGET_OS_KIND_SVR4, "x86_64-apple-macosx10.15", "x86_64-apple-macosx10.15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +84,7 @@ TEST_F(TargetTriple, TripleByTargetAndForm) {
 
 TEST_F(TargetTriple, CpuNameRules) {
   EXPECT_EQ(cpu(), "x86-64");
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   EXPECT_EQ(cpu(), "velmoric4");
   g_cpu_generic32 = 1;
   EXPECT_EQ(cpu(), "i386");

@@ -35,44 +35,50 @@ void start(target_kind kind) {
 TEST(output_names, settle_by_phase) {
   struct settle_case {
     target_kind kind;
-    int phase;
+    phase_kind phase;
     const char* o;
-    int o_kind;
-    const char* fa;  // given before settling, with kind 3 when it ends in '/', else 2
+    output_name_kind o_kind;
+    const char* fa;  // given before settling, a directory when it ends in '/', else a file
     const char* fo;
     uint8_t to_stdout;
     // After settling.
     const char* phase_output;
     const char* o_after;
-    int o_kind_after;
+    output_name_kind o_kind_after;
     const char* fa_after;
-    int fa_kind_after;
+    output_name_kind fa_kind_after;
     const char* fo_after;
-    int fo_kind_after;
+    output_name_kind fo_kind_after;
     uint8_t suffix_forced;
   };
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
+  // Short names for the table: the phases by their options, the kinds of an output name.
+  const phase_kind M = PHASE_KIND_DEPENDENCIES, E = PHASE_KIND_PREPROCESS,
+                   P = PHASE_KIND_PREPROCESS_FILE, S = PHASE_KIND_ASSEMBLY, C = PHASE_KIND_OBJECT,
+                   LINK = PHASE_KIND_LINK;
+  const output_name_kind none = OUTPUT_NAME_KIND_NOT_GIVEN, file = OUTPUT_NAME_KIND_FILE,
+                         dir = OUTPUT_NAME_KIND_DIRECTORY;
   const settle_case cases[] = {
-      {L, 2, "a.d", 2, nullptr, nullptr, 0, "a.d", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 3, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 4, "a.i", 2, nullptr, nullptr, 0, "a.i", nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 11, "a.s", 2, nullptr, nullptr, 0, "a.s", nullptr, 0, "a.s", 2, nullptr, 0, 0},
+      {L, M, "a.d", file, nullptr, nullptr, 0, "a.d", nullptr, none, nullptr, none, nullptr, none, 0},
+      {L, E, "a.i", file, nullptr, nullptr, 0, "a.i", nullptr, none, nullptr, none, nullptr, none, 0},
+      {L, P, "a.i", file, nullptr, nullptr, 0, "a.i", nullptr, none, nullptr, none, nullptr, none, 0},
+      {L, S, "a.s", file, nullptr, nullptr, 0, "a.s", nullptr, none, "a.s", file, nullptr, none, 0},
       // "-S -o -": the phase writes to standard output and no listing file is named.
-      {L, 11, "-", 2, nullptr, nullptr, 1, "-", nullptr, 0, nullptr, 2, nullptr, 0, 0},
+      {L, S, "-", file, nullptr, nullptr, 1, "-", nullptr, none, nullptr, file, nullptr, none, 0},
       // Without "-o" a listing directory given with "-Fa" stays.
-      {L, 11, nullptr, 0, "asm/", nullptr, 0, nullptr, nullptr, 0, "asm/", 3, nullptr, 0, 0},
-      {L, 12, "x.o", 2, nullptr, nullptr, 0, "x.o", nullptr, 0, nullptr, 0, "x.o", 2, 0},
+      {L, S, nullptr, none, "asm/", nullptr, 0, nullptr, nullptr, none, "asm/", dir, nullptr, none, 0},
+      {L, C, "x.o", file, nullptr, nullptr, 0, "x.o", nullptr, none, nullptr, none, "x.o", file, 0},
       // "-Fo" given too: it keeps its name and derived names get their suffix.
-      {L, 12, "x.o", 2, nullptr, "y", 0, "x.o", nullptr, 0, nullptr, 0, "y", 2, 1},
+      {L, C, "x.o", file, nullptr, "y", 0, "x.o", nullptr, none, nullptr, none, "y", file, 1},
       // "-c a.c b.c" without "-o": no object name is imposed.
-      {L, 12, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {L, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 2, nullptr, 0, nullptr, 0, 0},
-      {L, 14, "prog", 2, nullptr, nullptr, 0, nullptr, "prog", 2, nullptr, 0, nullptr, 0, 0},
-      {L, 14, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0},
-      {W, 12, "x.obj", 2, nullptr, nullptr, 0, nullptr, "x.obj", 2, nullptr, 0, nullptr, 0, 1},
-      {W, 11, "a.asm", 2, nullptr, nullptr, 0, nullptr, "a.asm", 2, nullptr, 0, nullptr, 0, 1},
-      {W, 14, "out/", 3, nullptr, nullptr, 0, nullptr, "out/", 3, nullptr, 0, nullptr, 0, 1},
+      {L, C, nullptr, none, nullptr, nullptr, 0, nullptr, nullptr, none, nullptr, none, nullptr, none, 0},
+      {L, LINK, "out/", dir, nullptr, nullptr, 0, nullptr, "out/", file, nullptr, none, nullptr, none, 0},
+      {L, LINK, "prog", file, nullptr, nullptr, 0, nullptr, "prog", file, nullptr, none, nullptr, none, 0},
+      {L, LINK, nullptr, none, nullptr, nullptr, 0, nullptr, nullptr, none, nullptr, none, nullptr, none, 0},
+      {W, C, "x.obj", file, nullptr, nullptr, 0, nullptr, "x.obj", file, nullptr, none, nullptr, none, 1},
+      {W, S, "a.asm", file, nullptr, nullptr, 0, nullptr, "a.asm", file, nullptr, none, nullptr, none, 1},
+      {W, LINK, "out/", dir, nullptr, nullptr, 0, nullptr, "out/", dir, nullptr, none, nullptr, none, 1},
   };
   for (const settle_case& c : cases) {
     start(c.kind);
@@ -80,9 +86,11 @@ TEST(output_names, settle_by_phase) {
     opt_o = heap(c.o);
     opt_o_kind = c.o_kind;
     opt_Fa = heap(c.fa);
-    opt_Fa_kind = c.fa == nullptr ? 0 : std::string(c.fa).back() == '/' ? 3 : 2;
+    opt_Fa_kind = c.fa == nullptr                  ? OUTPUT_NAME_KIND_NOT_GIVEN
+                  : std::string(c.fa).back() == '/' ? OUTPUT_NAME_KIND_DIRECTORY
+                                                    : OUTPUT_NAME_KIND_FILE;
     opt_Fo = heap(c.fo);
-    opt_Fo_kind = c.fo == nullptr ? 0 : 2;
+    opt_Fo_kind = c.fo == nullptr ? OUTPUT_NAME_KIND_NOT_GIVEN : OUTPUT_NAME_KIND_FILE;
     g_asm_to_stdout = c.to_stdout;
     td_settle_output_names();
     const std::string what =
@@ -104,7 +112,7 @@ TEST(output_names, output_names) {
     uint8_t suffix_forced;
     uint8_t shared;
     const char* o;
-    int o_kind;
+    output_name_kind o_kind;
     const char* source;
     const char* output;
     const char* map;
@@ -112,22 +120,23 @@ TEST(output_names, output_names) {
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const name_case cases[] = {
-      {L, 0, 0, nullptr, 0, "src/main.o", "a.out", "a.map"},
-      {L, 0, 1, nullptr, 0, "src/main.o", "a.out", "a.map"},
-      {L, 0, 0, "bin/prog", 2, "src/main.o", "bin/prog", "bin/prog.map"},
-      {L, 0, 1, "bin/libx", 2, "src/main.o", "bin/libx", "bin/libx.map"},
-      {L, 1, 1, "bin/libx", 2, "src/main.o", "bin/libx.so", "bin/libx.map"},
-      {L, 1, 1, "bin/libx.so.1", 2, "src/main.o", "bin/libx.so.1", "bin/libx.so.map"},
+      {L, 0, 0, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/main.o", "a.out", "a.map"},
+      {L, 0, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/main.o", "a.out", "a.map"},
+      {L, 0, 0, "bin/prog", OUTPUT_NAME_KIND_FILE, "src/main.o", "bin/prog", "bin/prog.map"},
+      {L, 0, 1, "bin/libx", OUTPUT_NAME_KIND_FILE, "src/main.o", "bin/libx", "bin/libx.map"},
+      {L, 1, 1, "bin/libx", OUTPUT_NAME_KIND_FILE, "src/main.o", "bin/libx.so", "bin/libx.map"},
+      {L, 1, 1, "bin/libx.so.1", OUTPUT_NAME_KIND_FILE, "src/main.o", "bin/libx.so.1",
+       "bin/libx.so.map"},
       // A directory: the source's base name goes into it, with the suffix only when forced.
-      {L, 0, 1, "bin/", 3, "src/main.o", "bin/main", "bin/main.map"},
-      {L, 1, 1, "bin/", 3, "src/main.o", "bin/main.so", "bin/main.map"},
-      {L, 1, 0, "bin/", 3, "src/main.o", "bin/main", "bin/main.map"},
+      {L, 0, 1, "bin/", OUTPUT_NAME_KIND_DIRECTORY, "src/main.o", "bin/main", "bin/main.map"},
+      {L, 1, 1, "bin/", OUTPUT_NAME_KIND_DIRECTORY, "src/main.o", "bin/main.so", "bin/main.map"},
+      {L, 1, 0, "bin/", OUTPUT_NAME_KIND_DIRECTORY, "src/main.o", "bin/main", "bin/main.map"},
       // A PE image is named after the main input, with the executable or the DLL suffix.
-      {W, 1, 0, nullptr, 0, "src/main.obj", "main.exe", "main.map"},
-      {W, 1, 1, nullptr, 0, "src/main.obj", "main.dll", "main.map"},
-      {W, 1, 0, "bin/prog", 2, "src/main.obj", "bin/prog", "bin/prog.map"},
-      {W, 1, 1, "bin/prog", 2, "src/main.obj", "bin/prog.dll", "bin/prog.map"},
-      {W, 1, 1, "bin/", 3, "src/main.obj", "bin/main.dll", "bin/main.map"},
+      {W, 1, 0, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/main.obj", "main.exe", "main.map"},
+      {W, 1, 1, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/main.obj", "main.dll", "main.map"},
+      {W, 1, 0, "bin/prog", OUTPUT_NAME_KIND_FILE, "src/main.obj", "bin/prog", "bin/prog.map"},
+      {W, 1, 1, "bin/prog", OUTPUT_NAME_KIND_FILE, "src/main.obj", "bin/prog.dll", "bin/prog.map"},
+      {W, 1, 1, "bin/", OUTPUT_NAME_KIND_DIRECTORY, "src/main.obj", "bin/main.dll", "bin/main.map"},
   };
   for (const name_case& c : cases) {
     start(c.kind);
@@ -160,16 +169,16 @@ TEST(output_names, diag_file_names) {
   struct diag_case {
     target_kind kind;
     const char* diag_file;
-    int diag_kind;
+    output_name_kind diag_kind;
     const char* expected;
   };
   const diag_case cases[] = {
-      {TARGET_KIND_LINUX, nullptr, 0, "src/a.diag"},
-      {TARGET_KIND_LINUX, "log/", 3, "log/a"},
-      {TARGET_KIND_LINUX, "log/d", 2, "log/d"},
-      {TARGET_KIND_WINDOWS, "log/", 3, "log/a.diag"},
-      {TARGET_KIND_WINDOWS, "log/d", 2, "log/d.diag"},
-      {TARGET_KIND_WINDOWS, nullptr, 0, "src/a.diag"},
+      {TARGET_KIND_LINUX, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/a.diag"},
+      {TARGET_KIND_LINUX, "log/", OUTPUT_NAME_KIND_DIRECTORY, "log/a"},
+      {TARGET_KIND_LINUX, "log/d", OUTPUT_NAME_KIND_FILE, "log/d"},
+      {TARGET_KIND_WINDOWS, "log/", OUTPUT_NAME_KIND_DIRECTORY, "log/a.diag"},
+      {TARGET_KIND_WINDOWS, "log/d", OUTPUT_NAME_KIND_FILE, "log/d.diag"},
+      {TARGET_KIND_WINDOWS, nullptr, OUTPUT_NAME_KIND_NOT_GIVEN, "src/a.diag"},
   };
   for (const diag_case& c : cases) {
     start(c.kind);
@@ -193,15 +202,17 @@ TEST(output_names, preprocess_flag) {
   struct flag_case {
     target_kind kind;
     uint8_t ep;
-    int phase;
+    phase_kind phase;
     const char* flag;
   };
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const flag_case cases[] = {
-      {L, 0, 3, "-E"}, {L, 0, 4, "-P"}, {L, 1, 3, "-P"}, {L, 1, 4, "-P"},
+      {L, 0, PHASE_KIND_PREPROCESS, "-E"}, {L, 0, PHASE_KIND_PREPROCESS_FILE, "-P"}, {L, 1,
+       PHASE_KIND_PREPROCESS, "-P"}, {L, 1, PHASE_KIND_PREPROCESS_FILE, "-P"},
       // Preprocessing to a file keeps the line markers on Windows unless "EP" drops them.
-      {W, 0, 3, "-E"}, {W, 0, 4, "-E"}, {W, 1, 3, "-P"}, {W, 1, 4, "-P"},
+      {W, 0, PHASE_KIND_PREPROCESS, "-E"}, {W, 0, PHASE_KIND_PREPROCESS_FILE, "-E"}, {W, 1,
+       PHASE_KIND_PREPROCESS, "-P"}, {W, 1, PHASE_KIND_PREPROCESS_FILE, "-P"},
   };
   for (const flag_case& c : cases) {
     start(c.kind);
@@ -213,7 +224,7 @@ TEST(output_names, preprocess_flag) {
 
 TEST(output_names, preprocess_output_by_phase) {
   const struct {
-    int32_t phase;
+    phase_kind phase;
     const char* phase_output;
     uint8_t save_temps;
     const char* expected;
@@ -243,30 +254,30 @@ TEST(output_names, echo_command) {
   struct echo_case {
     echo_mode_kind mode;
     target_kind kind;
-    int phase;
+    int32_t phase;  // also the phases between the named ones
     const char* out;
     const char* err;
   };
   const target_kind L = TARGET_KIND_LINUX;
   const target_kind W = TARGET_KIND_WINDOWS;
   const echo_case cases[] = {
-      {ECHO_MODE_KIND_RUN, L, 12, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_RUN, L, 14, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_RUN, W, 12, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_RUN, L, PHASE_KIND_OBJECT, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, L, PHASE_KIND_LINK, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, PHASE_KIND_OBJECT, "src/a.c\n", ""},
       {ECHO_MODE_KIND_RUN, W, 5, "src/a.c\n", ""},
-      {ECHO_MODE_KIND_RUN, W, 4, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_RUN, W, PHASE_KIND_PREPROCESS_FILE, "", "src/a.c\n"},
       {ECHO_MODE_KIND_RUN, W, 8, "", "src/a.c\n"},
       // Commands are only shown: the name is shown the same way.
-      {ECHO_MODE_KIND_ECHO, L, 12, "", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO, W, 12, "", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, L, 12, "", "echo src/a.c\nsrc/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, W, 14, "src/a.c\n", "echo src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_RUN, W, 3, "", "echo src/a.c\nsrc/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, 11, "", "src/a.c\n"},
-      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, 11, "src/a.c\n", ""},
-      {ECHO_MODE_KIND_NONE, W, 12, "", ""},
-      {ECHO_MODE_KIND_ECHO_SPLIT, L, 12, "", ""},
-      {ECHO_MODE_KIND_ECHO_QUOTED, W, 12, "", ""},
+      {ECHO_MODE_KIND_ECHO, L, PHASE_KIND_OBJECT, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO, W, PHASE_KIND_OBJECT, "", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, L, PHASE_KIND_OBJECT, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, PHASE_KIND_LINK, "src/a.c\n", "echo src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_RUN, W, PHASE_KIND_PREPROCESS, "", "echo src/a.c\nsrc/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, L, PHASE_KIND_ASSEMBLY, "", "src/a.c\n"},
+      {ECHO_MODE_KIND_ECHO_SPLIT_RUN, W, PHASE_KIND_ASSEMBLY, "src/a.c\n", ""},
+      {ECHO_MODE_KIND_NONE, W, PHASE_KIND_OBJECT, "", ""},
+      {ECHO_MODE_KIND_ECHO_SPLIT, L, PHASE_KIND_OBJECT, "", ""},
+      {ECHO_MODE_KIND_ECHO_QUOTED, W, PHASE_KIND_OBJECT, "", ""},
   };
   for (const echo_case& c : cases) {
     start(c.kind);

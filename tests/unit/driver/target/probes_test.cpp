@@ -14,6 +14,7 @@
 
 #include "driver.h"
 #include "driver/test_helpers.h"
+#include "options/options.h"
 #include "support/run.h"
 #include "support/temp.h"
 #include "support/text.h"
@@ -168,28 +169,28 @@ TEST(probes, one_probe_per_pass_and_compiler) {
   const std::string count = d.path() + "/count";
   const std::string gcc = d.tool("gcc", "echo run >> " + count + "; exec gcc \"$@\"");
   g_probe_cache_flags = 0;
-  const std::string first = hu_gcc_dashv_file(gcc.c_str(), 1);
-  hu_gcc_dashv_file(gcc.c_str(), 1);
-  char* target = hu_gcc_configured_target(gcc.c_str(), nullptr, 1);
+  const std::string first = hu_gcc_dashv_file(gcc.c_str(), WORD_SIZE_KIND_64);
+  hu_gcc_dashv_file(gcc.c_str(), WORD_SIZE_KIND_64);
+  char* target = hu_gcc_configured_target(gcc.c_str(), nullptr, WORD_SIZE_KIND_64);
   du_free(target);
-  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
-  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
+  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, WORD_SIZE_KIND_64);
+  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, WORD_SIZE_KIND_64);
   EXPECT_EQ(shell_output("wc -l < " + count), "2");
   // Another compiler of the same pass is asked for itself, once, and answers for itself.
   const std::string other = d.tool(
       "other", "echo run >> " + count +
                    "; gcc \"$@\" 2>&1 | sed 's/gcc version [0-9][0-9.]*/gcc version 9.3.0/'");
-  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
-  EXPECT_EQ(take(hu_gcc_version_string(gcc.c_str(), nullptr, 1)),
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, WORD_SIZE_KIND_64)), "9.3.0");
+  EXPECT_EQ(take(hu_gcc_version_string(gcc.c_str(), nullptr, WORD_SIZE_KIND_64)),
             shell_output("gcc -dumpfullversion"));
-  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, 1)), "9.3.0");
-  EXPECT_NE(hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0), nullptr);
-  hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, 1, 0);
+  EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, WORD_SIZE_KIND_64)), "9.3.0");
+  EXPECT_NE(hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, WORD_SIZE_KIND_64, 0), nullptr);
+  hu_gcc_library_dirs(other.c_str(), nullptr, nullptr, WORD_SIZE_KIND_64, 0);
   EXPECT_EQ(shell_output("wc -l < " + count), "4");
   // The pass reset clears the flags: the next pass probes again, with a new file.
   g_probe_cache_flags = 0;
-  const std::string second = hu_gcc_dashv_file(gcc.c_str(), 1);
-  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, 1);
+  const std::string second = hu_gcc_dashv_file(gcc.c_str(), WORD_SIZE_KIND_64);
+  hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, WORD_SIZE_KIND_64);
   EXPECT_EQ(shell_output("wc -l < " + count), "6");
   EXPECT_NE(first, second);
 }
@@ -228,29 +229,34 @@ TEST(probes, real_gcc_readers) {
   g_probe_cache_flags = 0;
   const std::string install =
       first_match(shell_output("gcc -m64 --print-search-dirs"), R"(install: (.*)/\n)");
-  EXPECT_EQ(take(hu_gcc_install_dir("gcc", nullptr, nullptr, 1, 0)), install);
+  EXPECT_EQ(take(hu_gcc_install_dir("gcc", nullptr, nullptr, WORD_SIZE_KIND_64, 0)), install);
   const std::string libs = first_match(shell_output("gcc -m64 --print-search-dirs"), R"(libraries: (.*))");
   std::string expected_libs = libs;
   if (!expected_libs.empty() && expected_libs.back() == '/') expected_libs.pop_back();
-  EXPECT_EQ(str(hu_gcc_library_dirs("gcc", nullptr, nullptr, 1, 0)), expected_libs);
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), shell_output("gcc -dumpmachine"));
-  EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, 1)), shell_output("gcc -dumpfullversion"));
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
-  EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), g_target_os_kind);
+  EXPECT_EQ(str(hu_gcc_library_dirs("gcc", nullptr, nullptr, WORD_SIZE_KIND_64, 0)), expected_libs);
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, WORD_SIZE_KIND_64)),
+            shell_output("gcc -dumpmachine"));
+  EXPECT_EQ(take(hu_gcc_version_string("gcc", nullptr, WORD_SIZE_KIND_64)),
+            shell_output("gcc -dumpfullversion"));
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, WORD_SIZE_KIND_64, "ld")), "ld");
+  EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, WORD_SIZE_KIND_64), g_target_os_kind);
 
-  const std::string includes = take(hu_gcc_include_search_list("gcc", 1));
+  const std::string includes = take(hu_gcc_include_search_list("gcc", WORD_SIZE_KIND_64));
   EXPECT_NE(includes.find("/usr/include"), std::string::npos) << includes;
   EXPECT_EQ(includes.find(' '), std::string::npos) << includes;
 
   const std::string libgcc = shell_output("gcc -m64 -print-libgcc-file-name");
-  EXPECT_EQ(str(hu_libgcc_dir("gcc", nullptr, 1, 0)), libgcc.substr(0, libgcc.rfind('/')));
-  char* crt = hu_find_gcc_library_dir("gcc", nullptr, "crt1.o", nullptr, 1, 0);
+  EXPECT_EQ(str(hu_libgcc_dir("gcc", nullptr, WORD_SIZE_KIND_64, 0)),
+            libgcc.substr(0, libgcc.rfind('/')));
+  char* crt = hu_find_gcc_library_dir("gcc", nullptr, "crt1.o", nullptr, WORD_SIZE_KIND_64, 0);
   ASSERT_NE(crt, nullptr);
   EXPECT_EQ(access((std::string(crt) + "/crt1.o").c_str(), R_OK), 0);
   du_free(crt);
-  const std::string ld = take(hu_find_in_gcc_program_dirs("gcc", nullptr, nullptr, 1, 0, "ld"));
+  const std::string ld =
+      take(hu_find_in_gcc_program_dirs("gcc", nullptr, nullptr, WORD_SIZE_KIND_64, 0, "ld"));
   EXPECT_TRUE(ld == "ld" || access(ld.c_str(), R_OK) == 0) << ld;
-  EXPECT_EQ(take(hu_find_in_gcc_program_dirs("gcc", nullptr, nullptr, 1, 0, "no-such-tool")),
+  EXPECT_EQ(take(hu_find_in_gcc_program_dirs("gcc", nullptr, nullptr, WORD_SIZE_KIND_64, 0,
+                                             "no-such-tool")),
             "no-such-tool");
 
   char* line = nullptr;
@@ -284,21 +290,23 @@ TEST(probes, prepared_listings) {
   g_probe_cache_flags = 0;
   // The prepared "-###" part answers: the compiler named is never started.
   const char* gcc = "/no/such/gcc";
-  EXPECT_EQ(take(hu_gcc_configured_target(gcc, listing.c_str(), 1)), "x86_64-f");
-  EXPECT_EQ(take(hu_gcc_configured_ld(gcc, listing.c_str(), 1, "ld")), "/f/ld");
-  EXPECT_EQ(take(hu_gcc_configured_as(gcc, listing.c_str(), 1, "as")), "/f/as");
-  EXPECT_EQ(hu_gcc_target_os(gcc, listing.c_str(), 1), TARGET_OS_KIND_FREEBSD);
+  EXPECT_EQ(take(hu_gcc_configured_target(gcc, listing.c_str(), WORD_SIZE_KIND_64)), "x86_64-f");
+  EXPECT_EQ(take(hu_gcc_configured_ld(gcc, listing.c_str(), WORD_SIZE_KIND_64, "ld")), "/f/ld");
+  EXPECT_EQ(take(hu_gcc_configured_as(gcc, listing.c_str(), WORD_SIZE_KIND_64, "as")), "/f/as");
+  EXPECT_EQ(hu_gcc_target_os(gcc, listing.c_str(), WORD_SIZE_KIND_64), TARGET_OS_KIND_FREEBSD);
   EXPECT_EQ(g_probe_dashv_file.count(gcc), 0u);
-  EXPECT_EQ(take(hu_gcc_install_dir("gcc", listing.c_str(), nullptr, 1, 0)), "/second");
-  EXPECT_STREQ(hu_gcc_library_dirs("gcc", listing.c_str(), nullptr, 1, 0),
+  EXPECT_EQ(take(hu_gcc_install_dir("gcc", listing.c_str(), nullptr, WORD_SIZE_KIND_64, 0)),
+            "/second");
+  EXPECT_STREQ(hu_gcc_library_dirs("gcc", listing.c_str(), nullptr, WORD_SIZE_KIND_64, 0),
                "=/usr/lib/gcc/x86_64-linux-gnu/11/:/lib");
-  EXPECT_STREQ(hu_gcc_program_dirs("gcc", listing.c_str(), nullptr, 1, 0), "=/p1/:/p2");
-  EXPECT_EQ(take(hu_gnu_header_dirs("gcc", listing.c_str(), 1)), "/i1:/i2");
-  EXPECT_EQ(take(hu_gcc_version_string("gcc", listing.c_str(), 1)), "11.4.0");
+  EXPECT_STREQ(hu_gcc_program_dirs("gcc", listing.c_str(), nullptr, WORD_SIZE_KIND_64, 0),
+               "=/p1/:/p2");
+  EXPECT_EQ(take(hu_gnu_header_dirs("gcc", listing.c_str(), WORD_SIZE_KIND_64)), "/i1:/i2");
+  EXPECT_EQ(take(hu_gcc_version_string("gcc", listing.c_str(), WORD_SIZE_KIND_64)), "11.4.0");
   g_probe_dynamic_library_dirs.clear();
-  EXPECT_STREQ(hu_dynamic_library_dirs("gcc", listing.c_str(), 1), "/d1:/d2");
+  EXPECT_STREQ(hu_dynamic_library_dirs("gcc", listing.c_str(), WORD_SIZE_KIND_64), "/d1:/d2");
   // Kept for the run: a later call with another file answers the same.
-  EXPECT_STREQ(hu_dynamic_library_dirs("gcc", "/no/such/file", 1), "/d1:/d2");
+  EXPECT_STREQ(hu_dynamic_library_dirs("gcc", "/no/such/file", WORD_SIZE_KIND_64), "/d1:/d2");
   g_probe_dynamic_library_dirs.clear();
   g_probe_cache_flags = 0;
 }
@@ -313,20 +321,20 @@ TEST(probes, library_dir_word_size_variants) {
   const std::string listing =
       d.file("cache", "libraries: =" + t + "/a/b/:" + t + "/up/x/..\n");
   struct dir_case {
-    int word_size;
+    int word_size;  // a word_size_kind, or 0 for none
     int data_model;
     const char* name;
     std::string expected;
   };
   const dir_case cases[] = {
-      {2, 0, "f.o", t + "/a/b/32"},
-      {1, 0, "f.o", t + "/a/lib64"},
-      {1, 1, "f.o", t + "/a/libx32"},
+      {WORD_SIZE_KIND_32, 0, "f.o", t + "/a/b/32"},
+      {WORD_SIZE_KIND_64, 0, "f.o", t + "/a/lib64"},
+      {WORD_SIZE_KIND_64, 1, "f.o", t + "/a/libx32"},
       {0, 0, "f.o", t + "/a/b/"},
-      {1, 0, "g.o", t + "/a/b/"},
-      {1, 0, "none.o", "(null)"},
-      {1, 0, "h.o", t + "/up/x/../../lib64"},
-      {1, 0, nullptr, t + "/a/lib64"},
+      {WORD_SIZE_KIND_64, 0, "g.o", t + "/a/b/"},
+      {WORD_SIZE_KIND_64, 0, "none.o", "(null)"},
+      {WORD_SIZE_KIND_64, 0, "h.o", t + "/up/x/../../lib64"},
+      {WORD_SIZE_KIND_64, 0, nullptr, t + "/a/lib64"},
       {0, 0, nullptr, t + "/a/b"},
   };
   for (const dir_case& c : cases) {
@@ -359,19 +367,19 @@ TEST(probes, configure_flags_and_target_os) {
     g_probe_cache_flags = PROBE_CACHE_DASHV_FILE;
     g_target_os_kind = TARGET_OS_KIND_SVR4;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, 1), c.expected) << c.target;
+    EXPECT_EQ(hu_gcc_target_os("gcc", nullptr, WORD_SIZE_KIND_64), c.expected) << c.target;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("#10434: Android* target is not supported") != std::string::npos, c.warns)
         << err;
   }
   // The first flag of a line, the last line that has one.
-  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, 1)), "x86_64-b");
-  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, 1, "ld")), "ld");
-  EXPECT_EQ(take(hu_gcc_configured_as("gcc", nullptr, 1, nullptr)), "(null)");
+  EXPECT_EQ(take(hu_gcc_configured_target("gcc", nullptr, WORD_SIZE_KIND_64)), "x86_64-b");
+  EXPECT_EQ(take(hu_gcc_configured_ld("gcc", nullptr, WORD_SIZE_KIND_64, "ld")), "ld");
+  EXPECT_EQ(take(hu_gcc_configured_as("gcc", nullptr, WORD_SIZE_KIND_64, nullptr)), "(null)");
   // The prefix and the directory are joined without a separator: <prefix>/usr/include/...
-  EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)), "(null)");
+  EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, WORD_SIZE_KIND_64)), "(null)");
   shell_output("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");
-  EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, 1)),
+  EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, WORD_SIZE_KIND_64)),
             d.path() + "/usr/usr/include/c++/kvc-none");
   g_probe_cache_flags = 0;
 }

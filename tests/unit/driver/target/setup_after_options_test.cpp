@@ -189,15 +189,16 @@ TEST(AfterOptions, DwarfDefaultAndRootLibraryDirectory) {
   EXPECT_NE(g_debug_format, DEBUG_FORMAT_KIND_DWARF40);
 
   // 64-bit links point "-LWUL2ROOT" at the compiler's library directory; 32-bit keeps it.
-  for (int word_size : {1, 2}) {
+  for (word_size_kind word_size : {WORD_SIZE_KIND_64, WORD_SIZE_KIND_32}) {
     fresh_pass();
     g_target_word_size = word_size;
     g_compiler_lib_dir = du_strdup("/kv/lib");
     for (const char* item : {"first", "-LWUL2ROOT", "b.o"}) av_push(&g_link_inputs, item, INPUT_KIND_ARG);
     messages_of_setup();
-    EXPECT_EQ(items_of(g_link_inputs)[1], word_size == 1 ? "-L/kv/lib" : "-LWUL2ROOT");
+    EXPECT_EQ(items_of(g_link_inputs)[1],
+              word_size == WORD_SIZE_KIND_64 ? "-L/kv/lib" : "-LWUL2ROOT");
   }
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(setup, spellings) {
 }
 
 struct macro_case {
-  int word_size;
+  word_size_kind word_size;
   int data_model;
   target_os_kind os;
   const char* wchar;
@@ -142,14 +142,14 @@ TEST(setup, type_macros) {
   const char* x64 = "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__";
   const char* x32 = "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__ -D__ILP32__ -D_ILP32";
   const macro_case cases[] = {
-      {1, 3, TARGET_OS_KIND_SVR4, "-_W5", linux_os, linux_os2, x64, x64},
-      {1, 1, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2, x32, x32},
-      {1, 3, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2, x64, x64},
-      {2, 0, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2, "-D__i386 -D__i386__",
-       "-D__i386 -D__i386__ -Di386"},
-      {2, 0, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2, "-D__i386 -D__i386__",
-       "-D__i386 -D__i386__ -Di386"},
-      {1, 3, TARGET_OS_KIND_FREEBSD, "-_W5", "-D__unix__ -D__unix -D__FreeBSD__=",
+      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_SVR4, "-_W5", linux_os, linux_os2, x64, x64},
+      {WORD_SIZE_KIND_64, 1, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2, x32, x32},
+      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2, x64, x64},
+      {WORD_SIZE_KIND_32, 0, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2,
+       "-D__i386 -D__i386__", "-D__i386 -D__i386__ -Di386"},
+      {WORD_SIZE_KIND_32, 0, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2,
+       "-D__i386 -D__i386__", "-D__i386 -D__i386__ -Di386"},
+      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_FREEBSD, "-_W5", "-D__unix__ -D__unix -D__FreeBSD__=",
        "-D__unix__ -D__unix -D__FreeBSD__= -Dunix -Dlinux", x64, x64},
   };
   pcfg_free_all();
@@ -168,14 +168,14 @@ TEST(setup, type_macros) {
     EXPECT_STREQ(g_arch_macros[2], c.arch2);
     EXPECT_STREQ(g_arch_macros[3], c.arch1);
     EXPECT_STREQ(g_user_label_prefix, " ");
-    const std::string l = c.word_size == 1 ? "/usr/lib64" : "/usr/lib";
+    const std::string l = c.word_size == WORD_SIZE_KIND_64 ? "/usr/lib64" : "/usr/lib";
     EXPECT_EQ(str(g_default_lib_dir_option), "-L" + l);
     EXPECT_EQ(str(g_crt_dir), l);
     EXPECT_STREQ(g_system_include_dir, "/usr/include");
     EXPECT_STREQ(g_local_include_dir, "/usr/local/include");
   }
   g_target_os_kind = TARGET_OS_KIND_SVR4;
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   g_data_model = 0;
 }
 
@@ -186,7 +186,7 @@ TEST(setup, gccroot_without_lib64) {
   td_init_target(TARGET_KIND_LINUX);
   EXPECT_EQ(str(g_linker_dir), std::string(tmpl) + "/bin");
   EXPECT_EQ(str(g_default_lib_dir_option), "-L" + std::string(tmpl) + "/lib");
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   g_data_model = 1;
   td_init_type_macros();
   EXPECT_STREQ(g_default_lib_dir_option, "-L/usr/libx32");
@@ -211,11 +211,11 @@ TEST(setup, type_keys) {
   pcfg_define("wchar_t_option", "-_W5");
   pcfg_define("wint_t_option", "-_W6");
   td_init_target(TARGET_KIND_LINUX);
-  g_target_word_size = 2;
+  g_target_word_size = WORD_SIZE_KIND_32;
   td_init_type_macros();
   EXPECT_STREQ(g_wchar_fe_switch, "-_W5");
   EXPECT_STREQ(g_wint_fe_switch, "-_W6");
-  g_target_word_size = 1;  // the wchar_t key is not read for a 64-bit target
+  g_target_word_size = WORD_SIZE_KIND_64;  // the wchar_t key is not read for a 64-bit target
   td_init_type_macros();
   EXPECT_STREQ(g_wchar_fe_switch, "-_W5");
   pcfg_define("wchar_t_option", "-_W4x");
@@ -229,7 +229,7 @@ TEST(setup, type_keys) {
         {
           pcfg_free_all();
           pcfg_define(key, value);
-          g_target_word_size = 2;
+          g_target_word_size = WORD_SIZE_KIND_32;
           td_init_type_macros();
         },
         ::testing::ExitedWithCode(1),
@@ -237,7 +237,7 @@ TEST(setup, type_keys) {
         << value;
   }
   pcfg_free_all();
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
 }
 
 TEST(setup, embedded_env) {

@@ -43,7 +43,7 @@ void fresh_compile(bool cxx) {
   g_probe_cache_flags = 0;
   g_cxx_mode = cxx;
   g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
-  g_target_word_size = 1;
+  g_target_word_size = WORD_SIZE_KIND_64;
   g_data_model = 0;
   g_embedded_target_flags = 0;
   g_standalone_cache_in_use = 0;
@@ -257,7 +257,7 @@ TEST(system_includes, list_order) {
       {"libstdc++ on a 32-bit target",
        [&] {
          gnu_cxx("g");
-         g_target_word_size = 2;
+         g_target_word_size = WORD_SIZE_KIND_32;
        },
        {"@/g/32", "@/g", "@/g/" + a + "/32", "@/g/" + a, "@/g/backward", "/collected"}},
       {"libstdc++ without an alias",
