@@ -376,10 +376,15 @@ void check_fp_model() {
 }
 
 // "-MF", "-MG", "-MP", "-MT" and "-MQ" describe dependency output: without it they are errors.
+// "-MG" takes a missing header for a generated one, which only a run that writes nothing but the
+// dependencies ("-M", "-MM") may do: a compile ("-MD", "-MMD") would go on without the header,
+// so it is refused there too, as gcc and clang refuse it.
 void check_dependency_options() {
-  if (g_last_phase == PHASE_KIND_DEPENDENCIES || opt_MD || opt_MMD) return;
-  if (opt_MF != nullptr) du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
+  if (g_last_phase == PHASE_KIND_DEPENDENCIES) return;
+  const bool writes_dependencies = opt_MD || opt_MMD;
+  if (!writes_dependencies && opt_MF != nullptr) du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
   if (opt_MG) du_cmdline_error(msg_id::makefile_deps_gen_requires_deps_opt);
+  if (writes_dependencies) return;
   if (opt_MP) du_cmdline_error(msg_id::makefile_deps_phony_requires_deps_opt);
   if (opt_MT.count > 0) du_cmdline_error(msg_id::makefile_deps_target_requires_deps_opt);
   if (opt_MQ.count > 0) du_cmdline_error(msg_id::makefile_deps_quote_target_requires_deps_opt);
