@@ -227,7 +227,8 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
         }
         continue;
       }
-      // The bare "-D" is given back, so the option loop reports it as it stands.
+      // A bare "-D" before an option is given back: the option loop takes that option for its
+      // macro, which the front end reports.
       av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
     }
     if (is_option(item) && item[1] == 'D') {
@@ -242,7 +243,10 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
     }
     av_push_from(&out, list, i);
   }
-  if (separate_macro) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
+  // A bare "-D" at the end names no macro and is dropped: given back, the option loop would take
+  // it for an abbreviation of another option. A run forwarded as typed keeps it for the
+  // Clang-based driver to report.
+  if (separate_macro && forwarded_as_typed()) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
   av_append_all(&out, &collected);
   av_free(&collected);
   av_free(list);
