@@ -215,6 +215,7 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
   bool separate_macro = false;
   for (uint32_t i = 0; i < list->count; i++) {
     const char* item = list->items[i];
+    const bool bare_d = is_option(item) && item[1] == 'D' && item[2] == '\0';
     char* option = nullptr;
     if (separate_macro) {
       separate_macro = false;
@@ -228,11 +229,11 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
         continue;
       }
       // A bare "-D" before an option is given back: the option loop takes that option for its
-      // macro, which the front end reports.
-      av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
+      // macro, which the front end reports. Before another bare "-D" it would end up alone.
+      if (!bare_d) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
     }
     if (is_option(item) && item[1] == 'D') {
-      if (item[2] == '\0') {
+      if (bare_d) {
         separate_macro = true;
       } else if (cmdl_rewrite_d_opt(item + 2, &option)) {
         av_push(&collected, option, INPUT_KIND_DRIVER_OPTION);

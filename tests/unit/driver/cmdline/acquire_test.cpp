@@ -51,6 +51,7 @@ TEST(RewriteDOpt, RewrittenOptionsGoLastAndNothingIsLost) {
       // A bare "-D" before an option is given back; at the end it names nothing and goes, but a
       // run forwarded as typed keeps it for the Clang-based driver.
       {{"-D", "-O1", "-D"}, {"-D", "-O1"}},
+      {{"-c", "-D", "-D"}, {"-c"}},
       {{"-D", "-O1", "-D"}, {"-D", "-O1", "-D"}, true},
       {{"-D_opt", "-Dx=_opt_y"}, {"-D_opt", "-Dx=_opt_y"}},
   };
