@@ -53,12 +53,12 @@ char* option_file_path() {
   const char* named = std::getenv(hu_driver_is_cxx() ? "KVCPPCFG" : "KVCCFG");
   if (named != nullptr && *named != '\0') return du_strdup(named);
   if (g_bin_dir == nullptr || g_program_name == nullptr) return nullptr;
-  // A copy: the program name itself keeps its dots until the first temporary name is made.
-  std::string file = g_program_name;
-  for (char& c : file)
-    if (c == '.') c = '_';
-  file += ".cfg";
-  return du_path_join(g_bin_dir, file.c_str());
+  char* program = du_program_name_underscored();
+  char* file = du_concat(program, ".cfg");
+  char* path = du_path_join(g_bin_dir, file);
+  du_free(file);
+  du_free(program);
+  return path;
 }
 
 bool is_include_option(const char* item) {
