@@ -28,6 +28,7 @@
 #include "pipeline/pass.h"
 #include "support/argvects.h"
 #include "support/files.h"
+#include "support/messages.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -322,7 +323,9 @@ void settle_compile_outputs() {
     g_self_check_stderr = g_compile_stderr;
     g_self_check_stdout = g_compile_stdout;
   }
-  if (g_early_diag_file_name != nullptr) {
+  // The compile's diagnostics join the driver's in the diagnostics file; after the fallback to
+  // standard error (#13008) they stay there too.
+  if (g_early_diag_file_name != nullptr && msg_output_is_file()) {
     g_compile_stderr = g_early_diag_file_name;
     g_compile_stdout = g_early_diag_file_name;
   }
