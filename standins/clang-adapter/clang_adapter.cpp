@@ -4,8 +4,9 @@
 // - for a command whose first item is "-cc1" or "-cc1as" (the front end and the integrated
 //   assembler the driver runs itself), drops or respells what clang 14 refuses there
 //   (cc1_tables.h), adds what the suite's front end does by default and clang 14's "-cc1" only
-//   when told (the interposition of a shared object's functions), and runs clang 14 in the same
-//   mode with the rest;
+//   when told (the interposition of a shared object's functions, writing the split debug
+//   information where "-split-dwarf-file" names it), and runs clang 14 in the same mode with
+//   the rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
