@@ -53,12 +53,12 @@ char* option_file_path() {
   const char* named = std::getenv(hu_driver_is_cxx() ? "KVCPPCFG" : "KVCCFG");
   if (named != nullptr && *named != '\0') return du_strdup(named);
   if (g_bin_dir == nullptr || g_program_name == nullptr) return nullptr;
-  // A copy: the program name itself keeps its dots until the first temporary name is made.
-  std::string file = g_program_name;
-  for (char& c : file)
-    if (c == '.') c = '_';
-  file += ".cfg";
-  return du_path_join(g_bin_dir, file.c_str());
+  char* program = du_program_name_underscored();
+  char* file = du_concat(program, ".cfg");
+  char* path = du_path_join(g_bin_dir, file);
+  du_free(file);
+  du_free(program);
+  return path;
 }
 
 bool is_include_option(const char* item) {
@@ -215,6 +215,7 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
   bool separate_macro = false;
   for (uint32_t i = 0; i < list->count; i++) {
     const char* item = list->items[i];
+    const bool bare_d = is_option(item) && item[1] == 'D' && item[2] == '\0';
     char* option = nullptr;
     if (separate_macro) {
       separate_macro = false;
@@ -227,11 +228,12 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
         }
         continue;
       }
-      // The bare "-D" is given back, so the option loop reports it as it stands.
-      av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
+      // A bare "-D" before an option is given back: the option loop takes that option for its
+      // macro, which the front end reports. Before another bare "-D" it would end up alone.
+      if (!bare_d) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
     }
     if (is_option(item) && item[1] == 'D') {
-      if (item[2] == '\0') {
+      if (bare_d) {
         separate_macro = true;
       } else if (cmdl_rewrite_d_opt(item + 2, &option)) {
         av_push(&collected, option, INPUT_KIND_DRIVER_OPTION);
@@ -242,7 +244,10 @@ void cmdl_rewrite_d_opt_items(argvec* list) {
     }
     av_push_from(&out, list, i);
   }
-  if (separate_macro) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
+  // A bare "-D" at the end names no macro and is dropped: given back, the option loop would take
+  // it for an abbreviation of another option. A run forwarded as typed keeps it for the
+  // Clang-based driver to report.
+  if (separate_macro && forwarded_as_typed()) av_push(&out, "-D", INPUT_KIND_DRIVER_OPTION);
   av_append_all(&out, &collected);
   av_free(&collected);
   av_free(list);

@@ -128,7 +128,7 @@ void push_target_features(argvec* cmd) {
   av_free(&features);
 }
 
-void push_debug_info(argvec* cmd, const char* source) {
+void push_debug_info(argvec* cmd, const char* source, const char* object_name) {
   static const char* const kinds[] = {"standalone", "limited", "line-tables-only"};
   if (const char* kind = pick(kinds, opt_fstandalone_debug)) drv_push_joined(cmd, "-debug-info-kind=", kind);
   if (hu_is_windows_target()) {
@@ -145,7 +145,11 @@ void push_debug_info(argvec* cmd, const char* source) {
   if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && hu_is_windows_target())) push(cmd, "-gno-column-info");
   if (opt_gsplit_dwarf &&
       (opt_emit_llvm || (g_last_phase >= PHASE_KIND_OBJECT && (opt_ipo_wp == 0 || g_last_phase == PHASE_KIND_LINK)))) {
-    g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
+    // Beside the object, as gcc and clang put it; a linking run's object is a temporary, so its
+    // ".dwo" is named after the source in the current directory, as clang names it there.
+    const bool named_object = object_name != nullptr && g_last_phase != PHASE_KIND_LINK;
+    g_split_dwarf_file = named_object ? hu_derive_name(object_name, ".dwo", true, 1)
+                                      : hu_derive_name(source, ".dwo", false, 1);
     drv_push_option_value(cmd, "-split-dwarf-file", g_split_dwarf_file);
   }
 }
@@ -666,7 +670,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   td_push_target_cpu(cmd);
   if (!device_pass) drv_push_option_value(cmd, "-target-linker-version", hu_ld_version(g_linker_tool));
   push_target_features(cmd);
-  if (opt_g) push_debug_info(cmd, source);
+  if (opt_g) push_debug_info(cmd, source, object_name);
   {
     static const char* const tuning[] = {nullptr, "gdb", "kvdb", "lldb"};
     if (const char* v = pick(tuning, opt_ggdb)) drv_push_joined(cmd, "-debugger-tuning=", v);

@@ -198,7 +198,7 @@ void push_libgcc(argvec* cmd, bool first) {
   }
   if (libgcc_refused()) return;
   if (ld_direct()) td_push_system_lib(cmd, "-lgcc", 1);
-  if (!opt_r && !mcu() && (!first || opt_use_clang_env != 1)) td_push_libgcc_s(cmd);
+  if (!mcu() && (!first || opt_use_clang_env != 1)) td_push_libgcc_s(cmd);
 }
 
 // ---- The C library ---------------------------------------------------------------------------
@@ -348,7 +348,7 @@ void push_builtin_order(argvec* cmd) {
 }
 
 void push_tail(argvec* cmd) {
-  if (!opt_r && support_lib_allowed())
+  if (support_lib_allowed())
     push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (!embedded() && !no_gnu_libs() && g_target_os_kind != TARGET_OS_KIND_FREEBSD)
     td_push_system_lib(cmd, "-ldl", 1);
@@ -394,8 +394,7 @@ void td_push_default_libs(argvec* cmd) {
       td_push_perf_libs(cmd);
       if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
     }
-    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && !opt_r &&
-        support_lib_allowed())
+    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && support_lib_allowed())
       push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   } else if (g_link_default_libs) {
     push_builtin_order(cmd);

@@ -280,7 +280,9 @@ void echo_file_name(const char* path) {
 int compile_source(uint32_t i, int* slot) {
   // The diagnostic items the classic front end records belong to one input's command.
   av_free(&g_fe_diag_items);
-  const char* path = g_source_list.items[i];
+  // Standard input is read as "-": nothing reads its placeholder, and every name derived from
+  // the input is "-"'s.
+  const char* path = drv_source_name(i);
   auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
   const int32_t entry = g_source_list.tags[i];
   const char* output =
@@ -294,8 +296,7 @@ int compile_source(uint32_t i, int* slot) {
   if ((is_preprocessed_kind(kind) &&
        (g_last_phase == PHASE_KIND_PREPROCESS || g_last_phase == PHASE_KIND_PREPROCESS_FILE)) ||
       (is_plain_asm_kind(kind) && g_last_phase < PHASE_KIND_OBJECT)) {
-    // Standard input is named as the user wrote it, not by the driver's placeholder.
-    du_cmdline_warning(msg_id::no_action_performed_for_file1, is_stdin_kind(kind) ? "-" : path);
+    du_cmdline_warning(msg_id::no_action_performed_for_file1, path);
     return 0;
   }
   if (is_fortran_kind(kind)) fortran_to_bitcode(&path, &kind);

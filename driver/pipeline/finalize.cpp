@@ -28,6 +28,7 @@
 #include "pipeline/pass.h"
 #include "support/argvects.h"
 #include "support/files.h"
+#include "support/messages.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -324,7 +325,9 @@ void settle_compile_outputs() {
     g_self_check_stderr = g_compile_stderr;
     g_self_check_stdout = g_compile_stdout;
   }
-  if (g_early_diag_file_name != nullptr) {
+  // The compile's diagnostics join the driver's in the diagnostics file; after the fallback to
+  // standard error (#13008) they stay there too.
+  if (g_early_diag_file_name != nullptr && msg_output_is_file()) {
     g_compile_stderr = g_early_diag_file_name;
     g_compile_stdout = g_early_diag_file_name;
   }
@@ -378,10 +381,15 @@ void check_fp_model() {
 }
 
 // "-MF", "-MG", "-MP", "-MT" and "-MQ" describe dependency output: without it they are errors.
+// "-MG" takes a missing header for a generated one, which only a run that writes nothing but the
+// dependencies ("-M", "-MM") may do: a compile ("-MD", "-MMD") would go on without the header,
+// so it is refused there too, as gcc and clang refuse it.
 void check_dependency_options() {
-  if (g_last_phase == PHASE_KIND_DEPENDENCIES || opt_MD || opt_MMD) return;
-  if (opt_MF != nullptr) du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
+  if (g_last_phase == PHASE_KIND_DEPENDENCIES) return;
+  const bool writes_dependencies = opt_MD || opt_MMD;
+  if (!writes_dependencies && opt_MF != nullptr) du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
   if (opt_MG) du_cmdline_error(msg_id::makefile_deps_gen_requires_deps_opt);
+  if (writes_dependencies) return;
   if (opt_MP) du_cmdline_error(msg_id::makefile_deps_phony_requires_deps_opt);
   if (opt_MT.count > 0) du_cmdline_error(msg_id::makefile_deps_target_requires_deps_opt);
   if (opt_MQ.count > 0) du_cmdline_error(msg_id::makefile_deps_quote_target_requires_deps_opt);

@@ -268,6 +268,10 @@ void drv_answer_print_requests() {
   }
 }
 
+const char* drv_source_name(uint32_t i) {
+  return av_is_stdin_kind(g_source_list.kinds[i]) ? "-" : g_source_list.items[i];
+}
+
 void drv_assign_output_names() {
   // Dependency and preprocessing runs make no objects.
   if (g_last_phase < PHASE_KIND_PREPROCESS_FILE + 1) return;
@@ -277,7 +281,7 @@ void drv_assign_output_names() {
       du_assert_failed("driver", __LINE__);
     // The placeholder keeps its kind and flag; only its text becomes the object's name.
     g_link_inputs.items[entry] =
-        object_name(g_source_list.items[i], static_cast<input_kind>(g_source_list.kinds[i]));
+        object_name(drv_source_name(i), static_cast<input_kind>(g_source_list.kinds[i]));
   }
 
   const char* main_input = drv_first_link_input_name();
@@ -298,5 +302,5 @@ void drv_assign_output_names() {
   opt_diag_file = g_early_diag_file_name != nullptr ? du_strdup(g_early_diag_file_name)
                                                     : td_diag_file_name(main_input);
   if (opt_guide_file != nullptr && *opt_guide_file == '\0' && g_source_list.count > 0)
-    opt_guide_file = hu_derive_name(g_source_list.items[0], ".guide", true, 1);
+    opt_guide_file = hu_derive_name(drv_source_name(0), ".guide", true, 1);
 }

@@ -21,6 +21,10 @@ void drv_answer_print_requests();
 // information request that reads none of it (the version, a program name, the multilib
 // answers, the compiler type), true otherwise.
 bool drv_answer_reads_toolchain();
+// The name of source i of g_source_list that its outputs are named after: "-" for standard
+// input, as gcc and clang name them ("-.o", "-.s", the dependency target "-.o"), not the
+// placeholder it is registered under.
+const char* drv_source_name(uint32_t i);
 // Gives every source its object name (into its placeholder of g_link_inputs) and settles the
 // "-o" name, the map file, the diagnostics file and the guide file.
 void drv_assign_output_names();

@@ -322,6 +322,8 @@ void msg_init() {
   }
 }
 
+bool msg_output_is_file() { return g_state.out != nullptr; }
+
 int msg_fini() {
   if (g_state.out != nullptr) std::fclose(g_state.out);
   g_state.out = nullptr;

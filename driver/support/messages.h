@@ -132,6 +132,9 @@ extern msg_settings g_msg_settings;
 // Library. New strings returned here are heap strings that the caller frees with du_free.
 void msg_init();
 int msg_fini();  // 1 when an error was counted since msg_init
+// True while the diagnostics go to the file named for them: false when none was named or it
+// could not be opened (msg_init then fell back to standard error).
+bool msg_output_is_file();
 int msg_index(int positional);
 void msg_record_at(int index, msg_record& out);
 char* msg_text(msg_id id);

@@ -27,9 +27,10 @@ char* du_program_name_copy() {
 }
 
 char* du_program_name_underscored() {
-  for (char* p = g_program_name; p != nullptr && *p != '\0'; p++)
+  char* name = du_program_name_copy();
+  for (char* p = name; *p != '\0'; p++)
     if (*p == '.') *p = '_';
-  return g_program_name;
+  return name;
 }
 
 int hu_driver_is_cxx() {

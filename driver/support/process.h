@@ -19,6 +19,9 @@ extern language_kind g_language;
 char* du_program_name();
 // A new copy of the program name ("" while none is known).
 char* du_program_name_copy();
+// A new copy of the program name with every '.' replaced by '_', as temporary and option file
+// names take it. The program name itself stays the one the driver was started by: a link to the
+// driver is resolved under it.
 char* du_program_name_underscored();
 int hu_driver_is_cxx();
 int hu_driver_is_cl();

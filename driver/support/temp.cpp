@@ -83,7 +83,9 @@ const char* hu_temp_dir() {
 char* hu_temp_name(const char* stem) {
   const char* dir = g_temp_dir_override ? g_temp_dir_override : hu_temp_dir();
   const bool dotted = std::strchr(stem, '.') != nullptr;
-  char* name = du_path_join(dir, du_program_name_underscored());
+  char* program = du_program_name_underscored();
+  char* name = du_path_join(dir, program);
+  du_free(program);
   if (!dotted) name = du_str_append(name, stem);
   name = du_str_append(name, "XXXXXX");
   const int fd = mkstemp(name);

@@ -5,8 +5,8 @@
 //   assembler the driver runs itself), drops or respells what clang 14 refuses there
 //   (cc1_tables.h), names a processor of the suite by its features (suite_processors.h), adds
 //   what the suite's front end does by default and clang 14's "-cc1" only when told (the
-//   interposition of a shared object's functions), and runs clang 14 in the same mode with the
-//   rest;
+//   interposition of a shared object's functions, writing the split debug information where
+//   "-split-dwarf-file" names it), and runs clang 14 in the same mode with the rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
@@ -550,6 +550,15 @@ bool wants_half_no_semantic_interposition(const std::vector<const char*>& receiv
   });
 }
 
+// The front end this stands for writes the split debug information to the file that
+// "-split-dwarf-file" names; clang 14's "-cc1" only names it in the object and writes it where
+// "-split-dwarf-output" says. The name to add that option with, or empty.
+std::string_view split_dwarf_output(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1") return {};
+  if (std::ranges::any_of(received, [](std::string_view a) { return a == "-split-dwarf-output"; })) return {};
+  return value_of(received, "-split-dwarf-file");
+}
+
 // The run of a "-cc1" or "-cc1as" command (received[1]); new items are kept by saver.
 int run_cc1(std::string_view tool, const std::vector<const char*>& received,
             llvm::StringSaver& saver) {
@@ -566,6 +575,11 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   std::vector<const char*> added;
   if (wants_half_no_semantic_interposition(received)) {
     added.push_back("-fhalf-no-semantic-interposition");
+    add(added.back());
+  }
+  if (const std::string_view dwo = split_dwarf_output(received); !dwo.empty()) {
+    added.insert(added.end(), {"-split-dwarf-output", dwo.data()});
+    add(added[added.size() - 2]);
     add(added.back());
   }
   for (size_t i = 2; i < received.size(); ++i) {

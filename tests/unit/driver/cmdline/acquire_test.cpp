@@ -44,14 +44,21 @@ TEST(RewriteDOpt, RewrittenOptionsGoLastAndNothingIsLost) {
   const struct {
     strings in;
     strings out;
+    bool forwarded = false;
   } cases[] = {
       {{"-D_opt_O2", "a.c", "-D", "_opt_fast", "-DY"}, {"a.c", "-DY", "-O2", "-fast"}},
       {{"-D", "X", "-D_OPT"}, {"-D", "X", "-D_OPT"}},
-      // A bare "-D" before an option or at the end is given back as it was.
-      {{"-D", "-O1", "-D"}, {"-D", "-O1", "-D"}},
+      // A bare "-D" before an option is given back; at the end it names nothing and goes, but a
+      // run forwarded as typed keeps it for the Clang-based driver.
+      {{"-D", "-O1", "-D"}, {"-D", "-O1"}},
+      {{"-c", "-D", "-D"}, {"-c"}},
+      {{"-D", "-O1", "-D"}, {"-D", "-O1", "-D"}, true},
       {{"-D_opt", "-Dx=_opt_y"}, {"-D_opt", "-Dx=_opt_y"}},
   };
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
+  opt_fsycl = 0;
   for (const auto& c : cases) {
+    opt_i_use_clang_driver = c.forwarded ? 1 : 0;
     argvec v = list_of(c.in);
     cmdl_rewrite_d_opt_items(&v);
     EXPECT_EQ(items_of(v), c.out);

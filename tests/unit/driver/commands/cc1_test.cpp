@@ -242,15 +242,21 @@ TEST_F(Cc1Test, DebugInformation) {
   EXPECT_LT(index_of(items, "-traceback"), index_of(items, "-debug-info-kind=line-tables-only"));
   EXPECT_FALSE(has_prefix(items, "-dwarf-version="));
 
-  // A split-debug object keeps its directory in the ".dwo" name.
+  // The ".dwo" of a split-debug object lies beside it; a linking run's object is a temporary,
+  // so its ".dwo" is named after the source, in the current directory.
   fresh_cc1_pass();
   opt_g = 1;
   opt_gsplit_dwarf = 1;
-  opt_Fo = du_strdup("out/x.o");
-  items = build("a.c", INPUT_KIND_C, nullptr, du_strdup("out/x.o"));
+  items = build("src/a.c", INPUT_KIND_C, nullptr, du_strdup("out/x.o"));
   EXPECT_TRUE(has_run(items, {"-split-dwarf-file", "out/x.dwo"}));
   EXPECT_EQ(str(g_split_dwarf_file), "out/x.dwo");
   expect_well_formed(items);
+  fresh_cc1_pass();
+  opt_g = 1;
+  opt_gsplit_dwarf = 1;
+  g_last_phase = PHASE_KIND_LINK;
+  items = build("src/a.c", INPUT_KIND_C, nullptr, du_strdup("/tmp/kvc1/kvcAbc.o"));
+  EXPECT_TRUE(has_run(items, {"-split-dwarf-file", "a.dwo"}));
 }
 
 TEST_F(Cc1Test, NoOutputForDependenciesAndSyntaxOnly) {

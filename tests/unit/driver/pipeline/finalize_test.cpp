@@ -337,6 +337,8 @@ TEST(Finalize, ConflictsThatEndTheRun) {
        "-fp-model except conflicts with the default -fp-model fast option"},
       {"-MF", [] { opt_MF = du_strdup("d.d"); }, "dependency generation to a file requires dependency option"},
       {"-MG", [] { opt_MG = 1; }, "generated includes dependency info requires dependency option"},
+      {"-MG on a compile with -MMD", [] { opt_MMD = 1; opt_MG = 1; },
+       "generated includes dependency info requires dependency option"},
       {"-MP", [] { opt_MP = 1; }, "generated phony dependency info requires dependency option"},
       {"-MT", [] { av_push(&opt_MT, "t", INPUT_KIND_ARG); }, "target dependency info requires dependency option"},
       {"-MQ", [] { av_push(&opt_MQ, "t", INPUT_KIND_ARG); }, "quoted target dependency info requires dependency option"},

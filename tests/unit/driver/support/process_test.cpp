@@ -6,6 +6,7 @@
 
 #include "driver/test_helpers.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace {
 
@@ -18,11 +19,14 @@ class Process : public ::testing::Test {
   }
 };
 
-TEST_F(Process, ProgramNameUnderscoredStaysChanged) {
+// The underscored name is a copy: the program name stays the one the driver was started by.
+TEST_F(Process, ProgramNameUnderscoredIsACopy) {
   char name[] = "kvc.1.x";
   g_program_name = name;
-  EXPECT_STREQ(du_program_name_underscored(), "kvc_1_x");
-  EXPECT_STREQ(du_program_name(), "kvc_1_x");
+  char* underscored = du_program_name_underscored();
+  EXPECT_STREQ(underscored, "kvc_1_x");
+  EXPECT_STREQ(du_program_name(), "kvc.1.x");
+  du_free(underscored);
 }
 
 TEST_F(Process, EnvironmentFlags) {
