@@ -7,6 +7,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "cmdline/outputs.h"
 #include "options/offload.h"
 #include "options/passthrough.h"
 #include "support/argvects.h"
@@ -353,12 +354,7 @@ int cmdl_collect_clang_args() {
     i = static_cast<uint32_t>(last) + 1;
   }
   // The handed-over run would write its output over an input: refused before it starts.
-  if (output != nullptr && std::strcmp(output, "-") != 0) {
-    for (const char* input : inputs) {
-      if (hu_same_file(input, output))
-        du_cmdline_error(msg_id::input_file_same_as_output_file, output);
-    }
-  }
+  cmdl_check_outputs_are_no_inputs(inputs, {output});
   g_collecting_passthrough = 0;
   g_current_arg_file = nullptr;
   av_free(&work);

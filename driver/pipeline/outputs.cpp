@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
+#include "cmdline/outputs.h"
 #include "commands/classic_backend.h"
 #include "commands/fragments.h"
 #include "options/offload.h"
@@ -228,22 +230,26 @@ const info_request k_info_requests[] = {
      }},
 };
 
+// The files the user named as inputs: the sources and what goes to the link as given. Options
+// for the link, standard input and the entries of the sources (their placeholders, later their
+// objects' names) are none.
+std::vector<const char*> input_files() {
+  std::vector<const char*> files;
+  for (uint32_t i = 0; i < g_source_list.count; ++i) {
+    if (!av_is_stdin_kind(g_source_list.kinds[i])) files.push_back(g_source_list.items[i]);
+  }
+  for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
+    const bool source_entry = (g_link_inputs.tags[i] & 0xff) == 1;
+    if (!source_entry && g_link_inputs.kinds[i] != INPUT_KIND_DRIVER_OPTION)
+      files.push_back(g_link_inputs.items[i]);
+  }
+  return files;
+}
+
 }  // namespace
 
 void drv_check_output_is_no_input() {
-  // "-" is standard output; a directory name ("-o dir/") gets derived names.
-  if (opt_o == nullptr || opt_o_kind != 2 || std::strcmp(opt_o, "-") == 0) return;
-  for (const argvec* inputs : {&g_source_list, &g_link_inputs}) {
-    for (uint32_t i = 0; i < inputs->count; ++i) {
-      const uint32_t kind = inputs->kinds[i];
-      const char* item = inputs->items[i];
-      // Options for the link and the placeholders of sources name no input file.
-      if (kind == INPUT_KIND_DRIVER_OPTION || av_is_stdin_kind(kind) ||
-          std::strcmp(item, k_empty_entry) == 0)
-        continue;
-      if (hu_same_file(item, opt_o)) du_cmdline_error(msg_id::input_file_same_as_output_file, opt_o);
-    }
-  }
+  cmdl_check_outputs_are_no_inputs(input_files(), cmdl_output_option_values());
 }
 
 bool drv_answer_reads_toolchain() {
