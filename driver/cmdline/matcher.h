@@ -69,6 +69,9 @@ option_disposition_kind cmdl_option_availability(const option_row* row);
 void cmdl_apply_disposition(int status, int last_row, int* row, const char* value_text,
                             bool from_collected);
 
+// Whether an option text's value, given after '=', is joined with the next item
+// ("-Xsycl-target-backend=t -opt" hands "t:-opt" to its handler).
+bool cmdl_joins_next_item(const char* text);
 // Builds g_clang_passthrough for a run forwarded to the Clang-based driver; returns 1.
 int cmdl_collect_clang_args();
 // Applies "EP", "E", "P" and "Kc++" ahead of the loop.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "support/argvects.h"
 
 // Whether a row's value names a file the run writes: "-o", "Fo", "Fa" and "MF".
 bool cmdl_row_names_output(const option_row* row);
@@ -15,3 +16,12 @@ std::vector<const char*> cmdl_output_option_values();
 // is no regular file (a device, a FIFO, a directory) replace no input.
 void cmdl_check_outputs_are_no_inputs(const std::vector<const char*>& inputs,
                                       const std::vector<const char*>& outputs);
+
+// Whether an item of a forwarded run's list is an input: not an option, or a file whose name
+// begins with '-'.
+bool cmdl_is_forwarded_input(const char* item);
+// The output names of a forwarded run's list, every one given, and its inputs into *inputs: the
+// output rows as the matcher reads them, "--output", and "Fe" and "Fi" (names of the executable
+// and of the preprocessed text that the table has no row for); in cl mode '/' begins them too.
+std::vector<const char*> cmdl_forwarded_outputs(const argvec* list,
+                                                std::vector<const char*>* inputs);
