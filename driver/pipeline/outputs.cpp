@@ -263,6 +263,10 @@ void drv_answer_print_requests() {
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_Fa_kind != 0) opt_use_asm = 1;
   check_output_option(opt_Fa, opt_Fa_kind, g_source_count, "asm");
   check_output_option(opt_Fo, opt_Fo_kind, g_added_source_count, "obj");
+  // The "-o" of a preprocessing or dependency run names its one output: the text of each source
+  // would replace the last one's.
+  if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE)
+    check_output_option(g_phase_output_name, 2, g_added_source_count, "-o");
   check_output_option(opt_o, opt_o_kind == 3 ? 3 : 0, 0, nullptr);
   for (const info_request& request : k_info_requests) {
     if (request.asked()) request.answer();
