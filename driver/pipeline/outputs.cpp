@@ -230,14 +230,14 @@ const info_request k_info_requests[] = {
      }},
 };
 
-// The files the user named as inputs: the sources and what goes to the link as given. Options
-// for the link, standard input and the entries of the sources (their placeholders, later their
-// objects' names) are none.
-std::vector<const char*> input_files() {
+}  // namespace
+
+std::vector<const char*> drv_input_files() {
   std::vector<const char*> files;
   for (uint32_t i = 0; i < g_source_list.count; ++i) {
     if (!av_is_stdin_kind(g_source_list.kinds[i])) files.push_back(g_source_list.items[i]);
   }
+  // The entries of the sources are their placeholders, later their objects' names.
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
     const bool source_entry = (g_link_inputs.tags[i] & 0xff) == 1;
     if (!source_entry && g_link_inputs.kinds[i] != INPUT_KIND_DRIVER_OPTION)
@@ -246,10 +246,8 @@ std::vector<const char*> input_files() {
   return files;
 }
 
-}  // namespace
-
 void drv_check_output_is_no_input() {
-  cmdl_check_outputs_are_no_inputs(input_files(), cmdl_output_option_values());
+  cmdl_check_outputs_are_no_inputs(drv_input_files(), cmdl_output_option_values());
 }
 
 bool drv_answer_reads_toolchain() {
