@@ -354,10 +354,11 @@ void cmdl_apply_disposition(int status, int last_row, int* row, const char* valu
   if (!kept) *row = 0;
 }
 
-option_handler cmdl_match_option(const char* text, const char* next, int* row, const char** value,
-                                 char* separator, int* last_index, bool from_collected) {
+option_scan cmdl_scan_option(const char* text, const char* next) {
+  option_scan result;
   // A lone dash names standard input, which the row "sTdIn" registers.
-  std::string t = text[0] == '\0' ? "sTdIn" : text;
+  std::string& t = result.text;
+  t = text[0] == '\0' ? "sTdIn" : text;
   size_t word_len = t.size();
   char sep = 0;
   for (size_t i = 1; i < t.size(); ++i) {
@@ -389,21 +390,27 @@ option_handler cmdl_match_option(const char* text, const char* next, int* row, c
     found = base + (at - begin);
   }
 
-  if (s.status == OPTION_MATCH_STATUS_OK && !g_collecting_passthrough)
-    warn_underscore(t.substr(0, s.matched_len));
+  result.status = static_cast<option_match_status>(s.status);
+  result.row = s.row;
+  result.last_row = s.last_row;
+  result.value = found;
+  result.matched_len = s.matched_len;
+  result.next_taken = s.status == OPTION_MATCH_STATUS_OK ? s.accepted_used : s.separate_used;
+  if (result.next_taken && sep == 0) sep = ' ';
+  result.separator = found != nullptr ? sep : 0;
+  return result;
+}
 
-  const bool next_taken =
-      s.status == OPTION_MATCH_STATUS_OK ? s.accepted_used : s.separate_used;
-  if (next_taken) {
-    ++*last_index;
-    if (sep == 0) sep = ' ';
-  }
+option_handler cmdl_match_option(const char* text, const char* next, int* row, const char** value,
+                                 char* separator, int* last_index, bool from_collected) {
+  const option_scan s = cmdl_scan_option(text, next);
+  if (s.status == OPTION_MATCH_STATUS_OK && !g_collecting_passthrough)
+    warn_underscore(s.text.substr(0, s.matched_len));
+  if (s.next_taken) ++*last_index;
   std::string message_value;
-  char separator_out = 0;
-  if (found != nullptr) {
-    if (sep != 0) message_value += sep;
-    message_value += found;
-    separator_out = sep;
+  if (s.value != nullptr) {
+    if (s.separator != 0) message_value += s.separator;
+    message_value += s.value;
   }
 
   int result_row = s.status == OPTION_MATCH_STATUS_OK ? s.row : 0;
@@ -413,7 +420,7 @@ option_handler cmdl_match_option(const char* text, const char* next, int* row, c
                              from_collected);
     } else if (s.status == OPTION_MATCH_STATUS_UNKNOWN ||
                s.status == OPTION_MATCH_STATUS_AMBIGUOUS) {
-      cmdl_apply_disposition(s.status, s.last_row, &result_row, t.c_str(), from_collected);
+      cmdl_apply_disposition(s.status, s.last_row, &result_row, s.text.c_str(), from_collected);
     } else {
       cmdl_apply_disposition(s.status, s.last_row, &result_row, message_value.c_str(),
                              from_collected);
@@ -434,8 +441,8 @@ option_handler cmdl_match_option(const char* text, const char* next, int* row, c
   }
 
   *row = result_row;
-  *value = found;
-  *separator = separator_out;
+  *value = s.value;
+  *separator = s.separator;
   if (result_row < 0 || result_row >= table_count()) result_row = 0;
   return table_rows()[result_row].handler;
 }

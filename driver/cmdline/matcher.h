@@ -3,7 +3,9 @@
 // run, and the offload passes get their own argument lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "options/options.h"
 #include "support/argvects.h"
@@ -36,6 +38,20 @@ extern uint8_t g_banner_only;             // a forwarded run asks for the banner
 // One pass of the option loop over the argument list; 1 when every handler succeeded.
 int cmdl_parse_options(int offload_mode);
 
+// What the rows make of one option text, before anything is reported or any disposition applies.
+struct option_scan {
+  option_match_status status = OPTION_MATCH_STATUS_UNKNOWN;
+  int row = 0;                    // the row found; after a failed match the scan's last pick
+  int last_row = 0;               // the last row that was a candidate
+  const char* value = nullptr;    // in the text given, or the next item
+  char separator = 0;             // '=' or ':' before an attached value, ' ' for the next item
+  bool next_taken = false;        // the next item was taken (a refused keyword row takes it too)
+  std::string text;               // the text compared with the rows ("sTdIn" for a lone dash)
+  size_t matched_len = 0;         // how much of it matched the row's name
+};
+// Scans the table for one option text (the argument without its '-'); next is the item after
+// it (null at the end of the list).
+option_scan cmdl_scan_option(const char* text, const char* next);
 // Matches one option text (the argument without its '-'). Returns the handler of the resulting
 // row (row 0, whose handler does nothing, when the option was refused). *last_index enters as
 // the item's index and is raised by one when the next item was taken as the value.
@@ -56,6 +72,9 @@ option_disposition_kind cmdl_option_availability(const option_row* row);
 void cmdl_apply_disposition(int status, int last_row, int* row, const char* value_text,
                             bool from_collected);
 
+// Whether an option text's value, given after '=', is joined with the next item
+// ("-Xsycl-target-backend=t -opt" hands "t:-opt" to its handler).
+bool cmdl_joins_next_item(const char* text);
 // Builds g_clang_passthrough for a run forwarded to the Clang-based driver; returns 1.
 int cmdl_collect_clang_args();
 // Applies "EP", "E", "P" and "Kc++" ahead of the loop.

@@ -7,6 +7,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "cmdline/outputs.h"
 #include "options/offload.h"
 #include "options/passthrough.h"
 #include "support/argvects.h"
@@ -33,11 +34,6 @@ du_text_size s_recorded_size;
 
 bool starts_with(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// The options whose value, given after '=', is joined with the next item ("target:option").
-bool joins_next_item(const char* text) {
-  return starts_with(text, "Xsycl-target") || starts_with(text, "Xopenmp-target");
 }
 
 const char* arg_file_of(const argvec* list, uint32_t i) {
@@ -71,7 +67,7 @@ matched_item match_item(const argvec* list, uint32_t i) {
   m.handler = cmdl_match_option(text, m.next, &m.row, &m.value, &m.separator, &m.last,
                                 from_collected_list(list, i));
   // A value that already came from the next item joins nothing more.
-  m.joins_next = joins_next_item(text) && m.separator == '=' && m.next != nullptr &&
+  m.joins_next = cmdl_joins_next_item(text) && m.separator == '=' && m.next != nullptr &&
                  m.last == static_cast<int>(i);
   return m;
 }
@@ -191,7 +187,23 @@ void push_flagged(argvec* out, const argvec* pairs, uint32_t index) {
   av_set_last_flag(out, 1);
 }
 
+// A handed-over run that would write over one of its inputs is refused before it starts. The
+// at-sign files are read for the check only: the Clang-based driver reads them itself.
+void check_forwarded_outputs() {
+  argvec list{};
+  av_append_all(&list, &g_arg_vector);
+  list = cmdl_expand_at_files(&list);
+  std::vector<const char*> inputs;
+  const std::vector<const char*> outputs = cmdl_forwarded_outputs(&list, &inputs);
+  cmdl_check_outputs_are_no_inputs(inputs, outputs);
+  av_free(&list);
+}
+
 }  // namespace
+
+bool cmdl_joins_next_item(const char* text) {
+  return starts_with(text, "Xsycl-target") || starts_with(text, "Xopenmp-target");
+}
 
 void cmdl_apply_preprocess_options(const argvec* list) {
   for (uint32_t i = 0; i < list->count; ++i)
@@ -313,25 +325,18 @@ int cmdl_collect_clang_args() {
     if (work.items[i][0] == '-' && hd_classify_logo(work.items[i] + 1) == 2) g_banner_only = 1;
 
   g_collecting_passthrough = 1;
-  std::vector<const char*> inputs;
-  const char* output = nullptr;
+  check_forwarded_outputs();
   for (uint32_t i = 0; i < work.count;) {
     const char* item = work.items[i];
-    if (item[0] != '-' || hu_is_readable(item)) {
+    if (cmdl_is_forwarded_input(item)) {
       g_banner_only = 0;
       av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
-      inputs.push_back(item);
       ++i;
       continue;
     }
     const char* text = item + 1;
     const matched_item m = match_item(&work, i);
     const int collected = m.row;
-    // "-o name" or "-oname": the row matched no more than the letter.
-    if (std::strcmp(text, "o") == 0 && m.last > static_cast<int>(i))
-      output = m.next;
-    else if (text[0] == 'o' && m.value == text + 1)
-      output = m.value;
     // The joined "-X...-target=t" option goes on as the two items the user wrote.
     const int last = m.last + (m.joins_next ? 1 : 0);
 
@@ -351,13 +356,6 @@ int cmdl_collect_clang_args() {
         av_push_arg(&g_clang_passthrough, du_strdup(m.next), INPUT_KIND_DRIVER_OPTION);
     }
     i = static_cast<uint32_t>(last) + 1;
-  }
-  // The handed-over run would write its output over an input: refused before it starts.
-  if (output != nullptr && std::strcmp(output, "-") != 0) {
-    for (const char* input : inputs) {
-      if (hu_same_file(input, output))
-        du_cmdline_error(msg_id::input_file_same_as_output_file, output);
-    }
   }
   g_collecting_passthrough = 0;
   g_current_arg_file = nullptr;

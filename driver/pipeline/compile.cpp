@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmdline/matcher.h"
+#include "cmdline/outputs.h"
 #include "commands/assemble.h"
 #include "commands/cc1.h"
 #include "commands/classic_backend.h"
@@ -238,6 +240,37 @@ char* compile_dependency_name() {
   return g_phase_output_name != nullptr ? g_phase_output_name : g_given_output_name;
 }
 
+// The output name of source i: its entry of the link list (null without one).
+const char* output_of_source(uint32_t i) {
+  const int32_t entry = g_source_list.tags[i];
+  return entry >= 0 && static_cast<uint32_t>(entry) < g_link_inputs.count ? g_link_inputs.items[entry] : nullptr;
+}
+
+// "-save-temps" keeps the preprocessed text of a C or C++ source that is compiled.
+bool keeps_preprocessed_text(input_kind kind) {
+  return !offload() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_save_temps == 1 &&
+         !is_preprocessed_kind(kind) && (is_c_kind(kind) || is_cxx_kind(kind));
+}
+
+// "-save-temps" keeps what it makes of every source beside the user's files, under names made
+// from the source's: the preprocessed text, the assembly listing and, for a link, the object. One
+// of them that is an input would replace it: refused before anything runs.
+void check_kept_intermediates() {
+  if (opt_save_temps != 1 || offload()) return;
+  const std::vector<const char*> inputs = drv_input_files();
+  for (uint32_t i = 0; i < g_source_list.count; ++i) {
+    const char* path = g_source_list.items[i];
+    const auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
+    const bool header = kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER;
+    std::vector<const char*> kept;
+    if (keeps_preprocessed_text(kind)) kept.push_back(drv_preprocess_output_name(path, kind));
+    if (g_last_phase >= PHASE_KIND_ASSEMBLY && !is_plain_asm_kind(kind) && !header && !g_asm_to_stdout)
+      kept.push_back(drv_asm_listing_name(path));
+    if (g_last_phase >= PHASE_KIND_LINK) kept.push_back(output_of_source(i));
+    cmdl_check_outputs_are_no_inputs(inputs, kept);
+  }
+}
+
 // "-save-temps": the source is preprocessed into its ".i" file like a "-P" run, writing the
 // dependency file the compile would, and the compile then reads that file. A header stays the
 // input of its precompiled header, which the front end makes from no preprocessed text; the
@@ -285,8 +318,7 @@ int compile_source(uint32_t i, int* slot) {
   const char* path = drv_source_name(i);
   auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
   const int32_t entry = g_source_list.tags[i];
-  const char* output =
-      entry >= 0 && static_cast<uint32_t>(entry) < g_link_inputs.count ? g_link_inputs.items[entry] : nullptr;
+  const char* output = output_of_source(i);
 
   if (!select_offload_part(i, &path, kind, output)) return 0;
   drv_pch_state(path, &kind);
@@ -325,8 +357,7 @@ int compile_source(uint32_t i, int* slot) {
     status = drv_frontend_only(path, kind);
     opt_pch = 2;
   }
-  if (status == 0 && !offload() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_save_temps == 1 &&
-      !preprocessed && (is_c_kind(kind) || is_cxx_kind(kind)))
+  if (status == 0 && !preprocessed && keeps_preprocessed_text(kind))
     status = save_temps_preprocess(&path, &kind);
 
   if (status == 0) {
@@ -399,6 +430,7 @@ int compare_captures(const char* first, const char* second) {
 // ---- The loop ----------------------------------------------------------------------------------
 
 int drv_compile_inputs() {
+  check_kept_intermediates();
   hu_set_slot_count(g_parallel_jobs);
   if (g_source_list.count == 0) return hu_wait_all_slots();
   int result = 0;

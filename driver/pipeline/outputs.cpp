@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
+#include "cmdline/outputs.h"
 #include "commands/classic_backend.h"
 #include "commands/fragments.h"
 #include "options/offload.h"
@@ -230,21 +232,22 @@ const info_request k_info_requests[] = {
 
 }  // namespace
 
-void drv_check_output_is_no_input() {
-  // "-" is standard output; a directory name ("-o dir/") gets derived names.
-  if (opt_o == nullptr || opt_o_kind != OUTPUT_NAME_KIND_FILE || std::strcmp(opt_o, "-") == 0)
-    return;
-  for (const argvec* inputs : {&g_source_list, &g_link_inputs}) {
-    for (uint32_t i = 0; i < inputs->count; ++i) {
-      const uint32_t kind = inputs->kinds[i];
-      const char* item = inputs->items[i];
-      // Options for the link and the placeholders of sources name no input file.
-      if (kind == INPUT_KIND_DRIVER_OPTION || av_is_stdin_kind(kind) ||
-          std::strcmp(item, k_empty_entry) == 0)
-        continue;
-      if (hu_same_file(item, opt_o)) du_cmdline_error(msg_id::input_file_same_as_output_file, opt_o);
-    }
+std::vector<const char*> drv_input_files() {
+  std::vector<const char*> files;
+  for (uint32_t i = 0; i < g_source_list.count; ++i) {
+    if (!av_is_stdin_kind(g_source_list.kinds[i])) files.push_back(g_source_list.items[i]);
   }
+  // The entries of the sources are their placeholders, later their objects' names.
+  for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
+    const bool source_entry = (g_link_inputs.tags[i] & 0xff) == 1;
+    if (!source_entry && g_link_inputs.kinds[i] != INPUT_KIND_DRIVER_OPTION)
+      files.push_back(g_link_inputs.items[i]);
+  }
+  return files;
+}
+
+void drv_check_output_is_no_input() {
+  cmdl_check_outputs_are_no_inputs(drv_input_files(), cmdl_output_option_values());
 }
 
 bool drv_answer_reads_toolchain() {
@@ -259,6 +262,10 @@ void drv_answer_print_requests() {
     opt_use_asm = 1;
   check_output_option(opt_Fa, opt_Fa_kind, g_source_count, "asm");
   check_output_option(opt_Fo, opt_Fo_kind, g_added_source_count, "obj");
+  // The "-o" of a preprocessing or dependency run names its one output: the text of each source
+  // would replace the last one's.
+  if (g_last_phase <= PHASE_KIND_PREPROCESS_FILE)
+    check_output_option(g_phase_output_name, OUTPUT_NAME_KIND_FILE, g_added_source_count, "-o");
   check_output_option(opt_o,
                       opt_o_kind == OUTPUT_NAME_KIND_DIRECTORY ? OUTPUT_NAME_KIND_DIRECTORY
                                                                : OUTPUT_NAME_KIND_NOT_GIVEN,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "commands/fragments.h"  // g_temp_object_names
 
@@ -10,8 +11,12 @@ extern char* g_given_output_name;    // "-o" as given, before the default output
 extern char* g_offload_output_name;  // "-o" of the unbundling pass, put back in the final pass
 extern char* g_map_file_name;        // the link map file
 
-// Ends the run with a command-line error when "-o" names one of the inputs: writing it would
-// destroy that input. Called right after the options are read, before anything runs.
+// The files the user named as inputs: the sources and what goes to the link as given (options
+// for the link and standard input are none).
+std::vector<const char*> drv_input_files();
+// Ends the run with a command-line error when an option that names an output ("-o", "Fo", "Fa",
+// "MF") names one of the inputs: writing it would destroy that input. Called right after the
+// options are read, before anything runs.
 void drv_check_output_is_no_input();
 // Checks the output-name options against the sources and answers the information requests
 // (version, search directories, file and program names, machine, compiler type): an answered

@@ -144,7 +144,7 @@ TEST(MessageTable, RecordsAsListed) {
       {10447, "linker_not_found", MSG_GROUP_DRIVER, SEVERITY_KIND_ERROR, 0, "",
        "linker_not_found"},
       {10448, "input_file_same_as_output_file", MSG_GROUP_DRIVER, SEVERITY_KIND_ERROR, 0, "",
-       "input file '%s' is the same as output file"},
+       "input file '%s' is the same as output file '%s'"},
   };
   for (const Case& c : cases) {
     const msg_record& rec = rec_numbered(c.number);
