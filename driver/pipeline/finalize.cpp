@@ -387,7 +387,8 @@ void check_fp_model() {
 void check_dependency_options() {
   if (g_last_phase == PHASE_KIND_DEPENDENCIES) return;
   const bool writes_dependencies = opt_MD || opt_MMD;
-  if (!writes_dependencies && opt_MF != nullptr) du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
+  if (!writes_dependencies && opt_MF != nullptr)
+    du_cmdline_error(msg_id::makefile_deps_file_requires_deps_opt);
   if (opt_MG) du_cmdline_error(msg_id::makefile_deps_gen_requires_deps_opt);
   if (writes_dependencies) return;
   if (opt_MP) du_cmdline_error(msg_id::makefile_deps_phony_requires_deps_opt);
