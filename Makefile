@@ -5,22 +5,29 @@ BUILD     ?= build
 ASANBUILD ?= build-asan
 CMAKE_GEN  = -G Ninja
 
-.PHONY: all deps build build-asan demo check check-main check-asan clean
+.PHONY: all deps configure stage build build-asan demo check check-main check-asan clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The suite's programs in the staged tree, nothing that only the tests run.
+stage: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The staged tree and the programs of the tests (units, test tools, fuzz targets).
+build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target all test-programs
 
 build-asan: deps
 	@test -f $(ASANBUILD)/build.ninja || cmake -S . -B $(ASANBUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKVC_SANITIZE=ON
-	cmake --build $(ASANBUILD) -j $(JOBS)
+	cmake --build $(ASANBUILD) -j $(JOBS) --target all test-programs
 
-demo: build
+demo: stage
 	@scripts/demo $(BUILD)
 
 check-main: build

@@ -258,7 +258,7 @@ namespace {
 constexpr int k_trace_mode = 5;
 
 void require_trace_mode(int line) {
-  if (g_thread_tool_mode != k_trace_mode) du_assert_failed("targdep", line);
+  if (g_thread_tool_mode != k_trace_mode) du_assert_failed(__FILE_NAME__, line);
 }
 
 const char* nonempty_env(const char* name) {

@@ -123,7 +123,7 @@ bool td_link_is_static_mode(const argvec* cmd) {
 }
 
 void td_push_link_mode(argvec* cmd, int value) {
-  if (value != 0 && value != 1) du_assert_failed("targdep", __LINE__);
+  if (value != 0 && value != 1) du_assert_failed(__FILE_NAME__, __LINE__);
   // A raw "-Bstatic" given to the GNU compiler driver would be read as "-B static".
   td_push_linker_option(cmd, value == 0 ? "-Bstatic" : "-Bdynamic");
 }
@@ -154,7 +154,7 @@ void td_push_runtime_lib(argvec* cmd, const lib_desc* desc, uint32_t type) {
       how = opt_openmp_link == 1 || st ? STATIC : DYNAMIC;
       break;
     default:
-      du_assert_failed("targdep", __LINE__);
+      du_assert_failed(__FILE_NAME__, __LINE__);
   }
   const bool pic = (type & LIB_TYPE_PIC_VARIANT) != 0 && p;
   switch (how) {

@@ -477,7 +477,7 @@ char* dynamic_linker_answer(char* found) {
 void td_tool_path_stack(int restore) {
   if (g_offload_targets.count != 0 && g_pass_state != PASS_STATE_KIND_FINAL) return;
   if (restore == 0) {
-    if (g_gnu_line_stack_count == k_line_stack_depth) du_assert_failed("targdep", __LINE__);
+    if (g_gnu_line_stack_count == k_line_stack_depth) du_assert_failed(__FILE_NAME__, __LINE__);
     g_gnu_line_stack[g_gnu_line_stack_count++] =
         g_gcc_dashv_line != nullptr ? du_strdup(g_gcc_dashv_line) : nullptr;
     return;

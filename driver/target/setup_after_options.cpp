@@ -67,7 +67,7 @@ void apply_platform_kind() {
   const bool qnx = std::strcmp(platform, "qnx") == 0;
   const bool netbsd = std::strcmp(platform, "NetBSD") == 0;
   if (!qnx && !netbsd) return;
-  if ((g_platform_mask & 0x10u) == 0) du_assert_failed("targdep", __LINE__);
+  if ((g_platform_mask & 0x10u) == 0) du_assert_failed(__FILE_NAME__, __LINE__);
   g_target_os_kind = qnx ? TARGET_OS_KIND_QNX : TARGET_OS_KIND_NETBSD;
 }
 
@@ -257,7 +257,7 @@ void td_set_msvc_version() {
     g_debug_format = code <= 0 ? DEBUG_FORMAT_KIND_CV5 : code >= 9 ? DEBUG_FORMAT_KIND_CV14 : k_formats[code];
   }
   g_object_format_macros = "-D_WIN32 -D__w64=";
-  if (opt_msvc_version < 4 || opt_msvc_version > 11) du_assert_failed("targdep", __LINE__);
+  if (opt_msvc_version < 4 || opt_msvc_version > 11) du_assert_failed(__FILE_NAME__, __LINE__);
 }
 
 void td_apply_platform_config() {

@@ -12,7 +12,7 @@ stage = params.get("stage")
 tools = params.get("tools")
 llvm_bin = params.get("llvm_bin", "/usr/lib/llvm-14/bin")
 if not stage or not tools:
-    lit_config.fatal("run through ctest: the stage and tools parameters are required")
+    lit_config.fatal("run through <build>/run-lit or ctest: the stage and tools parameters are required")
 
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = params.get("exec_root", os.path.join(stage, "..", "tests", "lit"))

@@ -178,7 +178,7 @@ TEST(link_linux, line_store_pairings) {
       {
         for (int i = 0; i < 5; ++i) td_tool_path_stack(0);
       },
-      ::testing::ExitedWithCode(1), "Assertion failed \\(targdep, line [0-9]+\\)");
+      ::testing::ExitedWithCode(1), "Assertion failed \\(gcc_toolchain\\.cpp, line [0-9]+\\)");
   g_gcc_dashv_line = nullptr;
 }
 

@@ -229,7 +229,7 @@ TEST(perf_libs_trace, directory_and_extra_words) {
   // Outside trace mode the pieces are a faulty call.
   g_thread_tool_mode = 3;
   EXPECT_EXIT(appended({}, td_push_trace_lib_dir), ::testing::ExitedWithCode(1),
-              "Assertion failed \\(targdep, line [0-9]+\\)");
+              "Assertion failed \\(perf_libs\\.cpp, line [0-9]+\\)");
   EXPECT_EXIT(td_insert_trace_lib(), ::testing::ExitedWithCode(1), "Assertion failed");
 }
 

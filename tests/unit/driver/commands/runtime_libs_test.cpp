@@ -171,9 +171,9 @@ TEST(runtime_libs, no_static_form_warns_per_library) {
 TEST(runtime_libs, faulty_callers_are_internal_errors) {
   fresh_command_pass();
   EXPECT_EXIT(appended({}, [](argvec* cmd) { td_push_runtime_lib(cmd, td_lib(LIB_DESC_ID_KVRC), 2); }),
-              ::testing::ExitedWithCode(1), "Assertion failed \\(targdep, line [0-9]+\\)");
+              ::testing::ExitedWithCode(1), "Assertion failed \\(runtime_libs\\.cpp, line [0-9]+\\)");
   EXPECT_EXIT(appended({}, [](argvec* cmd) { td_push_link_mode(cmd, 2); }),
-              ::testing::ExitedWithCode(1), "Assertion failed \\(targdep, line [0-9]+\\)");
+              ::testing::ExitedWithCode(1), "Assertion failed \\(runtime_libs\\.cpp, line [0-9]+\\)");
 }
 
 TEST(runtime_libs, system_and_maker_libraries) {
