@@ -2,9 +2,9 @@
 // command that have a GNU meaning become gcc's, every other switch is ignored, and gcc (g++ for
 // C++, clang 14 for LLVM bitcode) really compiles the sources, which are the items after the last
 // switch. Several sources and one object become one object through "ld -r"; an object directory
-// gets one object per source. The assembly goes where the command names it, besides the object
-// when there is one too; without either, each source's assembly goes to <base>.s in the current
-// directory. The dependency switches write gcc's dependency file: the one named, else the name
+// gets one object per source. The assembly goes where the command names it (a group's, each
+// source's under its own name beside it), besides the object when there is one too; without
+// either, each source's assembly goes to <base>.s in the current directory. The dependency switches write gcc's dependency file: the one named, else the name
 // the front end's "-o" item gives with ".d" (its target that name), else <base>.d in the current
 // directory (target <base>.o). The multi-file source and clean-up lists the command names are
 // written first, and a C++ compile leaves a short trace file <object base>.ti beside each object.
@@ -513,14 +513,18 @@ bool make_plan(std::string_view tool, const classic_command& c, classic_plan& pl
     }
   }
   // The named assembly comes first; the object, when there is one, is compiled from the source
-  // too.
+  // too. A group names its first source's assembly: each source's goes beside it under its own
+  // name.
   if (!c.asm_output.empty()) {
-    if (c.sources.size() != 1) {
-      std::fprintf(stderr, "%s: one assembly file cannot hold %zu sources\n", t.c_str(),
-                   c.sources.size());
-      return false;
+    std::vector<compile_step> listings;
+    if (c.sources.size() == 1) {
+      listings.push_back({c.sources[0], c.asm_output, false});
+    } else {
+      const std::string dir = c.asm_output.substr(0, c.asm_output.rfind('/') + 1);
+      for (const std::string& source : c.sources)
+        listings.push_back({source, dir + base_of(source) + ".s", false});
     }
-    plan.steps.insert(plan.steps.begin(), {c.sources[0], c.asm_output, false});
+    plan.steps.insert(plan.steps.begin(), listings.begin(), listings.end());
   }
   // Each source's dependencies are written once: by its object's compile, else its assembly's.
   if (c.dependencies) {
@@ -587,7 +591,9 @@ int run_child(std::string_view tool, const strings& cmd) {
 
 void remove_temp_dir(const classic_plan& plan) {
   if (plan.temp_dir.empty()) return;
-  for (const compile_step& step : plan.steps) unlink(step.output.c_str());
+  for (const std::string& member : plan.join) {
+    if (member.starts_with(plan.temp_dir + "/")) unlink(member.c_str());
+  }
   rmdir(plan.temp_dir.c_str());
 }
 
