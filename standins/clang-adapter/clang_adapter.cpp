@@ -24,8 +24,12 @@
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
 // KVC_STANDIN_WAIT=<input>=<path>: in those modes, a command whose last item is <input> waits
 // until <path> exists (a compile still running when the tests of parallel jobs make another one
-// fail); after about two minutes it gives up and fails. The classic mode's settings are
+// fail); after about two minutes it gives up and fails. KVC_STANDIN_START_WAIT=<path>: where the
+// adapter is about to start a compiler as its child (the signals it passes on held), it makes
+// <path> and waits until one of those signals is pending, about two minutes at most: a test
+// then sends its signal exactly while the child starts. The classic mode's settings are
 // described in classic_mode.cpp.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -271,6 +275,26 @@ sigset_t passed_signal_set() {
   return set;
 }
 
+// True when one of the passed signals is pending (they are held while a child starts).
+bool passed_signal_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  for (const int sig : k_passed_signals) {
+    if (sigismember(&pending, sig) == 1) return true;
+  }
+  return false;
+}
+
+// The test hook of $KVC_STANDIN_START_WAIT, called with the passed signals held.
+void wait_in_start_window_on_request() {
+  const char* path = std::getenv("KVC_STANDIN_START_WAIT");
+  if (path == nullptr || *path == '\0') return;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  constexpr int k_polls = 120 * 100;
+  for (int i = 0; i < k_polls && !passed_signal_pending(); ++i) usleep(10 * 1000);
+}
+
 [[noreturn]] void end_by(int sig) {
   std::fflush(nullptr);
   std::signal(sig, SIG_DFL);
@@ -299,17 +323,31 @@ void pass_signals_to_children() {
 
 int run_and_wait_all(std::string_view tool, char* const* argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // Held until the handler knows the child: a signal meanwhile then reaches it.
+  // Held until the handler knows the child: a signal that comes later reaches it, from the
+  // process group or passed on. One that came before (noted, or pending when the child has been
+  // made) may not have reached the child: the child then does not start the program. The child
+  // waits for that verdict on a pipe.
   const sigset_t passed = passed_signal_set();
   sigset_t old_set;
   sigprocmask(SIG_BLOCK, &passed, &old_set);
-  if (g_noted_signal != 0) {
+  wait_in_start_window_on_request();
+  int verdict_pipe[2];
+  if (g_noted_signal != 0 || pipe2(verdict_pipe, O_CLOEXEC) != 0) {
+    if (g_noted_signal == 0) {
+      std::fprintf(stderr, "%s: cannot start %s: %s\n", std::string(tool).c_str(), argv[0],
+                   std::strerror(errno));
+    }
     sigprocmask(SIG_SETMASK, &old_set, nullptr);
     return -1;
   }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    close(verdict_pipe[1]);
+    char verdict = 0;
+    while (read(verdict_pipe[0], &verdict, 1) < 0 && errno == EINTR) {
+    }
+    if (verdict != 'y') _exit(125);
     for (const int sig : k_passed_signals) {
       struct sigaction current {};
       if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == note_and_pass_on) {
@@ -322,13 +360,19 @@ int run_and_wait_all(std::string_view tool, char* const* argv) {
                  std::strerror(errno));
     _exit(127);
   }
+  close(verdict_pipe[0]);
   if (pid < 0) {
     std::fprintf(stderr, "%s: cannot start %s: %s\n", std::string(tool).c_str(), argv[0],
                  std::strerror(errno));
+    close(verdict_pipe[1]);
     sigprocmask(SIG_SETMASK, &old_set, nullptr);
     return -1;
   }
   g_running_child = pid;
+  const char verdict = passed_signal_pending() ? 'n' : 'y';
+  while (write(verdict_pipe[1], &verdict, 1) < 0 && errno == EINTR) {
+  }
+  close(verdict_pipe[1]);
   sigprocmask(SIG_SETMASK, &old_set, nullptr);
   int status = -1;
   for (;;) {
