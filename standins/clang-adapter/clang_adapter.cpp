@@ -14,8 +14,9 @@
 //   of the suite's table in its own spelling or leaves them out (forwarded_options.cpp) and runs
 //   the real clang 14 with the rest, as a child with a temporary folder of its own: a signal that
 //   ends the run (passed on to clang, whose own compilers get it from the driver through the
-//   process group) leaves none of clang's temporaries behind, and the adapter ends after every
-//   program clang started; in cl mode it links through lld-link with the stand-in MSVC libraries.
+//   process group), or a clang that fails, leaves none of clang's temporaries behind, and the
+//   adapter ends after every program clang started; in cl mode it links through lld-link with
+//   the stand-in MSVC libraries.
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
@@ -416,12 +417,26 @@ std::string make_private_temp_dir() {
   return dir;
 }
 
-// After clang: the folder goes with what is left in it when a signal cut the run short; otherwise
-// only when it is empty, so that a crash report clang wrote there stays where it said.
-void remove_private_temp_dir(const std::string& dir) {
+// True when the folder holds a crash report of clang: the run script (".sh") it writes beside
+// the reproducer, both named in its message.
+bool holds_crash_report(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".sh") return true;
+  }
+  return false;
+}
+
+// After clang (status: its wait status, negative when it did not start): the folder goes with
+// what is left in it when clang did not end normally, cut short by a signal or failing (it leaves
+// its temporary files after some failures, such as a standard error that nobody reads any more),
+// unless clang wrote a crash report there, which stays where clang said. After a normal end it
+// goes when it is empty.
+void remove_private_temp_dir(const std::string& dir, int status) {
   if (dir.empty()) return;
   std::error_code ignored;
-  if (signal_noted()) {
+  const bool normal_end = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (signal_noted() || (!normal_end && !holds_crash_report(dir))) {
     std::filesystem::remove_all(dir, ignored);
   } else {
     std::filesystem::remove(dir, ignored);
@@ -477,7 +492,7 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
   pass_signals_to_children();
   const std::string temp_dir = make_private_temp_dir();
   const int status = run_and_wait_all(tool, run.data());
-  remove_private_temp_dir(temp_dir);
+  remove_private_temp_dir(temp_dir, status);
   end_if_signalled();
   if (status < 0) return 100;
   if (WIFSIGNALED(status)) end_by(WTERMSIG(status));
