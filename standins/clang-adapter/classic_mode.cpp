@@ -305,8 +305,9 @@ classic_command parse(const std::vector<const char*>& received) {
     } else if ((item.starts_with("-U") || item.starts_with("-I")) && attached) {
       c.options.push_back({std::string(item)});
     } else if (item.starts_with("-o") && attached) {
-      // The front end's "-o" item: the output the dependency file and target are named after.
-      c.dependency_base = item.substr(2);
+      // The front end's "-o" item: the output the dependency file and target are named after;
+      // standard output ("-") names none.
+      if (item != "-o-") c.dependency_base = item.substr(2);
     } else if (item == "-mGLOB_position_independent_code") {
       c.pic = true;
     } else if (item == "-mGLOB_position_independent_executable") {
