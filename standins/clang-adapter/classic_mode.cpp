@@ -4,11 +4,12 @@
 // switch. Several sources and one object become one object through "ld -r"; an object directory
 // gets one object per source. The assembly goes where the command names it (a group's, each
 // source's under its own name beside it), besides the object when there is one too; without
-// either, each source's assembly goes to <base>.s in the current directory. The dependency switches write gcc's dependency file: the one named, else the name
-// the front end's "-o" item gives with ".d" (its target that name), else <base>.d in the current
-// directory (target <base>.o). The multi-file source and clean-up lists the command names are
-// written first, and a C++ compile leaves a short trace file <object base>.ti beside each object.
-// A signal that ends the run ends gcc first and its temporary folder goes too.
+// either, each source's assembly goes to <base>.s in the current directory. The dependency
+// switches write gcc's dependency file: the one named, else the name of the front end's "-o" item
+// with ".d" (its target that name), else <base>.d in the current directory (target <base>.o).
+// The multi-file source and clean-up lists the command names are written first, and a C++
+// compile leaves a short trace file <object base>.ti beside each object. A signal that ends the
+// run ends gcc first and its temporary folder goes too.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, mode "classic", argv, "gcc": the compile commands
 // (clang's for bitcode), "ld": the joining command or [], cwd). KVC_STANDIN_FAIL: "classic" or
@@ -359,7 +360,8 @@ bool searched_by_itself(compiler_kind compiler, const std::string& dir) {
 // True when path is the header that gcc includes before every hosted compile by itself
 // (stdc-predef.h of a directory it searches): named again, it would be read twice and listed as
 // a user header in the dependencies.
-bool preincluded_by_itself(const classic_command& c, compiler_kind compiler, std::string_view path) {
+bool preincluded_by_itself(const classic_command& c, compiler_kind compiler,
+                           std::string_view path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos || path.substr(slash + 1) != "stdc-predef.h") return false;
   if (std::ranges::find(c.options, strings{"-ffreestanding"}) != c.options.end()) return false;
@@ -439,8 +441,10 @@ strings compile_command(const classic_command& c, const compile_step& step) {
       if (option.size() == 2 && option[0] == "-isystem" && searched_by_itself(compiler, option[1])) {
         continue;
       }
-      if (option.size() == 2 && option[0] == "-include" && preincluded_by_itself(c, compiler, option[1]))
+      if (option.size() == 2 && option[0] == "-include" &&
+          preincluded_by_itself(c, compiler, option[1])) {
         continue;
+      }
       cmd.insert(cmd.end(), option.begin(), option.end());
     }
   }
@@ -521,7 +525,8 @@ bool make_plan(std::string_view tool, const classic_command& c, classic_plan& pl
     if (c.sources.size() == 1) {
       listings.push_back({c.sources[0], c.asm_output, false});
     } else {
-      const std::string dir = c.asm_output.substr(0, c.asm_output.rfind('/') + 1);
+      const size_t slash = c.asm_output.rfind('/');
+      const std::string dir = slash == std::string::npos ? "" : c.asm_output.substr(0, slash + 1);
       for (const std::string& source : c.sources)
         listings.push_back({source, dir + base_of(source) + ".s", false});
     }
