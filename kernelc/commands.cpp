@@ -140,10 +140,14 @@ void okc_setup_platform() {
 }
 
 // A program from OpenCL C text; null after releasing the context when the runtime refuses it.
+// The text goes with its length: read as a NUL-terminated string, a source holding a NUL byte
+// would lose everything after it without a word, while the compiler reports such a byte in its
+// log and compiles the whole file, as it does any other source.
 cl_program okc_program_from_source(const std::string &text) {
-  const char *strings[] = {text.c_str()};
+  const char *strings[] = {text.data()};
+  const size_t lengths[] = {text.size()};
   cl_int err = CL_SUCCESS;
-  cl_program program = clCreateProgramWithSource(g_cl_context, 1, strings, nullptr, &err);
+  cl_program program = clCreateProgramWithSource(g_cl_context, 1, strings, lengths, &err);
   if (err != CL_SUCCESS || !program) {
     okc_release_context();
     return nullptr;

@@ -430,14 +430,14 @@ char* drv_asm_listing_name(const char* source) {
   return hu_derive_name(source, asm_suffix(), false, 1);
 }
 
-void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind) {
+bool drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind) {
   const bool asm_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
   const bool listing = g_last_phase > PHASE_KIND_SYNTAX_ONLY &&
                        (opt_ipo_c == 2 || g_last_phase == PHASE_KIND_ASSEMBLY ||
                         opt_Fa_kind != OUTPUT_NAME_KIND_NOT_GIVEN);
   if (!listing && !opt_use_asm && !g_asm_to_stdout && !asm_cpp) {
     *out_name = nullptr;
-    return;
+    return false;
   }
   char* name;
   if (offload_compile() && (g_pass_state == PASS_STATE_KIND_HOST || g_pass_state == PASS_STATE_KIND_DEVICE)) {
@@ -463,6 +463,7 @@ void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kin
   } else if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && opt_emit_llvm) {
     *out_name = nullptr;
   }
+  return true;
 }
 
 void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,

@@ -78,8 +78,9 @@ void drv_set_cxx_mode_for_kind(input_kind kind);
 void drv_cc1_std_save_restore(int restore);
 // The same for the settings an MCU target or a Windows C++ compile changes.
 void drv_cc1_mcu_save_restore(int restore);
-// Chooses the assembly output name of a compile into *out_name (null when there is none).
-void drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind);
+// Chooses the assembly output name of a compile into *out_name (null when there is none). True
+// when the compile writes assembly, whose name g_asm_output_name then holds.
+bool drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kind);
 // The assembly listing name of a source: "Fa", a temporary, or the source's name with the
 // assembly suffix in the current directory.
 char* drv_asm_listing_name(const char* source);

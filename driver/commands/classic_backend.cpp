@@ -286,7 +286,10 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   if (opt_fasynchronous_unwind_tables == 0) push(cmd, "-mGLOB_async_unwind_tables=FALSE");
   if (opt_funsigned_char) push(cmd, "-mGLOB_unsigned_char=true");
   if (opt_Winline == 1) push(cmd, "-mIPOPT_ninl_winline_report");
-  drv_cc1_asm_output_name(source, asm_out, kind);
+  // The assembly (a listing, "-S", a kept intermediate, or what the driver assembles itself) is
+  // written where the name chosen for it says, also when the back end writes an object too.
+  if (drv_cc1_asm_output_name(source, asm_out, kind))
+    drv_push_joined(cmd, "-mGLOB_as_output_file=", g_asm_output_name);
   drv_push_obj_output_switch(cmd, object);
   drv_push_multisrc_switches(cmd);
   drv_push_source_dialect_switches(cmd, kind);

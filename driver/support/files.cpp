@@ -131,7 +131,7 @@ int hu_is_executable_file(const char* path) {
 bool hu_dir_is_full(const char* path) {
   du_check(path != nullptr);
   // A bare file name lies in the current directory, not under the root.
-  char* dir = std::strpbrk(path, "/\\:") ? du_dirname_copy(path) : du_strdup(".");
+  char* dir = hu_has_directory_part(path) ? du_dirname_copy(path) : du_strdup(".");
   char* temp = hu_temp_name("disk_check");
   char* base = du_basename_copy(temp);
   char* probe = du_path_join(dir, base);

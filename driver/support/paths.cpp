@@ -23,10 +23,24 @@
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+// '/' separates the folders of a name. A Windows target's names also use '\', and ':' ends their
+// drive or device prefix; for any other target both are characters of the name, as the file
+// system takes them: read as separators, a source "a\b.c" would get the object name of "b.c".
+bool windows_names() { return hu_is_windows_target(); }
 
-// Position of the last '/' or '\', or npos.
-size_t last_separator(std::string_view s) { return s.find_last_of("/\\"); }
+bool is_separator(char c) { return c == '/' || (c == '\\' && windows_names()); }
+
+// Position of the last separator, or npos.
+size_t last_separator(std::string_view s) { return s.find_last_of(windows_names() ? "/\\" : "/"); }
+
+// Position of the ':' that ends a drive or device prefix, or npos.
+size_t prefix_end(std::string_view s) {
+  return windows_names() ? s.rfind(':') : std::string_view::npos;
+}
+
+bool has_directory_part(std::string_view s) {
+  return s.find_first_of(windows_names() ? "/\\:" : "/") != std::string_view::npos;
+}
 
 // Position of the '.' that starts the suffix of a name, or npos.
 size_t suffix_dot(std::string_view name) {
@@ -39,10 +53,10 @@ size_t suffix_dot(std::string_view name) {
 
 // Where du_dirname_inplace cuts a text, or npos when it keeps it whole.
 size_t dirname_cut(std::string_view s) {
-  if (s.find_first_of("/\\:") == std::string_view::npos) return 0;
+  if (!has_directory_part(s)) return 0;
   if (!s.empty() && is_separator(s.back())) s.remove_suffix(1);
   size_t cut = last_separator(s);
-  if (cut == std::string_view::npos) cut = s.rfind(':');
+  if (cut == std::string_view::npos) cut = prefix_end(s);
   if (cut == std::string_view::npos) return s.size();
   return cut;
 }
@@ -87,7 +101,7 @@ char* hu_derive_name(const char* path, const char* text, bool keep_dir, int mode
   std::string name = work;
   du_free(work);
   const size_t dot = name.rfind('.');
-  const size_t sep = name.find_last_of("/\\");
+  const size_t sep = last_separator(name);
   // A name that is nothing but its suffix (".x") has none.
   const bool has_suffix = dot != std::string::npos && dot > 0 && (sep == std::string::npos || dot > sep);
   if (has_suffix && mode == 0) return du_copy(name);
@@ -100,7 +114,7 @@ char* hu_insert_before_suffix(const char* name, const char* text, const char* ne
   du_check(name != nullptr);
   std::string_view n = name;
   const size_t dot = n.rfind('.');
-  const size_t sep = n.find_last_of("/\\");
+  const size_t sep = last_separator(n);
   std::string_view old_suffix;
   if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) {
     old_suffix = n.substr(dot);
@@ -131,12 +145,17 @@ char* hu_output_name(const char* path, const char* text, const char* part, bool 
 
 int du_is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
+bool hu_has_directory_part(const char* path) {
+  du_check(path != nullptr);
+  return has_directory_part(path);
+}
+
 char* du_basename_copy(const char* path) {
   du_check(path != nullptr);
   std::string_view s = path;
   if (!s.empty() && s.back() == '/') s.remove_suffix(1);
   size_t cut = last_separator(s);
-  if (cut == std::string_view::npos) cut = s.rfind(':');
+  if (cut == std::string_view::npos) cut = prefix_end(s);
   if (cut != std::string_view::npos) s.remove_prefix(cut + 1);
   return du_copy(s);
 }
@@ -179,20 +198,19 @@ char* du_path_dotdot(const char* path) {
 char* du_path_append_dotdot(char* path) { return du_path_append(path, ".."); }
 
 char* drv_parent_dir(const char* dir) {
-  if (std::strpbrk(dir, "/\\:") != nullptr) return du_dirname_copy(dir);
+  if (hu_has_directory_part(dir)) return du_dirname_copy(dir);
   return *dir == '\0' ? du_strdup("..") : du_path_dotdot(dir);
 }
 
 std::string hu_without_trailing_separators(const char* path, size_t keep) {
   std::string s = path;
-  while (s.size() > keep && (s.back() == '/' || s.back() == '\\')) s.pop_back();
+  while (s.size() > keep && is_separator(s.back())) s.pop_back();
   return s;
 }
 
 int hu_ends_with_separator(const char* text) {
   if (text == nullptr || text[0] == '\0') return 0;
-  const char last = text[std::strlen(text) - 1];
-  return last == '/' || last == '\\';
+  return is_separator(text[std::strlen(text) - 1]);
 }
 
 void hu_backslashes_to_slashes(char** cell) {
@@ -207,7 +225,7 @@ void hu_backslashes_to_slashes(char** cell) {
 
 char* hu_absolute_path(const char* path) {
   du_check(path != nullptr);
-  if (path[0] == '/' || path[0] == '\\') return du_strdup(path);
+  if (is_separator(path[0])) return du_strdup(path);
   char* cwd = current_dir();
   if (cwd == nullptr) return du_strdup(path);
   char* joined = du_path_join(cwd, path);
@@ -305,7 +323,7 @@ char* hu_driver_dir_lookup(const char* program) {
     du_dirname_inplace(full);
     return full;
   }
-  if (std::strpbrk(program, "/\\:") != nullptr) return du_dirname_copy(program);
+  if (hu_has_directory_part(program)) return du_dirname_copy(program);
   return hu_find_in_path(program);
 }
 

@@ -1,7 +1,7 @@
 // Names and paths: suffixes, the names derived from a source, directory parts and separators,
 // absolute paths, links and globs, and the search of PATH and of the driver's own directory.
-// '/' and '\' separate; ':' is a weaker separator (drive or device prefix). Results are new
-// strings unless said otherwise.
+// '/' separates; for a Windows target '\' does too and ':' ends a drive or device prefix, for
+// any other target both are characters of a name. Results are new strings unless said otherwise.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,9 @@ char* hu_output_name(const char* path, const char* text, const char* part, bool 
 
 // Directories and separators.
 int du_is_absolute(const char* path);
+// Whether the path names a folder before its last component (a separator or, for a Windows
+// target, a drive prefix); a bare name lies in the current folder.
+bool hu_has_directory_part(const char* path);
 char* du_basename_copy(const char* path);
 char* du_dirname_inplace(char* path);
 char* du_dirname_copy(const char* path);

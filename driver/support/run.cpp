@@ -390,18 +390,21 @@ int hu_run_command(const char* tool, argvec* cmd, const char* out_file, const ch
     if (g_target_os_kind != TARGET_OS_KIND_NETBSD && !has_empty_item(cmd)) args = argfile_args;
   }
   if (!hu_echo_mode_runs(g_echo_mode)) return 0;
-  // The echo may have met a closed pipe.
-  hu_exit_if_signalled();
 
   std::fflush(stdout);
   std::fflush(stderr);
-  char* stack = static_cast<char*>(du_malloc(k_child_stack_size));
-  child_start_record rec{program, args, out_file, err_file, !reads_terminal(cmd)};
-
   // Until g_child_pid or the job's slot names the child, a signal could not reach it: hold them.
+  // One handled before (the echo may have met a closed pipe, the flush a user's interrupt) found
+  // no child to pass it on to: no child starts then.
   const sigset_t block = hu_handled_signal_set();
   sigset_t old_set;
   sigprocmask(SIG_BLOCK, &block, &old_set);
+  if (g_pending_signal != 0) {
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    hu_exit_if_signalled();
+  }
+  char* stack = static_cast<char*>(du_malloc(k_child_stack_size));
+  child_start_record rec{program, args, out_file, err_file, !reads_terminal(cmd)};
   int pid;
   if (g_use_clone) {
     // The stack grows down: the child starts at the top, aligned as the ABI wants.

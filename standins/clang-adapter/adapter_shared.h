@@ -26,6 +26,8 @@ void pass_signals_to_children();
 // left running have ended: the adapter adopts those, so that none writes after the adapter ended.
 // The child's wait status; -1 when it did not start (a noted signal, or no process could be made),
 // and a program that cannot be run ends the child with status 127 after a line on standard error.
+// A signal that comes before the child runs the program ends the child first (status 125): a
+// child never misses a signal that the adapter got while it started.
 int run_and_wait_all(std::string_view tool, char* const* argv);
 // True once a signal was noted.
 bool signal_noted();

@@ -14,8 +14,9 @@
 //   of the suite's table in its own spelling or leaves them out (forwarded_options.cpp) and runs
 //   the real clang 14 with the rest, as a child with a temporary folder of its own: a signal that
 //   ends the run (passed on to clang, whose own compilers get it from the driver through the
-//   process group) leaves none of clang's temporaries behind, and the adapter ends after every
-//   program clang started; in cl mode it links through lld-link with the stand-in MSVC libraries.
+//   process group), or a clang that fails, leaves none of clang's temporaries behind, and the
+//   adapter ends after every program clang started; in cl mode it links through lld-link with
+//   the stand-in MSVC libraries.
 // clang 14 gets a response file of the adapter's own when the list is too long for the kernel.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, the mode for "-cc1"/"-cc1as", argv after
@@ -24,8 +25,12 @@
 // KVC_STANDIN_STATUS: in those modes, the status to exit with instead of running clang 14.
 // KVC_STANDIN_WAIT=<input>=<path>: in those modes, a command whose last item is <input> waits
 // until <path> exists (a compile still running when the tests of parallel jobs make another one
-// fail); after about two minutes it gives up and fails. The classic mode's settings are
+// fail); after about two minutes it gives up and fails. KVC_STANDIN_START_WAIT=<path>: where the
+// adapter is about to start a compiler as its child (the signals it passes on held), it makes
+// <path> and waits until one of those signals is pending, about two minutes at most: a test
+// then sends its signal exactly while the child starts. The classic mode's settings are
 // described in classic_mode.cpp.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -271,6 +276,26 @@ sigset_t passed_signal_set() {
   return set;
 }
 
+// True when one of the passed signals is pending (they are held while a child starts).
+bool passed_signal_pending() {
+  sigset_t pending;
+  sigpending(&pending);
+  for (const int sig : k_passed_signals) {
+    if (sigismember(&pending, sig) == 1) return true;
+  }
+  return false;
+}
+
+// The test hook of $KVC_STANDIN_START_WAIT, called with the passed signals held.
+void wait_in_start_window_on_request() {
+  const char* path = std::getenv("KVC_STANDIN_START_WAIT");
+  if (path == nullptr || *path == '\0') return;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  constexpr int k_polls = 120 * 100;
+  for (int i = 0; i < k_polls && !passed_signal_pending(); ++i) usleep(10 * 1000);
+}
+
 [[noreturn]] void end_by(int sig) {
   std::fflush(nullptr);
   std::signal(sig, SIG_DFL);
@@ -299,17 +324,31 @@ void pass_signals_to_children() {
 
 int run_and_wait_all(std::string_view tool, char* const* argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // Held until the handler knows the child: a signal meanwhile then reaches it.
+  // Held until the handler knows the child: a signal that comes later reaches it, from the
+  // process group or passed on. One that came before (noted, or pending when the child has been
+  // made) may not have reached the child: the child then does not start the program. The child
+  // waits for that verdict on a pipe.
   const sigset_t passed = passed_signal_set();
   sigset_t old_set;
   sigprocmask(SIG_BLOCK, &passed, &old_set);
-  if (g_noted_signal != 0) {
+  wait_in_start_window_on_request();
+  int verdict_pipe[2];
+  if (g_noted_signal != 0 || pipe2(verdict_pipe, O_CLOEXEC) != 0) {
+    if (g_noted_signal == 0) {
+      std::fprintf(stderr, "%s: cannot start %s: %s\n", std::string(tool).c_str(), argv[0],
+                   std::strerror(errno));
+    }
     sigprocmask(SIG_SETMASK, &old_set, nullptr);
     return -1;
   }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    close(verdict_pipe[1]);
+    char verdict = 0;
+    while (read(verdict_pipe[0], &verdict, 1) < 0 && errno == EINTR) {
+    }
+    if (verdict != 'y') _exit(125);
     for (const int sig : k_passed_signals) {
       struct sigaction current {};
       if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == note_and_pass_on) {
@@ -322,13 +361,19 @@ int run_and_wait_all(std::string_view tool, char* const* argv) {
                  std::strerror(errno));
     _exit(127);
   }
+  close(verdict_pipe[0]);
   if (pid < 0) {
     std::fprintf(stderr, "%s: cannot start %s: %s\n", std::string(tool).c_str(), argv[0],
                  std::strerror(errno));
+    close(verdict_pipe[1]);
     sigprocmask(SIG_SETMASK, &old_set, nullptr);
     return -1;
   }
   g_running_child = pid;
+  const char verdict = passed_signal_pending() ? 'n' : 'y';
+  while (write(verdict_pipe[1], &verdict, 1) < 0 && errno == EINTR) {
+  }
+  close(verdict_pipe[1]);
   sigprocmask(SIG_SETMASK, &old_set, nullptr);
   int status = -1;
   for (;;) {
@@ -372,12 +417,26 @@ std::string make_private_temp_dir() {
   return dir;
 }
 
-// After clang: the folder goes with what is left in it when a signal cut the run short; otherwise
-// only when it is empty, so that a crash report clang wrote there stays where it said.
-void remove_private_temp_dir(const std::string& dir) {
+// True when the folder holds a crash report of clang: the run script (".sh") it writes beside
+// the reproducer, both named in its message.
+bool holds_crash_report(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".sh") return true;
+  }
+  return false;
+}
+
+// After clang (status: its wait status, negative when it did not start): the folder goes with
+// what is left in it when clang did not end normally, cut short by a signal or failing (it leaves
+// its temporary files after some failures, such as a standard error that nobody reads any more),
+// unless clang wrote a crash report there, which stays where clang said. After a normal end it
+// goes when it is empty.
+void remove_private_temp_dir(const std::string& dir, int status) {
   if (dir.empty()) return;
   std::error_code ignored;
-  if (signal_noted()) {
+  const bool normal_end = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (signal_noted() || (!normal_end && !holds_crash_report(dir))) {
     std::filesystem::remove_all(dir, ignored);
   } else {
     std::filesystem::remove(dir, ignored);
@@ -433,7 +492,7 @@ int run_forwarded(std::string_view tool, bool cl_mode, const std::vector<const c
   pass_signals_to_children();
   const std::string temp_dir = make_private_temp_dir();
   const int status = run_and_wait_all(tool, run.data());
-  remove_private_temp_dir(temp_dir);
+  remove_private_temp_dir(temp_dir, status);
   end_if_signalled();
   if (status < 0) return 100;
   if (WIFSIGNALED(status)) end_by(WTERMSIG(status));

@@ -2,10 +2,14 @@
 // command that have a GNU meaning become gcc's, every other switch is ignored, and gcc (g++ for
 // C++, clang 14 for LLVM bitcode) really compiles the sources, which are the items after the last
 // switch. Several sources and one object become one object through "ld -r"; an object directory
-// gets one object per source; without an object, each source's assembly goes to <base>.s in the
-// current directory. The multi-file source and clean-up lists the command names are written first,
-// and a C++ compile leaves a short trace file <object base>.ti beside each object. A signal that
-// ends the run ends gcc first and its temporary folder goes too.
+// gets one object per source. The assembly goes where the command names it (a group's, each
+// source's under its own name beside it), besides the object when there is one too; without
+// either, each source's assembly goes to <base>.s in the current directory. The dependency
+// switches write gcc's dependency file: the one named, else the name of the front end's "-o" item
+// with ".d" (its target that name), else <base>.d in the current directory (target <base>.o).
+// The multi-file source and clean-up lists the command names are written first, and a C++
+// compile leaves a short trace file <object base>.ti beside each object. A signal that ends the
+// run ends gcc first and its temporary folder goes too.
 //
 // KVC_STANDIN_LOG: one JSON line per run (tool, mode "classic", argv, "gcc": the compile commands
 // (clang's for bitcode), "ld": the joining command or [], cwd). KVC_STANDIN_FAIL: "classic" or
@@ -54,9 +58,6 @@ constexpr valued_switch k_valued_switches[] = {
     {"-iquote", "-iquote", 1},
     {"--use_pch", "", 1},
     {"--create_pch", "", 1},
-    {"--dependency_file_name", "", 1},
-    {"--dependency_target_name", "", 1},
-    {"--quoted_dependency_target_name", "", 1},
     {"--add_dependency_file", "", 1},
     {"--pending_instantiations", "", 1},
     {"-iwithprefix", "", 1},
@@ -174,9 +175,45 @@ struct classic_command {
   strings sources;
   std::string object;
   std::string object_dir;
+  std::string asm_output;
   std::string asm_backup;
   std::string source_list;
   std::string cleanup_list;
+  // The dependency switches: whether to write the file (system headers left out), its name, its
+  // targets as given, and the front end's "-o" name that the defaults are made from.
+  bool dependencies = false;
+  bool user_dependencies = false;
+  bool phony_dependencies = false;
+  bool generated_dependencies = false;
+  std::string dependency_file;
+  std::string dependency_targets;
+  std::string quoted_dependency_targets;
+  std::string dependency_base;
+};
+
+// Switches whose value is the next item, read into a field.
+struct valued_field_switch {
+  std::string_view name;
+  std::string classic_command::*field;
+};
+
+constexpr valued_field_switch k_valued_field_switches[] = {
+    {"--dependency_file_name", &classic_command::dependency_file},
+    {"--dependency_target_name", &classic_command::dependency_targets},
+    {"--quoted_dependency_target_name", &classic_command::quoted_dependency_targets},
+};
+
+// Switches that stand alone and set a field.
+struct flag_switch {
+  std::string_view name;
+  bool classic_command::*field;
+};
+
+constexpr flag_switch k_flag_switches[] = {
+    {"--compile_dependencies", &classic_command::dependencies},
+    {"-_d", &classic_command::user_dependencies},
+    {"--phony_dependencies", &classic_command::phony_dependencies},
+    {"--dependencies_are_generated", &classic_command::generated_dependencies},
 };
 
 // Switches whose value is attached after their prefix and read into a field.
@@ -190,6 +227,7 @@ constexpr prefixed_switch k_prefixed_switches[] = {
     {"-mGLOB_opt_level=", &classic_command::opt_level},
     {"-mGLOB_obj_output_file=", &classic_command::object},
     {"-mGLOB_obj_directory_name=", &classic_command::object_dir},
+    {"-mGLOB_as_output_file=", &classic_command::asm_output},
     {"-mGLOB_as_output_backup_file_name=", &classic_command::asm_backup},
     {"-mGLOB_multisrc_source_file_file_name=", &classic_command::source_list},
     {"-mGLOB_multisrc_cleanup_files_file_name=", &classic_command::cleanup_list},
@@ -212,6 +250,17 @@ classic_command parse(const std::vector<const char*>& received) {
         c.options.push_back({std::string(valued->gcc_name), received[i + 1]});
       }
       i += valued->values;
+      continue;
+    }
+    const auto field = std::ranges::find(k_valued_field_switches, item, &valued_field_switch::name);
+    if (field != std::ranges::end(k_valued_field_switches)) {
+      if (i + 1 >= received.size()) break;
+      c.*field->field = received[++i];
+      continue;
+    }
+    const auto flag = std::ranges::find(k_flag_switches, item, &flag_switch::name);
+    if (flag != std::ranges::end(k_flag_switches)) {
+      c.*flag->field = true;
       continue;
     }
     const auto plain = std::ranges::find(k_plain_switches, item, &plain_switch::name);
@@ -256,6 +305,10 @@ classic_command parse(const std::vector<const char*>& received) {
       c.options.push_back({std::string(item)});
     } else if ((item.starts_with("-U") || item.starts_with("-I")) && attached) {
       c.options.push_back({std::string(item)});
+    } else if (item.starts_with("-o") && attached) {
+      // The front end's "-o" item: the output the dependency file and target are named after;
+      // standard output ("-") names none.
+      if (item != "-o-") c.dependency_base = item.substr(2);
     } else if (item == "-mGLOB_position_independent_code") {
       c.pic = true;
     } else if (item == "-mGLOB_position_independent_executable") {
@@ -304,6 +357,17 @@ bool searched_by_itself(compiler_kind compiler, const std::string& dir) {
       own, [&resolved](std::string_view own_dir) { return resolved_path(own_dir) == resolved; });
 }
 
+// True when path is the header that gcc includes before every hosted compile by itself
+// (stdc-predef.h of a directory it searches): named again, it would be read twice and listed as
+// a user header in the dependencies.
+bool preincluded_by_itself(const classic_command& c, compiler_kind compiler,
+                           std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || path.substr(slash + 1) != "stdc-predef.h") return false;
+  if (std::ranges::find(c.options, strings{"-ffreestanding"}) != c.options.end()) return false;
+  return searched_by_itself(compiler, std::string(path.substr(0, slash)));
+}
+
 // A path's last component without its suffix.
 std::string base_of(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -329,7 +393,30 @@ struct compile_step {
   std::string source;
   std::string output;
   bool object;
+  bool dependencies = false;  // the step writes the dependency file the command asks for
 };
+
+// gcc's dependency switches for a source, as the command asks for them.
+strings dependency_options(const classic_command& c, const std::string& source) {
+  strings options{c.user_dependencies ? "-MMD" : "-MD", "-MF"};
+  if (!c.dependency_file.empty()) {
+    options.push_back(c.dependency_file);
+  } else if (!c.dependency_base.empty()) {
+    options.push_back(with_suffix(c.dependency_base, ".d"));
+  } else {
+    options.push_back(base_of(source) + ".d");
+  }
+  if (!c.dependency_targets.empty()) options.insert(options.end(), {"-MT", c.dependency_targets});
+  if (!c.quoted_dependency_targets.empty())
+    options.insert(options.end(), {"-MQ", c.quoted_dependency_targets});
+  if (c.dependency_targets.empty() && c.quoted_dependency_targets.empty()) {
+    options.emplace_back("-MT");
+    options.push_back(c.dependency_base.empty() ? base_of(source) + ".o" : c.dependency_base);
+  }
+  if (c.phony_dependencies) options.emplace_back("-MP");
+  if (c.generated_dependencies) options.emplace_back("-MG");
+  return options;
+}
 
 strings compile_command(const classic_command& c, const compile_step& step) {
   const compiler_kind compiler = compiler_for(c);
@@ -354,8 +441,16 @@ strings compile_command(const classic_command& c, const compile_step& step) {
       if (option.size() == 2 && option[0] == "-isystem" && searched_by_itself(compiler, option[1])) {
         continue;
       }
+      if (option.size() == 2 && option[0] == "-include" &&
+          preincluded_by_itself(c, compiler, option[1])) {
+        continue;
+      }
       cmd.insert(cmd.end(), option.begin(), option.end());
     }
+  }
+  if (step.dependencies) {
+    const strings options = dependency_options(c, step.source);
+    cmd.insert(cmd.end(), options.begin(), options.end());
   }
   cmd.emplace_back(step.object ? "-c" : "-S");
   if (!step.output.empty()) {
@@ -417,9 +512,33 @@ bool make_plan(std::string_view tool, const classic_command& c, classic_plan& pl
       plan.steps.push_back({c.sources[i], member, true});
       plan.join.push_back(member);
     }
-  } else {
+  } else if (c.asm_output.empty()) {
     for (const std::string& source : c.sources) {
       plan.steps.push_back({source, source == "-" ? "" : base_of(source) + ".s", false});
+    }
+  }
+  // The named assembly comes first; the object, when there is one, is compiled from the source
+  // too. A group names its first source's assembly: each source's goes beside it under its own
+  // name.
+  if (!c.asm_output.empty()) {
+    std::vector<compile_step> listings;
+    if (c.sources.size() == 1) {
+      listings.push_back({c.sources[0], c.asm_output, false});
+    } else {
+      const size_t slash = c.asm_output.rfind('/');
+      const std::string dir = slash == std::string::npos ? "" : c.asm_output.substr(0, slash + 1);
+      for (const std::string& source : c.sources)
+        listings.push_back({source, dir + base_of(source) + ".s", false});
+    }
+    plan.steps.insert(plan.steps.begin(), listings.begin(), listings.end());
+  }
+  // Each source's dependencies are written once: by its object's compile, else its assembly's.
+  if (c.dependencies) {
+    for (compile_step& step : plan.steps) {
+      const bool has_object = std::ranges::any_of(plan.steps, [&step](const compile_step& other) {
+        return other.object && other.source == step.source;
+      });
+      step.dependencies = step.object == has_object;
     }
   }
 
@@ -478,7 +597,9 @@ int run_child(std::string_view tool, const strings& cmd) {
 
 void remove_temp_dir(const classic_plan& plan) {
   if (plan.temp_dir.empty()) return;
-  for (const compile_step& step : plan.steps) unlink(step.output.c_str());
+  for (const std::string& member : plan.join) {
+    if (member.starts_with(plan.temp_dir + "/")) unlink(member.c_str());
+  }
   rmdir(plan.temp_dir.c_str());
 }
 

@@ -10,6 +10,7 @@
 
 #include "cmdline/cmdline.h"
 #include "cmdline/matcher.h"
+#include "commands/cc1.h"
 #include "commands/classic_backend.h"
 #include "commands/classic_backend_opt.h"
 #include "commands/fragments.h"
@@ -127,7 +128,8 @@ TEST(ClassicBackEnd, DefaultLinuxCCommand) {
       << joined(items);
   EXPECT_EQ(items.back(), "-mP1OPT_full_source_file_name=" + take(hu_absolute_path("x.c")));
   for (const char* absent : {"-mGLOB_os_target=", "-mP3OPT_obj_target=", "-mP1OPT_call_name_convention=",
-                             "-mGLOB_source_preproc", "-mGLOB_long_double_size", "-mGLOB_eh_"})
+                             "-mGLOB_source_preproc", "-mGLOB_long_double_size", "-mGLOB_eh_",
+                             "-mGLOB_as_output_file="})
     EXPECT_FALSE(has_prefix(items, absent)) << absent;
   EXPECT_EQ(std::count_if(items.begin(), items.end(),
                           [](const std::string& s) { return s.starts_with("-mP1OPT_version="); }),
@@ -330,8 +332,16 @@ TEST(ClassicBackEnd, MainListCases) {
        "y.cpp",
        INPUT_KIND_CXX},
       {"C with exceptions", [] { opt_fexceptions = 1; }, {"-mGLOB_eh_c_linux"}, {"-mGLOB_eh_linux"}},
-      {"no object written at assembly output", [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, {},
+      {"assembly output named, no object", [] { g_last_phase = PHASE_KIND_ASSEMBLY; },
+       {"-mGLOB_as_output_file=x.s", "-mGLOB_source_dialect=GLOB_SOURCE_DIALECT_C"},
        {"-mGLOB_obj_output_file="}},
+      {"assembly listing named beside the object",
+       [] {
+         opt_Fa = du_strdup("list.s");
+         opt_Fa_kind = OUTPUT_NAME_KIND_FILE;
+       },
+       {"-mGLOB_as_output_file=list.s", "-mGLOB_obj_output_file=x.o"},
+       {}},
       {"no object written with use-asm",
        [] { opt_use_asm = 1; },
        {"-mGLOB_dashboard_use_source_name"},
@@ -352,6 +362,16 @@ TEST(ClassicBackEnd, MainListCases) {
        {"-mGLOB_gastrel_ipo_link_only"},
        {}},
   });
+}
+
+// The assembly that the driver assembles itself ("use-asm") is a temporary, named to the back end
+// as the name the driver then assembles.
+TEST(ClassicBackEnd, AssemblyTheDriverAssemblesIsNamed) {
+  classic_compile();
+  opt_use_asm = 1;
+  const strings items = be_command();
+  ASSERT_NE(g_asm_output_name, nullptr);
+  EXPECT_TRUE(has(items, std::string("-mGLOB_as_output_file=") + g_asm_output_name)) << joined(items);
 }
 
 TEST(ClassicBackEnd, ExtraCompilerArgumentsComeLast) {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,15 @@
 #include "support/text.h"
 
 namespace {
+
+// Names read as a Windows target's while it lives.
+struct windows_target {
+  const triple_os_kind saved = g_target.os;
+  windows_target() { g_target.os = TRIPLE_OS_KIND_WINDOWS; }
+  ~windows_target() { g_target.os = saved; }
+  windows_target(const windows_target&) = delete;
+  windows_target& operator=(const windows_target&) = delete;
+};
 
 std::string cwd() {
   char* p = getcwd(nullptr, 0);
@@ -57,6 +68,8 @@ TEST(PathNames, DeriveName) {
     int mode;
     const char* expected;
   };
+  // Each case for a Linux target, then for a Windows one (its answer, when it differs, after the
+  // '|'): a backslash and a drive prefix separate only in a Windows target's names.
   const Case cases[] = {
       {"dir/a.c", ".o", false, 1, "a.o"},
       {"dir/a.c", ".arg", false, -1, "a.c.arg"},
@@ -67,15 +80,25 @@ TEST(PathNames, DeriveName) {
       {"dir/a", ".o", false, 0, "a.o"},
       {"dir/a", ".o", false, -1, "a.o"},
       {"d.x/a", ".o", true, 1, "d.x/a.o"},
-      {"win\\dir\\b.cpp", ".obj", false, 1, "b.obj"},
-      {"c:b.cpp", ".obj", false, 1, "b.obj"},
+      {"win\\dir\\b.cpp", ".obj", false, 1, "win\\dir\\b.obj|b.obj"},
+      {"a\\b.c", ".o", true, 1, "a\\b.o"},
+      {"q\\.c", ".o", false, 1, "q\\.o|.c.o"},
+      {"d.x\\a", ".o", false, 1, "d.o|a.o"},
+      {"c:b.cpp", ".obj", false, 1, "c:b.obj|b.obj"},
       {"dir/b.c/", "", false, 1, "b"},
       {".x", ".o", false, 1, ".x.o"},  // nothing but a suffix: none
       {"a.c", nullptr, false, 1, "a"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(take(hu_derive_name(c.path, c.text, c.keep_dir, c.mode)), c.expected)
+  for (const Case& c : cases) {
+    const std::string expected = c.expected;
+    const size_t bar = expected.find('|');
+    EXPECT_EQ(take(hu_derive_name(c.path, c.text, c.keep_dir, c.mode)), expected.substr(0, bar))
         << c.path << " " << (c.text ? c.text : "null") << " " << c.keep_dir << " " << c.mode;
+    const windows_target windows;
+    EXPECT_EQ(take(hu_derive_name(c.path, c.text, c.keep_dir, c.mode)),
+              bar == std::string::npos ? expected : expected.substr(bar + 1))
+        << "windows: " << c.path << " " << (c.text ? c.text : "null") << " " << c.keep_dir;
+  }
 }
 
 TEST(PathNames, OutputNamesAndSuffixInsertion) {
@@ -106,12 +129,18 @@ TEST(PathNames, NameShapes) {
   };
   const Case cases[] = {
       {"libm.so", 1, 0},  {"libm.so.6", 1, 0}, {"libm.so.", 0, 0}, {"libm.a", 0, 0},
-      {"libm.SO", 0, 0},  {"dir/", 0, 1},      {"dir\\", 0, 1},    {"", 0, 0},
+      {"libm.SO", 0, 0},  {"dir/", 0, 1},      {"dir\\", 0, 0},    {"", 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hu_is_shared_object(c.name), c.shared) << c.name;
     EXPECT_EQ(hu_ends_with_separator(c.name), c.sep_end) << c.name;
   }
+  {
+    const windows_target windows;
+    EXPECT_EQ(hu_ends_with_separator("dir\\"), 1);
+    EXPECT_EQ(hu_without_trailing_separators("dir\\/", 1), "dir");
+  }
+  EXPECT_EQ(hu_without_trailing_separators("dir\\/", 1), "dir\\");
   EXPECT_EQ(hu_is_xlinker("-Xlinker"), 1);
   EXPECT_EQ(hu_is_xlinker("-xlinker"), 0);
 
@@ -134,12 +163,16 @@ TEST_F(Paths, Suffixes) {
   const Case cases[] = {
       {"a.c", "c", 1, 1},         {"a.c", ".c", 1, 1},       {"dir/a.cpp", "cpp", 1, 1},
       {"a.C", "c", 1, 0},         {"a.C", "c", 0, 1},        {"A.CPP", ".cpp", 0, 1},
-      {"dir.d/a", "d", 1, 0},     {"dir.d\\a", "d", 1, 0},   {"a", "", 1, 0},
+      {"dir.d/a", "d", 1, 0},     {"dir.d\\a", "d\\a", 1, 1}, {"a", "", 1, 0},
       {"a.tar.gz", "gz", 1, 1},   {"a.tar.gz", "tar", 1, 0}, {".bashrc", "bashrc", 1, 1},
   };
   for (const Case& c : cases) {
     g_exact_suffix_case = c.exact;
     EXPECT_EQ(du_has_suffix(c.name, c.suffix), c.expected) << c.name << " " << c.suffix;
+  }
+  {
+    const windows_target windows;
+    EXPECT_EQ(du_has_suffix("dir.d\\a", "d"), 0);
   }
   EXPECT_EQ(du_lacks_suffix("dir.d/a"), 1);
   EXPECT_EQ(du_lacks_suffix("dir/a.o"), 0);
@@ -152,24 +185,36 @@ TEST_F(Paths, BaseAndDirectoryNames) {
     const char* base;
     const char* dir;
   };
+  // For a Linux target; a Windows target's answer, where it differs, follows a '|'.
   const Case cases[] = {
       {"file.c", "file.c", ""},
       {"/file.c", "file.c", ""},  // the cut falls on the first character
       {"a/b/c.o", "c.o", "a/b"},
       {"a/b/", "b", "a"},
-      {"a\\b\\c", "c", "a\\b"},
-      {"a/b\\c", "c", "a/b"},
-      {"c:file", "file", "c"},
+      {"a\\b\\c", "a\\b\\c|c", "|a\\b"},
+      {"a/b\\c", "b\\c|c", "a|a/b"},
+      {"c:file", "c:file|file", "|c"},
       {"c:dir/file", "file", "c:dir"},
       {"/", "", ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(take(du_basename_copy(c.path)), c.base) << c.path;
-    EXPECT_EQ(take(du_dirname_copy(c.path)), c.dir) << c.path;
-    char* inplace = du_strdup(c.path);
-    EXPECT_EQ(du_dirname_inplace(inplace), inplace);
-    EXPECT_STREQ(inplace, c.dir) << c.path;
-    du_free(inplace);
+  const auto answer = [](std::string_view both, bool windows) {
+    const size_t bar = both.find('|');
+    if (bar == std::string_view::npos) return std::string(both);
+    return std::string(windows ? both.substr(bar + 1) : both.substr(0, bar));
+  };
+  for (const bool windows : {false, true}) {
+    std::optional<windows_target> target;
+    if (windows) target.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + (windows ? " (windows)" : ""));
+      EXPECT_EQ(take(du_basename_copy(c.path)), answer(c.base, windows));
+      EXPECT_EQ(take(du_dirname_copy(c.path)), answer(c.dir, windows));
+      char* inplace = du_strdup(c.path);
+      EXPECT_EQ(du_dirname_inplace(inplace), inplace);
+      EXPECT_EQ(std::string(inplace), answer(c.dir, windows));
+      du_free(inplace);
+      EXPECT_EQ(hu_has_directory_part(c.path), !answer(c.dir, windows).empty() || c.path[0] == '/');
+    }
   }
   const char* kept = "c:file";
   du_free(du_dirname_copy(kept));
@@ -257,7 +302,11 @@ TEST_F(Paths, PathSearchAndDriverDirectory) {
               "kvc-cc: error #10001: could not find directory in which kvc-cc resides");
 
   EXPECT_EQ(take(hu_absolute_path("/x/y")), "/x/y");
-  EXPECT_EQ(take(hu_absolute_path("\\x")), "\\x");
+  EXPECT_EQ(take(hu_absolute_path("\\x")), cwd() + "/\\x");
+  {
+    const windows_target windows;
+    EXPECT_EQ(take(hu_absolute_path("\\x")), "\\x");
+  }
   EXPECT_EQ(take(hu_absolute_path("rel/f")), cwd() + "/rel/f");
 }
 

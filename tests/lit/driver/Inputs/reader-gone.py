@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# reader-gone.py WORK DRIVER ARGS...: runs "DRIVER ARGS..." in the new folder WORK, with a private
+# TMPDIR, as the leader of a new session, its standard output and error on a pipe, as in
+# "DRIVER ARGS... 2>&1 | head -1". WORK holds main.c and s0.c ... s5.c; each sN.c includes
+# "block.h", a FIFO that nobody writes yet. Once a compiler waits there (everything it wrote
+# before is in the pipe), the reader goes away: the pipe's reading end is closed, and only then
+# is the FIFO released, so that the next message of the run meets a pipe that nobody reads.
+# After the driver ended, prints its status (negative: ended by that signal), how many processes
+# of the session outlived it, the files the run left in WORK and what was left in TMPDIR.
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from signal_common import make_blocked_sources, processes, release
+
+work, command = sys.argv[1], sys.argv[2:]
+# A way out instead of a hang, not a measure: a run that never gets as far, or that never ends.
+patience = 120
+
+
+def session_processes(sid):
+    """The running processes of the session, with the kernel function each one waits in."""
+    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
+            if int(fields[3]) == sid and fields[0] != "Z"}
+
+
+def wait_for(condition):
+    """Polls condition until it holds or patience runs out; its last value."""
+    deadline = time.monotonic() + patience
+    while not (value := condition()) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return value
+
+
+os.mkdir(work)
+tmp = os.path.join(work, "tmp")
+os.mkdir(tmp)
+fifo = make_blocked_sources(work)
+with open(os.path.join(work, "main.c"), "w") as f:
+    f.write("int main(void) { return 0; }\n")
+before = set(os.listdir(work))
+env = dict(os.environ, TMPDIR=tmp, TMP=tmp, TEMP=tmp)
+reader, writer = os.pipe()
+proc = subprocess.Popen(command, cwd=work, env=env, stdout=writer, stderr=writer,
+                        start_new_session=True, restore_signals=True)
+os.close(writer)
+if not wait_for(lambda: "wait_for_partner" in session_processes(proc.pid).values() or
+                proc.poll() is not None) or proc.poll() is not None:
+    print("no compiler waited on the FIFO")
+os.close(reader)
+wait_for(lambda: release(fifo) or proc.poll() is not None)
+try:
+    status = proc.wait(timeout=patience)
+except subprocess.TimeoutExpired:
+    print("the driver did not end")
+    os.killpg(proc.pid, signal.SIGKILL)
+    status = proc.wait()
+wait_for(lambda: not session_processes(proc.pid))
+left_running = session_processes(proc.pid)
+for pid in left_running:
+    os.kill(pid, signal.SIGKILL)
+
+print(f"status: {status}")
+print(f"running after the end: {len(left_running)}")
+print("outputs:" + "".join(f" {name}" for name in sorted(set(os.listdir(work)) - before)))
+print("left:" + "".join(f" {name}" for name in sorted(os.listdir(tmp))))
