@@ -195,7 +195,8 @@ std::vector<std::string> cmdl_split_windows_quoted(std::string_view text) {
 
 bool cmdl_argument_file_text(std::string bytes, std::string* text) {
   const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 2 && ((byte(0) == 0xff && byte(1) == 0xfe) || (byte(0) == 0xfe && byte(1) == 0xff)))
+  if (bytes.size() >= 2 &&
+      ((byte(0) == 0xff && byte(1) == 0xfe) || (byte(0) == 0xfe && byte(1) == 0xff)))
     return utf16_to_utf8(bytes, text);
   if (bytes.size() >= 3 && byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf) bytes.erase(0, 3);
   *text = std::move(bytes);
@@ -224,7 +225,8 @@ argvec cmdl_forwarded_arg_list(const argvec* typed) {
     }
     const std::string name = items[i].substr(1);
     bool again = false;
-    for (const open_file& file : open) again = again || hu_same_file(name.c_str(), file.name.c_str());
+    for (const open_file& file : open)
+      again = again || hu_same_file(name.c_str(), file.name.c_str());
     std::vector<std::string> read;
     if (again || !read_items(name, windows, &read)) {
       ++i;
@@ -243,6 +245,7 @@ argvec cmdl_forwarded_arg_list(const argvec* typed) {
 
   argvec list{};
   av_init(&list);
-  for (const std::string& item : items) av_push_arg(&list, du_copy(up_to_nul(item)), INPUT_KIND_ARG);
+  for (const std::string& item : items)
+    av_push_arg(&list, du_copy(up_to_nul(item)), INPUT_KIND_ARG);
   return list;
 }

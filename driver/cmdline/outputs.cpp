@@ -74,19 +74,32 @@ struct forwarded_type_name {
 
 // The types of the suffixes, case counting.
 constexpr forwarded_type_name k_forwarded_suffixes[] = {
-    {"c", {FORWARDED_INPUT_KIND_SOURCE, ".i"}},      {"cl", {FORWARDED_INPUT_KIND_SOURCE, ".i"}},
-    {"m", {FORWARDED_INPUT_KIND_SOURCE, ".mi"}},     {"mm", {FORWARDED_INPUT_KIND_SOURCE, ".mii"}},
-    {"M", {FORWARDED_INPUT_KIND_SOURCE, ".mii"}},    {"cc", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
-    {"cp", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},    {"cpp", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
-    {"CPP", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},   {"cxx", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
-    {"CXX", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},   {"c++", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
-    {"C", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},     {"h", {FORWARDED_INPUT_KIND_HEADER, ".i"}},
-    {"hh", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},    {"hpp", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
-    {"hxx", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},   {"H", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
-    {"i", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},  {"ii", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
-    {"mi", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}}, {"mii", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
-    {"bc", {FORWARDED_INPUT_KIND_BITCODE, ""}},      {"ll", {FORWARDED_INPUT_KIND_BITCODE, ""}},
-    {"S", {FORWARDED_INPUT_KIND_ASM_CPP, ""}},       {"sx", {FORWARDED_INPUT_KIND_ASM_CPP, ""}},
+    {"c", {FORWARDED_INPUT_KIND_SOURCE, ".i"}},
+    {"cl", {FORWARDED_INPUT_KIND_SOURCE, ".i"}},
+    {"m", {FORWARDED_INPUT_KIND_SOURCE, ".mi"}},
+    {"mm", {FORWARDED_INPUT_KIND_SOURCE, ".mii"}},
+    {"M", {FORWARDED_INPUT_KIND_SOURCE, ".mii"}},
+    {"cc", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"cp", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"cpp", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"CPP", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"cxx", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"CXX", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"c++", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"C", {FORWARDED_INPUT_KIND_SOURCE, ".ii"}},
+    {"h", {FORWARDED_INPUT_KIND_HEADER, ".i"}},
+    {"hh", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
+    {"hpp", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
+    {"hxx", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
+    {"H", {FORWARDED_INPUT_KIND_HEADER, ".ii"}},
+    {"i", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
+    {"ii", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
+    {"mi", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
+    {"mii", {FORWARDED_INPUT_KIND_PREPROCESSED, ""}},
+    {"bc", {FORWARDED_INPUT_KIND_BITCODE, ""}},
+    {"ll", {FORWARDED_INPUT_KIND_BITCODE, ""}},
+    {"S", {FORWARDED_INPUT_KIND_ASM_CPP, ""}},
+    {"sx", {FORWARDED_INPUT_KIND_ASM_CPP, ""}},
     {"s", {FORWARDED_INPUT_KIND_ASM, ""}},
 };
 
@@ -110,7 +123,8 @@ constexpr forwarded_type_name k_forwarded_languages[] = {
     {"assembler", {FORWARDED_INPUT_KIND_ASM, ""}},
 };
 
-const forwarded_type* find_type(const forwarded_type_name* table, size_t count, std::string_view name) {
+const forwarded_type* find_type(const forwarded_type_name* table, size_t count,
+                                std::string_view name) {
   for (size_t i = 0; i < count; ++i)
     if (table[i].name == name) return &table[i].type;
   return nullptr;
@@ -298,7 +312,9 @@ bool is_folder_name(const char* value) {
   return value != nullptr && *value != '\0' && value[std::strlen(value) - 1] == '/';
 }
 
-void push_name(std::vector<const char*>* names, const std::string& name) { names->push_back(du_copy(name)); }
+void push_name(std::vector<const char*>* names, const std::string& name) {
+  names->push_back(du_copy(name));
+}
 
 // Pushes the default name of an output, in the folder that given names, unless given names the
 // output itself (it is one of the names given already).
@@ -327,13 +343,15 @@ void push_kept_files(const forwarded_run& run, std::vector<const char*>* names) 
     const std::string kept = folder + std::string(stem(input.name));
     switch (input.type.kind) {
       case FORWARDED_INPUT_KIND_SOURCE:
-        if (run.phase >= FORWARDED_PHASE_KIND_SYNTAX) push_name(names, kept + input.type.text_suffix);
+        if (run.phase >= FORWARDED_PHASE_KIND_SYNTAX)
+          push_name(names, kept + input.type.text_suffix);
         if (run.phase >= FORWARDED_PHASE_KIND_ASSEMBLY)
           push_name(names, kept + (run.emit_llvm ? ".tmp.bc" : ".bc"));
         if (compiles) push_name(names, kept + listing);
         break;
       case FORWARDED_INPUT_KIND_HEADER:
-        if (run.phase >= FORWARDED_PHASE_KIND_SYNTAX) push_name(names, kept + input.type.text_suffix);
+        if (run.phase >= FORWARDED_PHASE_KIND_SYNTAX)
+          push_name(names, kept + input.type.text_suffix);
         continue;
       case FORWARDED_INPUT_KIND_PREPROCESSED:
       case FORWARDED_INPUT_KIND_BITCODE:

@@ -145,9 +145,11 @@ TEST_F(ForwardedArgList, QuotingOfClMode) {
   EXPECT_EQ(list({"@w"}), (strings{"/Foa b.obj", "c d"}));
   g_program_name = du_strdup("kvc-cl");
   EXPECT_EQ(list({"@w"}), (strings{"/Foa b.obj", "'c", "d'"}));
-  EXPECT_EQ(list({"--rsp-quoting=posix", "@w"}), (strings{"--rsp-quoting=posix", "/Foa b.obj", "c d"}));
+  EXPECT_EQ(list({"--rsp-quoting=posix", "@w"}),
+            (strings{"--rsp-quoting=posix", "/Foa b.obj", "c d"}));
   g_program_name = du_strdup("kvc");
-  EXPECT_EQ(list({"@w", "--rsp-quoting=windows"}), (strings{"/Foa b.obj", "'c", "d'", "--rsp-quoting=windows"}));
+  EXPECT_EQ(list({"@w", "--rsp-quoting=windows"}),
+            (strings{"/Foa b.obj", "'c", "d'", "--rsp-quoting=windows"}));
 }
 
 // In cl mode the items of CL come first and those of _CL_ last, a '#' standing for '='; an "@"
@@ -164,8 +166,10 @@ TEST_F(ForwardedArgList, ClVariables) {
 // A FIFO or a device cannot be read for the check without taking its text from the program.
 TEST_F(ForwardedArgList, RefusesWhatCannotBeReadTwice) {
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
-  EXPECT_EXIT(list({"-c", "@fifo"}), ::testing::ExitedWithCode(1), "unable to open argument file 'fifo'");
-  EXPECT_EXIT(list({"@/dev/null"}), ::testing::ExitedWithCode(1), "unable to open argument file '/dev/null'");
+  EXPECT_EXIT(list({"-c", "@fifo"}), ::testing::ExitedWithCode(1),
+              "unable to open argument file 'fifo'");
+  EXPECT_EXIT(list({"@/dev/null"}), ::testing::ExitedWithCode(1),
+              "unable to open argument file '/dev/null'");
 }
 
 }  // namespace
