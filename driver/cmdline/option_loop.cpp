@@ -187,18 +187,6 @@ void push_flagged(argvec* out, const argvec* pairs, uint32_t index) {
   av_set_last_flag(out, 1);
 }
 
-// A handed-over run that would write over one of its inputs is refused before it starts. The
-// at-sign files are read for the check only: the Clang-based driver reads them itself.
-void check_forwarded_outputs() {
-  argvec list{};
-  av_append_all(&list, &g_arg_vector);
-  list = cmdl_expand_at_files(&list);
-  std::vector<const char*> inputs;
-  const std::vector<const char*> outputs = cmdl_forwarded_outputs(&list, &inputs);
-  cmdl_check_outputs_are_no_inputs(inputs, outputs);
-  av_free(&list);
-}
-
 }  // namespace
 
 bool cmdl_joins_next_item(const char* text) {
@@ -325,7 +313,9 @@ int cmdl_collect_clang_args() {
     if (work.items[i][0] == '-' && hd_classify_logo(work.items[i] + 1) == 2) g_banner_only = 1;
 
   g_collecting_passthrough = 1;
-  check_forwarded_outputs();
+  // A handed-over run that would write over one of its inputs is refused before it starts. The
+  // at-sign files are read for the check only: the Clang-based driver reads them itself.
+  cmdl_check_forwarded_run(&g_arg_vector);
   for (uint32_t i = 0; i < work.count;) {
     const char* item = work.items[i];
     if (cmdl_is_forwarded_input(item)) {

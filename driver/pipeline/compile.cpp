@@ -252,25 +252,6 @@ bool keeps_preprocessed_text(input_kind kind) {
          !is_preprocessed_kind(kind) && (is_c_kind(kind) || is_cxx_kind(kind));
 }
 
-// "-save-temps" keeps what it makes of every source beside the user's files, under names made
-// from the source's: the preprocessed text, the assembly listing and, for a link, the object. One
-// of them that is an input would replace it: refused before anything runs.
-void check_kept_intermediates() {
-  if (opt_save_temps != 1 || offload()) return;
-  const std::vector<const char*> inputs = drv_input_files();
-  for (uint32_t i = 0; i < g_source_list.count; ++i) {
-    const char* path = g_source_list.items[i];
-    const auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
-    const bool header = kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER;
-    std::vector<const char*> kept;
-    if (keeps_preprocessed_text(kind)) kept.push_back(drv_preprocess_output_name(path, kind));
-    if (g_last_phase >= PHASE_KIND_ASSEMBLY && !is_plain_asm_kind(kind) && !header && !g_asm_to_stdout)
-      kept.push_back(drv_asm_listing_name(path));
-    if (g_last_phase >= PHASE_KIND_LINK) kept.push_back(output_of_source(i));
-    cmdl_check_outputs_are_no_inputs(inputs, kept);
-  }
-}
-
 // "-save-temps": the source is preprocessed into its ".i" file like a "-P" run, writing the
 // dependency file the compile would, and the compile then reads that file. A header stays the
 // input of its precompiled header, which the front end makes from no preprocessed text; the
@@ -429,8 +410,32 @@ int compare_captures(const char* first, const char* second) {
 
 // ---- The loop ----------------------------------------------------------------------------------
 
+void drv_check_written_outputs() {
+  if (offload()) return;
+  const std::vector<const char*> inputs = drv_input_files();
+  std::vector<const char*> written;
+  if (g_source_list.count > 0) written.push_back(opt_MF);
+  if (g_last_phase >= PHASE_KIND_LINK) written.push_back(opt_o);
+  const bool kept = opt_save_temps == 1;
+  for (uint32_t i = 0; i < g_source_list.count; ++i) {
+    const auto kind = static_cast<input_kind>(g_source_list.kinds[i]);
+    if (av_is_stdin_kind(kind)) continue;
+    const char* path = g_source_list.items[i];
+    const bool header = kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER;
+    const bool text_file = g_last_phase == PHASE_KIND_PREPROCESS_FILE && !is_preprocessed_kind(kind) &&
+                           !is_plain_asm_kind(kind);
+    if (keeps_preprocessed_text(kind) || text_file) written.push_back(drv_preprocess_output_name(path, kind));
+    const bool listing = (kept && g_last_phase >= PHASE_KIND_ASSEMBLY && !is_plain_asm_kind(kind)) ||
+                         (g_last_phase == PHASE_KIND_ASSEMBLY && !is_asm_kind(kind) && !opt_emit_llvm);
+    if (listing && !header && !g_asm_to_stdout) written.push_back(drv_asm_listing_name(path));
+    if ((kept && g_last_phase >= PHASE_KIND_LINK) ||
+        (g_last_phase == PHASE_KIND_OBJECT && !header && !opt_emit_llvm))
+      written.push_back(output_of_source(i));
+  }
+  cmdl_check_outputs_are_no_inputs(inputs, written);
+}
+
 int drv_compile_inputs() {
-  check_kept_intermediates();
   hu_set_slot_count(g_parallel_jobs);
   if (g_source_list.count == 0) return hu_wait_all_slots();
   int result = 0;

@@ -13,6 +13,14 @@ extern uint8_t g_multisrc_group_open;
 // An LLVM-family header input is being compiled into a precompiled header.
 extern uint8_t g_pch_header_compile;
 
+// Ends the run with a command-line error when a file that the pass writes is one of its inputs,
+// before anything runs: the names that only the settled options tell. The dependency file (also
+// as "-Wp,-MD,f", "-Wp,-MMD,f" or the DEPENDENCIES_OUTPUT and SUNPRO_DEPENDENCIES variables name
+// it), the program (also under its default name) and what each source's compile writes beside
+// the user's files under a name made from the source's when no name was given: its preprocessed
+// text ("P"), assembly ("S") or object ("c"), and what "-save-temps" keeps (the preprocessed
+// text, the assembly listing and, for a link, the object). An offload run is not checked here.
+void drv_check_written_outputs();
 // Compiles every source of the pass; the status of the first failure (ORed with the statuses of
 // the jobs still running, which are always waited for), else 0.
 int drv_compile_inputs();

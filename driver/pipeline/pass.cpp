@@ -272,6 +272,7 @@ void drv_reset_pass() {
 
 int drv_run_pass() {
   if (!g_options_finalized) drv_finalize_options();
+  drv_check_written_outputs();
   int status = 0;
   if (g_source_list.count > 0 && g_pass_state != PASS_STATE_KIND_FINAL) {
     status = drv_compile_inputs();

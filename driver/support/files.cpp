@@ -100,6 +100,11 @@ int hu_is_readable_file(const char* path) {
   return 1;
 }
 
+int hu_is_regular_file(const char* path) {
+  mode_t mode;
+  return path != nullptr && stat_mode(path, &mode) && S_ISREG(mode);
+}
+
 int hu_is_directory(const char* path) {
   mode_t mode;
   return path != nullptr && stat_mode(hu_without_trailing_separators(path, 1), &mode) &&

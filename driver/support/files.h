@@ -23,6 +23,8 @@ long du_file_size(const char* path);
 int hu_is_readable(const char* path);
 // Whether the path is a regular file that opens for reading: the test for a file the driver reads.
 int hu_is_readable_file(const char* path);
+// Whether the path is a regular file (links followed), whether or not it opens for reading.
+int hu_is_regular_file(const char* path);
 int hu_is_directory(const char* path);
 int hu_is_owner_writable(const char* path);
 int hu_is_owner_executable(const char* path);

@@ -1,5 +1,6 @@
 # lit configuration: every suite runs the programs of the staged install tree.
 import os
+import subprocess
 import lit.formats
 
 config.name = "korva"
@@ -38,3 +39,17 @@ config.substitutions.append(("%tools", tools))
 
 if params.get("sanitize") in ("1", "ON", "TRUE", "true"):
     config.available_features.add("sanitize")
+
+# "%unprivileged <command>" runs the command bound by the files' permission bits, as any user but
+# root is: for root it runs without the capabilities that read and write past them. Where they
+# cannot be dropped the command runs as it is.
+unprivileged = ""
+if os.geteuid() == 0:
+    drop = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+    try:
+        if subprocess.run(drop + ["true"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            unprivileged = " ".join(drop)
+    except OSError:
+        pass
+config.substitutions.append(("%unprivileged", unprivileged))

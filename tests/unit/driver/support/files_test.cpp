@@ -172,6 +172,7 @@ TEST_F(Files, FileQueries) {
 
 // "Readable" opens without waiting for anything; what the driver reads itself must be a regular
 // file: a directory opens on Linux, and a FIFO without a writer would block the read forever.
+// Whether a file is regular never depends on whether it can be read.
 TEST_F(Files, ReadableAndReadFiles) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -179,23 +180,27 @@ TEST_F(Files, ReadableAndReadFiles) {
     std::string path;
     int readable;
     int readable_file;
+    int regular;
     const char* text;  // hu_read_file's result
   };
   const Case cases[] = {
-      {file("plain", "abc"), 1, 1, "abc"},
-      {file("empty", ""), 1, 1, ""},
-      {dir_, 1, 0, "(null)"},
-      {fifo, 1, 0, "(null)"},
-      {"/dev/null", 1, 0, "(null)"},
-      {dir_ + "/none", 0, 0, "(null)"},
+      {file("plain", "abc"), 1, 1, 1, "abc"},
+      {file("empty", ""), 1, 1, 1, ""},
+      {dir_, 1, 0, 0, "(null)"},
+      {fifo, 1, 0, 0, "(null)"},
+      {"/dev/null", 1, 0, 0, "(null)"},
+      {dir_ + "/none", 0, 0, 0, "(null)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hu_is_readable(c.path.c_str()), c.readable) << c.path;
     EXPECT_EQ(hu_is_readable_file(c.path.c_str()), c.readable_file) << c.path;
+    EXPECT_EQ(hu_is_regular_file(c.path.c_str()), c.regular) << c.path;
     EXPECT_EQ(take(hu_read_file(c.path.c_str())), c.text) << c.path;
   }
+  EXPECT_EQ(hu_is_regular_file(file("write-only", "abc", 0200).c_str()), 1);
   EXPECT_EQ(hu_is_readable(nullptr), 0);
   EXPECT_EQ(hu_is_readable_file(nullptr), 0);
+  EXPECT_EQ(hu_is_regular_file(nullptr), 0);
 }
 
 TEST_F(Files, TemporaryHelpers) {
