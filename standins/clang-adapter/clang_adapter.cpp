@@ -6,7 +6,8 @@
 //   (cc1_tables.h), names a processor of the suite by its features (suite_processors.h), adds
 //   what the suite's front end does by default and clang 14's "-cc1" only when told (the
 //   interposition of a shared object's functions, writing the split debug information where
-//   "-split-dwarf-file" names it), and runs clang 14 in the same mode with the rest;
+//   "-split-dwarf-file" names it, the const literals of "-Wwrite-strings" in C and the limit of
+//   "-Wframe-larger-than="), and runs clang 14 in the same mode with the rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
@@ -559,6 +560,32 @@ std::string_view split_dwarf_output(const std::vector<const char*>& received) {
   return value_of(received, "-split-dwarf-file");
 }
 
+// In C, the front end this stands for reads "-Wwrite-strings" as gcc does: string literals become
+// const, so that giving one to a plain char pointer warns. clang 14's "-cc1" needs
+// "-fconst-strings" for that, which clang 14's own driver adds; the last of the three options
+// clang's driver weighs decides, and C++ has const literals anyway.
+bool wants_const_strings(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1" || value_of(received, "-x").starts_with("c++")) {
+    return false;
+  }
+  const auto last = std::find_if(received.rbegin(), received.rend(), [](std::string_view a) {
+    return a == "-Wwrite-strings" || a == "-Wno-write-strings" || a == "-w";
+  });
+  return last != received.rend() && std::string_view(*last) == "-Wwrite-strings";
+}
+
+// The front end this stands for warns of a stack frame larger than "-Wframe-larger-than=" says;
+// clang 14's "-cc1" needs the limit as "-fwarn-stack-size=", which clang 14's own driver gives it
+// from the last such option. The option to add, or empty.
+std::string warn_stack_size(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1") return {};
+  constexpr std::string_view option = "-Wframe-larger-than=";
+  const auto last = std::find_if(received.rbegin(), received.rend(),
+                                 [option](std::string_view a) { return a.starts_with(option); });
+  if (last == received.rend()) return {};
+  return "-fwarn-stack-size=" + std::string(std::string_view(*last).substr(option.size()));
+}
+
 // The run of a "-cc1" or "-cc1as" command (received[1]); new items are kept by saver.
 int run_cc1(std::string_view tool, const std::vector<const char*>& received,
             llvm::StringSaver& saver) {
@@ -575,6 +602,14 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   std::vector<const char*> added;
   if (wants_half_no_semantic_interposition(received)) {
     added.push_back("-fhalf-no-semantic-interposition");
+    add(added.back());
+  }
+  if (wants_const_strings(received)) {
+    added.push_back("-fconst-strings");
+    add(added.back());
+  }
+  if (const std::string stack_size = warn_stack_size(received); !stack_size.empty()) {
+    added.push_back(saver.save(llvm::StringRef(stack_size)).data());
     add(added.back());
   }
   if (const std::string_view dwo = split_dwarf_output(received); !dwo.empty()) {
