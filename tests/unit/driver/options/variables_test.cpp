@@ -134,10 +134,10 @@ TEST_F(OptionTable, ColumnCounts) {
       {"fatal, use q", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_FATAL_USE_Q; }, 131},
       {"64-bit only", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_ONLY_64BIT; }, 26},
       {"32-bit only", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_ONLY_32BIT; }, 17},
-      // "Wchar-subscripts" and "Wno-char-subscripts" are warning options of both families.
-      {"classic only", [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY; }, 778},
+      // "Wchar-subscripts", "Weffc++" and their "Wno-" forms are warning options of both families.
+      {"classic only", [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY; }, 776},
       {"classic only, removed",
-       [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.being_removed; }, 566},
+       [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.being_removed; }, 564},
       {"classic only, hidden",
        [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.hidden; }, 28},
       {"classic only, removed and hidden",
