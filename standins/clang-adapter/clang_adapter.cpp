@@ -630,6 +630,23 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
       ++i;
       continue;
     }
+    if (std::string_view(received[i]) == "-mllvm" && i + 1 < received.size()) {
+      const std::string_view value = received[i + 1];
+      const auto mllvm = std::ranges::find_if(
+          k_cc1_mllvm_rewrites, [value](const cc1_mllvm_rewrite& r) { return r.from == value; });
+      if (mllvm != std::ranges::end(k_cc1_mllvm_rewrites)) {
+        std::string to = "-mllvm " + std::string(mllvm->to);
+        add("-mllvm");
+        add(mllvm->to);
+        if (!mllvm->with.empty()) {
+          add(mllvm->with);
+          to += " " + std::string(mllvm->with);
+        }
+        rewritten.push_back("-mllvm " + std::string(value) + " -> " + to);
+        ++i;
+        continue;
+      }
+    }
     if (const size_t n = cc1_refused_items(received, i, clang_profile)) {
       dropped.insert(dropped.end(), received.begin() + i, received.begin() + i + n);
       i += n - 1;
