@@ -1,8 +1,8 @@
 // What the adapter changes in a "-cc1" or "-cc1as" command before clang 14 runs it: the items
-// clang 14 refuses (offload target lists among them), the spellings it writes its own way ("-mllvm"
-// values too) and the processor names it knows (the "-mllvm" values it knows are shared with the LTO plug-in shim,
-// in mllvm_allowed.h). In every list, a spelling that ends in '=' stands for itself with any
-// value attached.
+// clang 14 refuses (offload target lists among them), the spellings it writes its own way
+// ("-mllvm" values too) and the processor names it knows (the "-mllvm" values it knows are shared
+// with the LTO plug-in shim, in mllvm_allowed.h). In every list, a spelling that ends in '='
+// stands for itself with any value attached.
 #pragma once
 
 #include <string_view>

@@ -157,9 +157,10 @@ size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
     }
     return m.items;
   }
-  const auto keyword = std::ranges::find_if(k_keyword_respellings, [&row](const keyword_respelling& k) {
-    return k.suite == row.name && k.keyword == row.keyword;
-  });
+  const auto keyword =
+      std::ranges::find_if(k_keyword_respellings, [&row](const keyword_respelling& k) {
+        return k.suite == row.name && k.keyword == row.keyword;
+      });
   if (keyword != std::end(k_keyword_respellings)) {
     instead({std::string(keyword->clang)});
     return m.items;
