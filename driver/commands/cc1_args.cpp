@@ -10,6 +10,7 @@
 #include "options/options.h"
 #include "options/target_settings.h"
 #include "support/argvects.h"
+#include "support/files.h"
 #include "support/paths.h"
 #include "support/report.h"
 #include "support/run.h"
@@ -301,8 +302,15 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
       du_free(path);
     }
   }
-  if (opt_fprofile_use != nullptr)
-    drv_push_joined(cmd, "-fprofile-instrument-use-path=", opt_fprofile_use);
+  if (opt_fprofile_use != nullptr) {
+    // A folder holds the merged counts under the name the profile tools give them, as clang
+    // reads it.
+    char* path = hu_is_directory(opt_fprofile_use) != 0
+                     ? du_path_join(opt_fprofile_use, "default.profdata")
+                     : du_strdup(opt_fprofile_use);
+    drv_push_joined(cmd, "-fprofile-instrument-use-path=", path);
+    du_free(path);
+  }
   if (opt_fjump_tables == 3) push(cmd, "-fno-jump-tables");
   if (opt_fprofile_arcs) push(cmd, "-femit-coverage-data");
   if (opt_ftest_coverage) push(cmd, "-femit-coverage-notes");

@@ -2,6 +2,7 @@
 // macros, the include directories, the relocation model and the optimiser's option groups.
 #include "commands/fragments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -364,6 +365,17 @@ void offer(argvec* list, const char* dir, int kind) {
   if (non_empty(dir)) opt_push_include_dir_if_exists(list, dir, kind);
 }
 
+// Offers every entry of a ':'-list.
+void offer_path_list(argvec* list, const char* dirs, int kind) {
+  if (dirs == nullptr) return;
+  const std::string all = dirs;
+  for (size_t start = 0; start <= all.size();) {
+    const size_t end = std::min(all.find(':', start), all.size());
+    offer(list, all.substr(start, end - start).c_str(), kind);
+    start = end + 1;
+  }
+}
+
 void offer_joined(argvec* list, const char* dir, const char* name, int kind) {
   char* path = du_path_join(dir, name);
   offer(list, path, kind);
@@ -487,18 +499,17 @@ void drv_push_system_include_dirs(argvec* cmd, int kind) {
   av_free(&collected);
 }
 
+// The libraries' header directories belong to the installation: each is searched where it exists.
 void drv_push_library_include_dirs(argvec* cmd) {
   const bool vxworks = g_target_os_kind == TARGET_OS_KIND_VXWORKS;
   const bool primitives = g_xardel_include_dir != nullptr && !vxworks;
   if (primitives && (opt_xardel != 0 || opt_use_korva_optimized_headers)) {
-    opt_push_include_path_list(cmd, g_xardel_include_dir, 0);
+    offer_path_list(cmd, g_xardel_include_dir, 0);
   }
-  if (primitives && opt_xardel_crypto != 0)
-    opt_push_include_path_list(cmd, g_xardelcp_include_dir, 0);
-  if (opt_vequan != 0) opt_push_include_path_list(cmd, g_vequan_include_path, 0);
-  if (opt_zovet) opt_push_include_path_list(cmd, g_zovet_include_dir, 0);
-  if (opt_use_korva_optimized_headers && !vxworks)
-    opt_push_include_path_list(cmd, g_perf_headers_dir, 0);
+  if (primitives && opt_xardel_crypto != 0) offer_path_list(cmd, g_xardelcp_include_dir, 0);
+  if (opt_vequan != 0) offer_path_list(cmd, g_vequan_include_path, 0);
+  if (opt_zovet) offer_path_list(cmd, g_zovet_include_dir, 0);
+  if (opt_use_korva_optimized_headers && !vxworks) offer_path_list(cmd, g_perf_headers_dir, 0);
 }
 
 // ---- The optimiser's option groups -----------------------------------------------------------

@@ -129,7 +129,7 @@ void drv_push_target_macros(argvec* cmd);
 void drv_push_include_dirs(argvec* cmd, int kind);
 // The system directories: the target's header directories, completed by the system include list.
 void drv_push_system_include_dirs(argvec* cmd, int kind);
-// The header directories of the performance libraries asked for.
+// The header directories of the performance libraries asked for, those the installation has.
 void drv_push_library_include_dirs(argvec* cmd);
 
 // ---- The optimiser's option groups -----------------------------------------------------------

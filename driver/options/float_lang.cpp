@@ -93,11 +93,10 @@ option_handler_status opt_h_fcanonical_system_headers(const char*, int row) {
 }
 
 option_handler_status opt_h_gnu_passthrough(const char* value, int row) {
+  // The value follows the letter directly: an '=' in it ("-Wframe-larger-than=16") belongs to
+  // the value, not between letter and value.
   std::string item = std::string("-") + opt_row_of(row).name;
-  if (value != nullptr && value[0] != '\0') {
-    if (g_option_separator != 0) item += g_option_separator;
-    item += value;
-  }
+  if (value != nullptr) item += value;
   av_push(&g_gnu_warning_options, du_strdup(item.c_str()), INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }

@@ -495,24 +495,42 @@ void settle_codegen_keywords() {
                  (opt_mbranches_within_32B_boundaries ? "0x500E5" : "0"));
 }
 
-// The "-D" options of the chosen processor and of its feature options.
+// The feature options in the spelling of the processor tables: the classic family collects them
+// so; the LLVM family's target features ("+name", "-name") become "name" and "no-name", those the
+// tables do not know left out (they promise no macro of the tables).
+std::string cpu_feature_list() {
+  const argvec& features = g_driver_family == DRIVER_FAMILY_KIND_LLVM ? opt_m : g_cpu_feature_options;
+  std::string list;
+  for (uint32_t i = 0; i < features.count; ++i) {
+    std::string item = features.items[i];
+    if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
+      if (item.empty() || (item[0] != '+' && item[0] != '-')) continue;
+      item = (item[0] == '-' ? "no-" : "") + item.substr(1);
+      if (!cpu_is_feature_name(item.c_str())) continue;
+    }
+    list += (list.empty() ? "" : ",") + item;
+  }
+  return list;
+}
+
+// The "-D" options of the chosen processor and of its feature options. The features go into the
+// processor's set before its macros are chosen, so that a macro never promises a feature that a
+// "-mno-" option took away; the processor's own macros name it and stay.
 void settle_cpu_macros() {
   if (g_cpu_x_name != nullptr && g_cpu_march_name != nullptr) du_assert_failed("driver", __LINE__);
-  const bool features = g_cpu_feature_options.count > 0;
-  if (g_cpu_x_name == nullptr && g_cpu_march_name == nullptr && !features) return;
+  const std::string list = cpu_feature_list();
+  if (g_cpu_x_name == nullptr && g_cpu_march_name == nullptr && list.empty()) return;
   int code = 0;
   if (g_cpu_march_name != nullptr)
     code = cpu_processor_id(g_cpu_march_name);
   else if (g_cpu_x_name != nullptr)
     code = opt_cpu_code(g_cpu_x_name);
-  char* list = av_join_commas(&g_cpu_feature_options);
   const auto push = [](const std::string& macro) {
     av_push(&g_cpu_macros, du_concat("-D", macro.c_str()), INPUT_KIND_DRIVER_OPTION);
   };
-  for (const std::string& m : cpu_feature_macros(list != nullptr ? list : "", code)) push(m);
+  for (const std::string& m : cpu_feature_macros(list.c_str(), code)) push(m);
   if (code > 0)
     for (const std::string& m : cpu_processor_macros(code)) push(m);
-  du_free(list);
 }
 
 void final_adjustments() {

@@ -74,24 +74,24 @@ void set_cell(char*& cell, const char* value) {
   cell = du_strdup(value);
 }
 
-// The compiler's own header directories; "korva_include" moves the first one for the run.
+// The compiler's own header directories; "korva_include" moves the first one for the run. Like
+// every directory of the installation, each is searched only where the installation has it:
+// "-Wmissing-include-dirs" is about the directories the user names.
 void push_compiler_headers(argvec* out) {
   if (const char* dir = pcfg_expand("korva_include")) set_cell(g_compiler_include_dir, dir);
   offer(out, g_compiler_include_dir);
   if (g_compiler_include_dir2 != nullptr) {
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) {
-      td_push_include_subdir(out, g_compiler_include_dir2, "kvlc");
+      offer_subdir(out, g_compiler_include_dir2, "kvlc");
     }
-    opt_push_include_dir(out, g_compiler_include_dir2, k_kind_system);
+    offer(out, g_compiler_include_dir2);
   }
-  opt_push_include_dir(out, g_root_include_dir, k_kind_system);
+  offer(out, g_root_include_dir);
 }
 
 void push_own_cxx_headers(argvec* out) {
   for (const char* dir : {g_compiler_include_dir, g_compiler_include_dir2}) {
-    for (const char* sub : {"c++", "c++/backward", "c++/ext"}) {
-      td_push_include_subdir(out, dir, sub);
-    }
+    for (const char* sub : {"c++", "c++/backward", "c++/ext"}) offer_subdir(out, dir, sub);
   }
 }
 
@@ -148,13 +148,6 @@ std::string last_libstdcxx_candidate() {
 }
 
 }  // namespace
-
-void td_push_include_subdir(argvec* out, const char* dir, const char* sub) {
-  if (dir == nullptr) return;
-  char* path = du_path_join(dir, sub);
-  opt_push_include_dir(out, path, k_kind_system);
-  du_free(path);
-}
 
 void td_build_include_list(const argvec* collected, argvec* out) {
   push_env_list(out, "CPATH", k_kind_include);

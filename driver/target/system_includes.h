@@ -8,9 +8,8 @@
 // Appends to out the system include options, then every item of collected (the target's header
 // directories as options). A "cfe_include_path" platform key ends the list after the
 // "-isystem" directories: neither the compiler's, the C++ library's nor the collected ones follow.
+// The directories of the installation and of the GNU C++ library are given only where they exist.
 void td_build_include_list(const argvec* collected, argvec* out);
-// Pushes "-isystem" and dir joined with sub, whether or not that exists; nothing without a dir.
-void td_push_include_subdir(argvec* out, const char* dir, const char* sub);
 // Settles g_gxx_include_dir: $GXX_INCLUDE, the "gxx_include" key, the GCC installation's
 // directories, or what the C++ driver names. When none exists, an explicit choice of the GNU C++
 // library ends the run (#10417, status 1); otherwise the compiler's own C++ library takes its

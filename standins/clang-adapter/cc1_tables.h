@@ -1,8 +1,8 @@
 // What the adapter changes in a "-cc1" or "-cc1as" command before clang 14 runs it: the items
-// clang 14 refuses (offload target lists among them), the spellings it writes its own way and the
-// processor names it knows (the "-mllvm" values it knows are shared with the LTO plug-in shim,
-// in mllvm_allowed.h). In every list, a spelling that ends in '=' stands for itself with any
-// value attached.
+// clang 14 refuses (offload target lists among them), the spellings it writes its own way
+// ("-mllvm" values too) and the processor names it knows (the "-mllvm" values it knows are shared
+// with the LTO plug-in shim, in mllvm_allowed.h). In every list, a spelling that ends in '='
+// stands for itself with any value attached.
 #pragma once
 
 #include <string_view>
@@ -69,6 +69,20 @@ constexpr cc1_rewrite k_cc1_rewrites[] = {
     {"-femit-coverage-notes", "-ftest-coverage"},
     {"-femit-coverage-data", "-fprofile-arcs"},
     {"-fms-debug-info-obj-file=", "-object-file-name="},
+};
+
+// "-mllvm" values that clang 14 takes under another spelling, with the "-cc1" option that goes with
+// the new one (empty: none).
+struct cc1_mllvm_rewrite {
+  std::string_view from;
+  std::string_view to;
+  std::string_view with;
+};
+
+constexpr cc1_mllvm_rewrite k_cc1_mllvm_rewrites[] = {
+    // The suite's second assembly dialect is Intel's, for the listing and for inline assembly
+    // alike, as clang 14's driver gives it for "-masm=intel".
+    {"-x86-asm-syntax=korva", "-x86-asm-syntax=intel", "-inline-asm=intel"},
 };
 
 // The processor names clang 14 lists for "-target-cpu", read from it when the adapter is built.

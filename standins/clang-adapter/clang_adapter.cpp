@@ -6,7 +6,10 @@
 //   (cc1_tables.h), names a processor of the suite by its features (suite_processors.h), adds
 //   what the suite's front end does by default and clang 14's "-cc1" only when told (the
 //   interposition of a shared object's functions, writing the split debug information where
-//   "-split-dwarf-file" names it), and runs clang 14 in the same mode with the rest;
+//   "-split-dwarf-file" names it, the const literals of "-Wwrite-strings" in C and the limit of
+//   "-Wframe-larger-than="), checks a C++ source without exceptions for "throw" and "try" first
+//   (which clang 14 lets pass with "-fopenmp-simd"), and runs clang 14 in the same mode with the
+//   rest;
 // - for a classic compiler command (it holds "-mP1OPT_version="), compiles with the host's GNU
 //   compilers (classic_mode.cpp);
 // - for any other command, drops what clang 14 does not know (the suite's marker options, its
@@ -618,6 +621,115 @@ std::string_view split_dwarf_output(const std::vector<const char*>& received) {
   return value_of(received, "-split-dwarf-file");
 }
 
+// In C, the front end this stands for reads "-Wwrite-strings" as gcc does: string literals become
+// const, so that giving one to a plain char pointer warns. clang 14's "-cc1" needs
+// "-fconst-strings" for that, which clang 14's own driver adds; the last of the three options
+// clang's driver weighs decides, and C++ has const literals anyway.
+bool wants_const_strings(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1" || value_of(received, "-x").starts_with("c++")) {
+    return false;
+  }
+  const auto last = std::find_if(received.rbegin(), received.rend(), [](std::string_view a) {
+    return a == "-Wwrite-strings" || a == "-Wno-write-strings" || a == "-w";
+  });
+  return last != received.rend() && std::string_view(*last) == "-Wwrite-strings";
+}
+
+// The front end this stands for warns of a stack frame larger than "-Wframe-larger-than=" says;
+// clang 14's "-cc1" needs the limit as "-fwarn-stack-size=", which clang 14's own driver gives it
+// from the last such option. The option to add, or empty.
+std::string warn_stack_size(const std::vector<const char*>& received) {
+  if (std::string_view(received[1]) != "-cc1") return {};
+  constexpr std::string_view option = "-Wframe-larger-than=";
+  const auto last = std::find_if(received.rbegin(), received.rend(),
+                                 [option](std::string_view a) { return a.starts_with(option); });
+  if (last == received.rend()) return {};
+  return "-fwarn-stack-size=" + std::string(std::string_view(*last).substr(option.size()));
+}
+
+// The front end this stands for refuses "throw" and "try" in C++ without exceptions, also with
+// the "-fopenmp-simd" that the driver gives every compile; clang 14 with that option alone defers
+// those errors and never reports them, and the program aborts at run time. Such a compile is
+// preceded by a check: the same command without "-fopenmp-simd", for the syntax only, writing
+// nothing (a precompiled header made with the option is read without its validation). The check
+// command, null-terminated; empty when the compile needs none.
+std::vector<char*> exceptions_check(const std::vector<char*>& run) {
+  std::vector<std::string_view> items(run.begin(), run.end() - 1);
+  const auto has = [&items](std::string_view item) {
+    return std::ranges::find(items, item) != items.end();
+  };
+  const auto value_after = [&items](std::string_view option) {
+    const auto at = std::ranges::find(items, option);
+    return at != items.end() && at + 1 != items.end() ? *(at + 1) : std::string_view();
+  };
+  const bool offload = std::ranges::any_of(
+      items, [](std::string_view a) { return a.starts_with("-fopenmp-targets="); });
+  if (items.size() < 2 || items[1] != "-cc1" || !has("-fopenmp-simd") || has("-fopenmp") ||
+      has("-fopenmp-is-device") || offload || has("-fcxx-exceptions") ||
+      !value_after("-x").starts_with("c++") || has("-E") || has("-Eonly") || has("-verify-pch")) {
+    return {};
+  }
+  static char syntax_only[] = "-fsyntax-only";
+  static char no_pch_validation[] = "-fno-validate-pch";
+  constexpr std::string_view actions[] = {"-emit-obj", "-S", "-emit-llvm", "-emit-llvm-bc",
+                                          "-emit-llvm-uselists", "-emit-pch", "-fsyntax-only"};
+  std::vector<char*> check{run[0], run[1], syntax_only, no_pch_validation};
+  for (size_t i = 2; i + 1 < run.size(); ++i) {
+    const std::string_view item = run[i];
+    if (item == "-o" || item == "-dependency-file") {
+      ++i;
+      continue;
+    }
+    if (item != "-fopenmp-simd" && std::ranges::find(actions, item) == std::end(actions)) {
+      check.push_back(run[i]);
+    }
+  }
+  check.push_back(nullptr);
+  return check;
+}
+
+// Runs the check with its output kept back; 0 when it passes, else the compile's status after
+// its output went to standard error.
+int run_exceptions_check(std::string_view tool, std::vector<char*>& check) {
+  const int kept = memfd_create("clang-check-output", 0);
+  if (kept < 0) {
+    std::fprintf(stderr, "%s: cannot keep the output of the source check: %s\n",
+                 std::string(tool).c_str(), std::strerror(errno));
+    return 100;
+  }
+  std::fflush(nullptr);
+  const int out = dup(STDOUT_FILENO);
+  const int err = dup(STDERR_FILENO);
+  dup2(kept, STDOUT_FILENO);
+  dup2(kept, STDERR_FILENO);
+  pass_signals_to_children();
+  const int status = run_and_wait_all(tool, check.data());
+  std::fflush(nullptr);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  close(out);
+  close(err);
+  end_if_signalled();
+  if (status == 0) {
+    close(kept);
+    return 0;
+  }
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(kept, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    at += n;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(STDERR_FILENO, buffer + done, static_cast<size_t>(n - done));
+      if (w <= 0) break;
+      done += w;
+    }
+  }
+  close(kept);
+  if (status < 0) return 100;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 // The run of a "-cc1" or "-cc1as" command (received[1]); new items are kept by saver.
 int run_cc1(std::string_view tool, const std::vector<const char*>& received,
             llvm::StringSaver& saver) {
@@ -634,6 +746,14 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   std::vector<const char*> added;
   if (wants_half_no_semantic_interposition(received)) {
     added.push_back("-fhalf-no-semantic-interposition");
+    add(added.back());
+  }
+  if (wants_const_strings(received)) {
+    added.push_back("-fconst-strings");
+    add(added.back());
+  }
+  if (const std::string stack_size = warn_stack_size(received); !stack_size.empty()) {
+    added.push_back(saver.save(llvm::StringRef(stack_size)).data());
     add(added.back());
   }
   if (const std::string_view dwo = split_dwarf_output(received); !dwo.empty()) {
@@ -653,6 +773,23 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
       rewritten.push_back("-target-cpu " + std::string(received[i + 1]) + " -> " + to);
       ++i;
       continue;
+    }
+    if (std::string_view(received[i]) == "-mllvm" && i + 1 < received.size()) {
+      const std::string_view value = received[i + 1];
+      const auto mllvm = std::ranges::find_if(
+          k_cc1_mllvm_rewrites, [value](const cc1_mllvm_rewrite& r) { return r.from == value; });
+      if (mllvm != std::ranges::end(k_cc1_mllvm_rewrites)) {
+        std::string to = "-mllvm " + std::string(mllvm->to);
+        add("-mllvm");
+        add(mllvm->to);
+        if (!mllvm->with.empty()) {
+          add(mllvm->with);
+          to += " " + std::string(mllvm->with);
+        }
+        rewritten.push_back("-mllvm " + std::string(value) + " -> " + to);
+        ++i;
+        continue;
+      }
     }
     if (const size_t n = cc1_refused_items(received, i, clang_profile)) {
       dropped.insert(dropped.end(), received.begin() + i, received.begin() + i + n);
@@ -689,16 +826,24 @@ int run_cc1(std::string_view tool, const std::vector<const char*>& received,
   }
   run.push_back(nullptr);
 
+  std::vector<char*> check = exceptions_check(run);
+
   standin_log_line run_log(tool);
   run_log.add_string("mode", std::string_view(received[1]).substr(1));
   run_log.add_list("argv", received);
   run_log.add_list("dropped", dropped);
   run_log.add_list("rewritten", rewritten);
   run_log.add_list("added", added);
+  if (!check.empty()) {
+    run_log.add_list("checked_first", std::vector<const char*>(check.begin(), check.end() - 1));
+  }
   run_log.write();
   if (!wait_on_request(tool, received)) return 1;
   if (fails_on_request(tool, tool) || fails_on_request(tool, "cc1")) return 1;
   if (const std::optional<int> status = requested_status(tool)) return *status;
+  if (!check.empty()) {
+    if (const int status = run_exceptions_check(tool, check); status != 0) return status;
+  }
   return exec_clang(tool, run, false);
 }
 

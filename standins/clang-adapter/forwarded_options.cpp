@@ -42,6 +42,18 @@ constexpr respelling k_respellings[] = {
     {"qno-openmp-simd", "-fno-openmp-simd"},
 };
 
+// Keyword rows whose keyword clang 14 spells its own way: the item becomes clang 14's.
+struct keyword_respelling {
+  std::string_view suite;
+  std::string_view keyword;
+  std::string_view clang;
+};
+
+constexpr keyword_respelling k_keyword_respellings[] = {
+    // The suite's second assembly dialect is Intel's.
+    {"masm", "korva", "-masm=intel"},
+};
+
 // The row an option item matched, its value and how many items it took (0: no row).
 struct suite_match {
   int row = 0;
@@ -143,6 +155,14 @@ size_t forward_suite_option(const std::vector<const char*>& args, size_t i,
     } else {
       instead(verdict.instead);
     }
+    return m.items;
+  }
+  const auto keyword =
+      std::ranges::find_if(k_keyword_respellings, [&row](const keyword_respelling& k) {
+        return k.suite == row.name && k.keyword == row.keyword;
+      });
+  if (keyword != std::end(k_keyword_respellings)) {
+    instead({std::string(keyword->clang)});
     return m.items;
   }
   if (!k_clang14_lacks[m.row]) {

@@ -618,14 +618,15 @@ TEST(Reachability, EveryRowIsFoundByItsOwnSpelling) {
 }
 
 // Every row that an option can reach, found by its own spelling and accepted by its disposition
-// for the current word size, has a handler of its own; the only rows accepted without any effect
-// are the listed warning and processor spellings. Later copies of a spelling never match and are
-// left out.
+// for the current word size, has a handler of its own; the only rows accepted without a handler
+// are the listed warning spellings, which only the front end reads, and processor spellings.
+// Later copies of a spelling never match and are left out.
 TEST(Reachability, EveryReachableRowHasAHandler) {
   const std::vector<std::string> accepted_without_effect = {
-      "Wdisabled-optimization", "Wdisabled_optimization", "Wno-deprecated-writable-strings",
-      "Wno-format-y2k", "Wno-import", "Wno-long-long", "Wno-overlength-strings", "Wno-sign-promo",
-      "Wno-variadic-macros", "Wno_deprecated_writable_strings", "Wno_format_y2k", "Wno_import",
+      "Wchar-subscripts", "Wdisabled-optimization", "Wdisabled_optimization", "Weffc++",
+      "Winit-self", "Wno-char-subscripts", "Wno-deprecated-writable-strings", "Wno-effc++",
+      "Wno-format-y2k", "Wno-import", "Wno-init-self", "Wno-long-long", "Wno-overlength-strings",
+      "Wno-sign-promo", "Wno-variadic-macros", "Wno_deprecated_writable_strings", "Wno_format_y2k", "Wno_import",
       "Wno_long_long", "Wno_narrowing", "Wno_overlength_strings", "Wno_variadic_macros",
       "Wsign-promo-", "Wsign-promo", "dA", "dp", "march i486", "march i586", "mcpu generic",
       "mcpu i486", "mcpu i586", "mtune i486", "mtune i586"};

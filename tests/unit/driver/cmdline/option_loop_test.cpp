@@ -213,8 +213,11 @@ TEST_F(Loop, EmptyValueStaysTheOptionsOwn) {
 // "-R" and "-W" options join the flagged warning options in command-line order; each pass starts
 // the list afresh, so a later pass does not hand them on twice.
 TEST_F(Loop, GnuWarningOptionsBelongToOnePass) {
-  EXPECT_EQ(parse({"-Wzzz-unknown", "-R/opt/lib", "-Wall", "-c", "a.c"}), 1);
-  EXPECT_EQ(items(g_gnu_warning_options), (list{"-Wzzz-unknown", "-R/opt/lib", "-Wall"}));
+  EXPECT_EQ(parse({"-Wzzz-unknown", "-R/opt/lib", "-Wall", "-Wframe-larger-than=16", "-Rpass=inline",
+                   "-Wno-char-subscripts", "-c", "a.c"}),
+            1);
+  EXPECT_EQ(items(g_gnu_warning_options), (list{"-Wzzz-unknown", "-R/opt/lib", "-Wall", "-Wframe-larger-than=16",
+                                                "-Rpass=inline", "-Wno-char-subscripts"}));
   g_pass_state = PASS_STATE_KIND_DEVICE;
   EXPECT_EQ(parse({"-Wall", "-c", "a.c"}), 1);
   EXPECT_EQ(items(g_gnu_warning_options), (list{"-Wall"}));

@@ -349,24 +349,27 @@ TEST(fragments, target_macros) {
 }
 
 TEST(fragments, include_directory_order) {
+  scratch_dir d;
+  const std::string z = d.path + "/z/include";
+  std::filesystem::create_directories(z);
   run_command_cases(
       {
           {"every kind of directory",
            LLVM,
-           [] {
+           [&] {
              opt_iquote = list_of({"q"});
              opt_I = list_of({"i", "=si"});
              opt_isysroot = du_strdup("/root");
              g_B_include_dirs = list_of({"-isystem", "/b/include"});
-             opt_zovet = 1, g_zovet_include_dir = du_strdup("/z/include");
+             opt_zovet = 1, g_zovet_include_dir = du_strdup(z.c_str());
              opt_nostdinc = 1, opt_isystem = list_of({"s"});
              opt_iprefix = du_strdup("/p"), opt_iwithprefix = list_of({"inc"});
              opt_iwithprefixbefore = list_of({"before"});
              opt_idirafter = list_of({"after"});
            },
-           {{{"-iquote", "q", "-Ii", "-I/root/si", "-isystem", "/b/include", "-I/z/include",
-              "-isystem", "s", "-I/pinc", "-iwithprefix", "inc", "-iwithprefixbefore", "before",
-              "-isystem", "after"}},
+           {{{"-iquote", "q", "-Ii", "-I/root/si", "-isystem", "/b/include", "-I" + z, "-isystem",
+              "s", "-I/pinc", "-iwithprefix", "inc", "-iwithprefixbefore", "before", "-isystem",
+              "after"}},
             {}}},
           {"iwithprefix under the GCC library directory",
            LLVM,
@@ -380,13 +383,19 @@ TEST(fragments, include_directory_order) {
       [](argvec* cmd) { drv_push_include_dirs(cmd, 1); });
 }
 
+// The libraries' header directories of the installation, each where it exists.
 TEST(fragments, library_include_directories) {
-  const auto with_dirs = [] {
-    g_xardel_include_dir = du_strdup("/x/include");
-    g_xardelcp_include_dir = du_strdup("/xc/include");
-    g_vequan_include_path = du_strdup("/v/lp64:/v/include");
-    g_zovet_include_dir = du_strdup("/z/include");
-    g_perf_headers_dir = du_strdup("/ph");
+  scratch_dir d;
+  const std::string r = d.path;
+  for (const char* dir : {"/x/include", "/xc/include", "/v/lp64", "/v/include", "/z/include", "/ph"}) {
+    std::filesystem::create_directories(r + dir);
+  }
+  const auto with_dirs = [r] {
+    g_xardel_include_dir = du_strdup((r + "/x/include").c_str());
+    g_xardelcp_include_dir = du_strdup((r + "/xc/include").c_str());
+    g_vequan_include_path = du_strdup((r + "/v/lp64:" + r + "/v/include").c_str());
+    g_zovet_include_dir = du_strdup((r + "/z/include").c_str());
+    g_perf_headers_dir = du_strdup((r + "/ph").c_str());
   };
   run_command_cases(
       {
@@ -398,13 +407,13 @@ TEST(fragments, library_include_directories) {
              opt_xardel = 1, opt_xardel_crypto = 1, opt_vequan = 2, opt_zovet = 1;
              opt_use_korva_optimized_headers = 1;
            },
-           {{{"-I/x/include", "-I/xc/include", "-I/v/lp64", "-I/v/include", "-I/z/include",
-              "-I/ph"}},
+           {{{"-I" + r + "/x/include", "-I" + r + "/xc/include", "-I" + r + "/v/lp64",
+              "-I" + r + "/v/include", "-I" + r + "/z/include", "-I" + r + "/ph"}},
             {}}},
           {"optimized headers bring the primitives",
            LLVM,
            [=] { with_dirs(), opt_use_korva_optimized_headers = 1; },
-           {{{"-I/x/include", "-I/ph"}}, {"-I/xc/include"}}},
+           {{{"-I" + r + "/x/include", "-I" + r + "/ph"}}, {"-I" + r + "/xc/include"}}},
           {"no primitives headers on VxWorks",
            LLVM,
            [=] {
@@ -412,11 +421,20 @@ TEST(fragments, library_include_directories) {
              opt_xardel = 1, opt_xardel_crypto = 1, opt_use_korva_optimized_headers = 1;
              g_target_os_kind = TARGET_OS_KIND_VXWORKS;
            },
-           {{}, {"-I/x/include", "-I/xc/include", "-I/ph"}}},
+           {{}, {"-I" + r + "/x/include", "-I" + r + "/xc/include", "-I" + r + "/ph"}}},
           {"no crypto headers without the primitives directory",
            LLVM,
            [=] { with_dirs(), g_xardel_include_dir = nullptr, opt_xardel_crypto = 1; },
-           {{}, {"-I/xc/include"}}},
+           {{}, {"-I" + r + "/xc/include"}}},
+          {"a directory the installation lacks is left out, the others stay",
+           LLVM,
+           [=] {
+             with_dirs();
+             g_vequan_include_path = du_strdup((r + "/v/gone:" + r + "/v/include").c_str());
+             opt_vequan = 2, opt_zovet = 1;
+             g_zovet_include_dir = du_strdup((r + "/gone").c_str());
+           },
+           {{{"-I" + r + "/v/include"}}, {"-I" + r + "/v/gone", "-I" + r + "/gone"}}},
       },
       drv_push_library_include_dirs);
 }

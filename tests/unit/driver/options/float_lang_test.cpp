@@ -288,10 +288,13 @@ TEST_F(Lang, CanonicalSystemHeadersIsNotSupported) {
 }
 
 TEST_F(Lang, GnuWarningPassThrough) {
-  const call_result r = run({{"W", "", "unused-thing"}, {"R", "", "/opt/lib"}, {"R", "", ""}, {"W", "", "x", '='}});
+  // The '=' that the matcher reports as the separator stands inside the value: it stays there.
+  const call_result r = run({{"W", "", "unused-thing"}, {"R", "", "/opt/lib"}, {"R", "", ""},
+                             {"W", "", "frame-larger-than=16", '='}, {"R", "", "pass=inline", '='}});
   EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_OK);
   EXPECT_EQ(r.diagnostics, "");
-  EXPECT_EQ(items(g_gnu_warning_options), (std::vector<std::string>{"-Wunused-thing", "-R/opt/lib", "-R", "-W=x"}));
+  EXPECT_EQ(items(g_gnu_warning_options), (std::vector<std::string>{"-Wunused-thing", "-R/opt/lib", "-R",
+                                                                     "-Wframe-larger-than=16", "-Rpass=inline"}));
   for (uint32_t i = 0; i < g_gnu_warning_options.count; ++i)
     EXPECT_EQ(g_gnu_warning_options.kinds[i], static_cast<uint32_t>(INPUT_KIND_DRIVER_OPTION));
 }

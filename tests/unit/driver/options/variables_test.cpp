@@ -122,7 +122,8 @@ TEST_F(OptionTable, ColumnCounts) {
       {"argument rows refusing any text",
        [](const option_row& r) { return r.arg_kind != OPTION_ARG_KIND_NONE && r.value_class == OPTION_VALUE_CLASS_NONE; },
        32},
-      {"ignored", [](const option_row& r) { return r.name_len > 0 && r.disposition == OPTION_DISPOSITION_KIND_IGNORE; }, 15},
+      // "Winit-self" and "Wno-init-self" reach the front end instead of being ignored.
+      {"ignored", [](const option_row& r) { return r.name_len > 0 && r.disposition == OPTION_DISPOSITION_KIND_IGNORE; }, 13},
       {"unsupported remark", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_UNSUPPORTED_REMARK; }, 260},
       {"unsupported warning", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_UNSUPPORTED_WARNING; }, 5},
       {"collected", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_COLLECT_UNSUPPORTED; }, 0},
@@ -133,9 +134,10 @@ TEST_F(OptionTable, ColumnCounts) {
       {"fatal, use q", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_FATAL_USE_Q; }, 131},
       {"64-bit only", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_ONLY_64BIT; }, 26},
       {"32-bit only", [](const option_row& r) { return r.disposition == OPTION_DISPOSITION_KIND_ONLY_32BIT; }, 17},
-      {"classic only", [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY; }, 780},
+      // "Wchar-subscripts", "Weffc++" and their "Wno-" forms are warning options of both families.
+      {"classic only", [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY; }, 776},
       {"classic only, removed",
-       [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.being_removed; }, 568},
+       [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.being_removed; }, 564},
       {"classic only, hidden",
        [](const option_row& r) { return r.availability == OPTION_AVAILABILITY_KIND_CLASSIC_ONLY && r.hidden; }, 28},
       {"classic only, removed and hidden",
@@ -156,7 +158,8 @@ TEST_F(OptionTable, ColumnCounts) {
       {"excludes 32784", [](const option_row& r) { return r.excluded_platforms == 32784; }, 56},
       {"any exclusion", [](const option_row& r) { return r.excluded_platforms != 0; }, 233},
       {"host GNU copies", [](const option_row& r) { return r.to_host_gnu == 1; }, 1014},
-      {"GNU warning copies", [](const option_row& r) { return r.to_gnu_warnings == 1; }, 408},
+      // With the init-self, char-subscripts and deprecated-declarations pairs, which clang knows.
+      {"GNU warning copies", [](const option_row& r) { return r.to_gnu_warnings == 1; }, 414},
       {"dropped in a device pass", [](const option_row& r) { return r.name_len > 0 && (r.flags & 1) == 0; }, 1311},
       {"kept in a classic device pass", [](const option_row& r) { return (r.flags & 2) != 0; }, 1},
   };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -415,6 +416,60 @@ TEST(Finalize, ProcessorMacros) {
   ASSERT_GT(g_cpu_macros.count, 0u);
   for (const std::string& m : items_of(g_cpu_macros)) EXPECT_EQ(m.rfind("-D", 0), 0u) << m;
   g_cpu_march_name = nullptr;
+}
+
+// The feature options act on the processor's features before its macros are chosen, in both
+// families: a macro never promises a feature that the front end was told to leave out, and the
+// processor's own name macros stay. Features the processor tables do not know add no macro.
+TEST(Finalize, ProcessorMacrosFollowTheFeatureOptions) {
+  struct macro_case {
+    const char* what;
+    driver_family_kind family;
+    const char* march;
+    const char* x;
+    strings features;  // opt_m in the LLVM family, g_cpu_feature_options in the classic one
+    strings present;
+    strings absent;
+  };
+  const macro_case cases[] = {
+      {"no-avx2 with -march", DRIVER_FAMILY_KIND_LLVM, "vurn-avx2", nullptr, {"-avx2"},
+       {"-D__AVX__", "-D__FMA__", "-D__vurn_avx2"}, {"-D__AVX2__"}},
+      {"no-avx takes what is built on it", DRIVER_FAMILY_KIND_LLVM, "vurn-avx2", nullptr, {"-avx"},
+       {"-D__SSE4_2__", "-D__POPCNT__"}, {"-D__AVX__", "-D__AVX2__", "-D__FMA__", "-D__F16C__"}},
+      {"no-avx512f on an AVX-512 processor", DRIVER_FAMILY_KIND_LLVM, "vendrasil-avx512", nullptr,
+       {"-avx512f"}, {"-D__AVX2__", "-D__vendrasil_avx512"},
+       {"-D__AVX512F__", "-D__AVX512DQ__", "-D__AVX512BW__", "-D__AVX512VL__", "-D__AVX512CD__"}},
+      {"no-fma with -x", DRIVER_FAMILY_KIND_LLVM, nullptr, "gorvantil", {"-fma"},
+       {"-D__AVX2__", "-D__gorvantil"}, {"-D__FMA__"}},
+      {"no-sse4.2 on a suite processor", DRIVER_FAMILY_KIND_LLVM, "vurn-avx2", nullptr, {"-sse4.2"},
+       {"-D__SSE4_1__"}, {"-D__SSE4_2__", "-D__AVX__", "-D__AVX2__"}},
+      {"the last form of a feature counts", DRIVER_FAMILY_KIND_LLVM, "marovesk", nullptr,
+       {"+avx2", "+retpoline-indirect-calls"}, {"-D__AVX2__", "-D__AVX__"}, {}},
+      {"features without a processor", DRIVER_FAMILY_KIND_LLVM, nullptr, nullptr, {"+avx2"},
+       {"-D__AVX2__", "-D__AVX__"}, {"-D__AVX512F__"}},
+      {"classic family", DRIVER_FAMILY_KIND_CLASSIC, "vurn-avx2", nullptr, {"no-avx2"},
+       {"-D__AVX__", "-D__vurn_avx2"}, {"-D__AVX2__"}},
+  };
+  for (const macro_case& c : cases) {
+    fresh_finalize_pass();
+    g_driver_family = c.family;
+    g_last_phase = PHASE_KIND_OBJECT;
+    g_cpu_march_name = c.march != nullptr ? du_strdup(c.march) : nullptr;
+    g_cpu_x_name = c.x != nullptr ? du_strdup(c.x) : nullptr;
+    for (const std::string& f : c.features)
+      av_push(c.family == DRIVER_FAMILY_KIND_LLVM ? &opt_m : &g_cpu_feature_options, du_strdup(f.c_str()),
+              INPUT_KIND_ARG);
+    finalize();
+    const strings macros = items_of(g_cpu_macros);
+    for (const std::string& m : c.present)
+      EXPECT_NE(std::find(macros.begin(), macros.end(), m), macros.end()) << c.what << ": " << m;
+    for (const std::string& m : c.absent)
+      EXPECT_EQ(std::find(macros.begin(), macros.end(), m), macros.end()) << c.what << ": " << m;
+  }
+  g_cpu_march_name = nullptr;
+  g_cpu_x_name = nullptr;
+  av_free(&opt_m);
+  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
 }
 
 TEST(Finalize, UseAsmSnapshotAfterEveryStep) {

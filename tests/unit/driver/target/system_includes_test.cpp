@@ -89,7 +89,8 @@ TEST(system_includes, list_order) {
   scratch_dir d;
   const std::string& t = d.path;
   const std::string a = k_alias;
-  make_dirs(t, {"inc", "inc2/safe_cpp", "inc2/ad_threading", "root", "llvm/c++/v1", "kinc",
+  make_dirs(t, {"inc", "inc2/safe_cpp", "inc2/ad_threading", "inc2/kvlc", "root", "llvm/c++/v1", "kinc",
+                "inc/c++/backward", "inc/c++/ext", "inc2/c++/backward", "inc2/c++/ext", "inc3/c++/backward",
                 "g/32", "g/backward", "g/" + a + "/x86_64", "g/" + a + "/x32", "g/" + a + "/32",
                 "g/" + a + "/64", "h/backward", "h/" + a + "/x86_64"});
   // A C compile in the classic family with the compiler's directories of the scratch tree.
@@ -222,14 +223,23 @@ TEST(system_includes, list_order) {
          opt_gnudefaultlibs = 1;
        },
        {"/collected"}},
-      {"a missing compiler directory is skipped; the others are pushed",
+      {"the installation's directories that are missing are left out",
        [&] {
          baseline(false);
          g_compiler_include_dir = heap(t + "/gone");
          g_compiler_include_dir2 = heap(t + "/gone2");
          g_root_include_dir = heap(t + "/gone3");
        },
-       {"@/gone2/kvlc", "@/gone2", "@/gone3", "/collected"}},
+       {"/collected"}},
+      {"one missing directory of the installation leaves the others",
+       [&] {
+         baseline(true);
+         opt_cxxlib = 2;
+         g_compiler_include_dir2 = heap(t + "/inc3");
+         g_root_include_dir = heap(t + "/gone");
+       },
+       {"@/inc", "@/inc3", "@/inc/c++", "@/inc/c++/backward", "@/inc/c++/ext", "@/inc3/c++",
+        "@/inc3/c++/backward", "/collected"}},
       {"the own C++ library below both compiler directories",
        [&] {
          baseline(true);
@@ -302,16 +312,6 @@ TEST(system_includes, list_order) {
     EXPECT_EQ(build_list(), expand(c.expected, t)) << c.what;
   }
   fresh_compile(false);
-}
-
-TEST(system_includes, push_subdir) {
-  fresh_compile(false);
-  argvec out{};
-  td_push_include_subdir(&out, "/nowhere", "c++/ext");
-  td_push_include_subdir(&out, "/nowhere/", "/x");
-  td_push_include_subdir(&out, nullptr, "c++");
-  EXPECT_EQ(items_of(out), (strings{"-isystem", "/nowhere/c++/ext", "-isystem", "/nowhere/x"}));
-  av_free(&out);
 }
 
 // A gcc that prints a search-directory listing and a "-###" listing from fixed texts.
@@ -436,7 +436,9 @@ TEST(system_includes, clang_environment_falls_back) {
   g_gcc_version = heap("4.2.1");
   g_gcc_version_dir = nullptr;
   g_gcc_target_alias = nullptr;
-  g_compiler_include_dir = heap("/own/include");
+  scratch_dir d;
+  make_dirs(d.path, {"own/include/c++/backward", "own/include/c++/ext"});
+  g_compiler_include_dir = heap(d.path + "/own/include");
   g_compiler_include_dir2 = nullptr;
   ::testing::internal::CaptureStderr();
   const strings list = build_list();
@@ -449,9 +451,9 @@ TEST(system_includes, clang_environment_falls_back) {
       << err;
   EXPECT_EQ(opt_cxxlib, 2);
   EXPECT_EQ(str(g_gxx_include_dir), fixed);
-  EXPECT_EQ(list, expand({"/own/include/c++", "/own/include/c++/backward", "/own/include/c++/ext",
+  EXPECT_EQ(list, expand({"@/own/include/c++", "@/own/include/c++/backward", "@/own/include/c++/ext",
                           "/collected"},
-                         ""));
+                         d.path));
 
   // With the GNU C++ library chosen on the command line the run ends instead.
   opt_cxxlib = 4;

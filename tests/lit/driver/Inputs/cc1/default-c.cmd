@@ -67,8 +67,6 @@ STAGE/opt/compiler/include/korva64
 -isystem
 STAGE/opt/compiler/include
 -isystem
-STAGE/include
--isystem
 /usr/local/include
 -isystem
 /usr/include

@@ -73,8 +73,6 @@ STAGE/opt/compiler/include/korva64
 -isystem
 STAGE/opt/compiler/include
 -isystem
-STAGE/include
--isystem
 /usr/include/c++/GCCVER
 -isystem
 /usr/include/c++/GCCVER/backward

@@ -1,0 +1,10 @@
+// An instruction written in the Intel syntax, whose operands stand the other way round in AT&T's:
+// built for the Intel dialect the program prints 42.
+#include <stdio.h>
+
+int main(void) {
+  int r;
+  __asm__("mov %0, 42" : "=r"(r));
+  printf("%d\n", r);
+  return 0;
+}
