@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "driver.h"
 #include "support/messages.h"
@@ -20,6 +21,12 @@ bool g_in_body = false;
 std::string g_private_dir;
 int g_private_fd = -1;
 int g_home_fd = -1;  // the fuzzer's own working directory, where its relative paths lead
+
+// The fuzzer ends through exit when its time is up: the folder and the last input go with it.
+void remove_private_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_private_dir, ignored);
+}
 
 }  // namespace
 
@@ -38,13 +45,14 @@ void fuzz_start_driver() {
   drv_start_up("kvc");
   g_msg_settings.output_path = "/dev/null";
   msg_init();
-  char dir[] = "/tmp/kvc-fuzzXXXXXX";
-  if (mkdtemp(dir) == nullptr) {
+  std::string dir = (std::filesystem::temp_directory_path() / "kvc-fuzzXXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
     std::perror("kvc fuzz: private folder");
     __real_exit(1);
   }
   g_private_dir = dir;
-  g_private_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::atexit(remove_private_dir);
+  g_private_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   g_home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (g_private_fd < 0 || g_home_fd < 0) {
     std::perror("kvc fuzz: working directories");

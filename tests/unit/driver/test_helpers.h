@@ -7,10 +7,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver.h"
@@ -25,16 +27,45 @@ inline strings items_of(const argvec& v) {
   return out;
 }
 
+// The scratch directories that live processes made. A death test's child leaves the test body
+// through exit(), past the destructors of the body's scratch directories: each directory goes at
+// the latest when the process that made it ends, and a forked child that ends leaves its
+// parent's directories alone.
+class scratch_registry {
+ public:
+  static scratch_registry& get() {
+    static scratch_registry registry;
+    return registry;
+  }
+  void add(const std::string& path) { made_.emplace_back(getpid(), path); }
+  void remove(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::erase_if(made_, [&](const auto& entry) { return entry.second == path; });
+  }
+  ~scratch_registry() {
+    std::error_code ignored;
+    for (const auto& [pid, path] : made_) {
+      if (pid == getpid()) std::filesystem::remove_all(path, ignored);
+    }
+  }
+
+ private:
+  std::vector<std::pair<pid_t, std::string>> made_;
+};
+
 struct scratch_dir {
   std::string path;
   scratch_dir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kvc-unit-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    if (mkdtemp(tmpl.data()) != nullptr) {
+      path = tmpl;
+      scratch_registry::get().add(path);
+    }
     EXPECT_FALSE(path.empty());
   }
   ~scratch_dir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    if (!path.empty()) scratch_registry::get().remove(path);
   }
   scratch_dir(const scratch_dir&) = delete;
   scratch_dir& operator=(const scratch_dir&) = delete;

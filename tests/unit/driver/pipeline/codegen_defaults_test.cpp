@@ -513,20 +513,21 @@ TEST(codegen_defaults, message_length) {
   messages_of(drv_settle_llvm_settings);
   EXPECT_EQ(opt_fmessage_length, 72);
 
-  // On a terminal: its width (the exit status carries it out of the child).
+  // On a terminal: its width (the exit status carries it out of the child, which ends through
+  // exit so that the driver's clean-up removes the private folder that the child made).
   EXPECT_EXIT(
       {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::_Exit(200);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::exit(200);
         const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
         winsize size{};
         size.ws_col = 123;
-        if (terminal < 0 || ioctl(terminal, TIOCSWINSZ, &size) != 0) std::_Exit(201);
+        if (terminal < 0 || ioctl(terminal, TIOCSWINSZ, &size) != 0) std::exit(201);
         dup2(terminal, 1);
         dup2(terminal, 2);
         fresh_pass();
         drv_settle_llvm_settings();
-        std::_Exit(opt_fmessage_length);
+        std::exit(opt_fmessage_length);
       },
       ::testing::ExitedWithCode(123), "");
 }

@@ -2,12 +2,10 @@
 // expected values come from the tools themselves), fake tools for the version-line edge
 // cases, the per-pass cache, the probe locale, and the readers over prepared listings.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -30,31 +28,6 @@ std::string first_match(const std::string& text, const std::string& re) {
   std::smatch m;
   return std::regex_search(text, m, std::regex(re)) ? m[1].str() : std::string();
 }
-
-class temp_dir {
- public:
-  temp_dir() {
-    char tmpl[] = "/tmp/kvc-probe-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~temp_dir() { shell_output("rm -rf " + path_); }
-  const std::string& path() const { return path_; }
-  // A shell script that the probes can run as a tool.
-  std::string tool(const std::string& name, const std::string& body) const {
-    const std::string p = path_ + "/" + name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    chmod(p.c_str(), 0755);
-    return p;
-  }
-  std::string file(const std::string& name, const std::string& text) const {
-    const std::string p = path_ + "/" + name;
-    std::ofstream(p) << text;
-    return p;
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(probes, version_scan) {
   struct scan_case {
@@ -81,7 +54,7 @@ TEST(probes, version_scan) {
 }
 
 TEST(probes, linker_versions_from_fake_tools) {
-  temp_dir d;
+  scratch_dir d;
   struct ld_case {
     const char* first_line;
     const char* version;
@@ -94,14 +67,14 @@ TEST(probes, linker_versions_from_fake_tools) {
       {"ld 64 bit", nullptr, 0},
   };
   for (const ld_case& c : cases) {
-    const std::string ld = d.tool("ld", std::string("echo '") + c.first_line + "'; echo 9.9.9");
+    const std::string ld = d.script("ld", std::string("echo '") + c.first_line + "'; echo 9.9.9");
     g_probe_cache_flags = 0;
     g_ld_is_gold = 7;
     EXPECT_EQ(str(hu_ld_version(ld.c_str())), str(c.version)) << c.first_line;
     EXPECT_EQ(g_ld_is_gold, c.gold) << c.first_line;
   }
   // A tool that prints nothing answers no version and keeps going.
-  const std::string silent = d.tool("silent", "exit 0");
+  const std::string silent = d.script("silent", "exit 0");
   g_probe_cache_flags = 0;
   EXPECT_EQ(hu_ld_version(silent.c_str()), nullptr);
 
@@ -139,7 +112,7 @@ TEST(probes, clang_versions) {
   EXPECT_EQ(take(hu_clang_version("clang-14", 0)), whole);
   EXPECT_EQ(take(hu_clang_version("clang-14", 1)), whole.substr(0, whole.find('.')));
 
-  temp_dir d;
+  scratch_dir d;
   struct clang_case {
     const char* line;
     int part;
@@ -156,18 +129,18 @@ TEST(probes, clang_versions) {
   };
   for (const clang_case& c : cases) {
     const std::string clang =
-        d.tool("clang", std::string("echo 'Target: x86'; echo '") + c.line + "'");
+        d.script("clang", std::string("echo 'Target: x86'; echo '") + c.line + "'");
     EXPECT_EQ(take(hu_clang_version(clang.c_str(), c.part)), str(c.expected))
         << c.line << " part " << c.part;
   }
-  const std::string failing = d.tool("clang-fail", "echo 'clang version 1.2.3'; exit 1");
+  const std::string failing = d.script("clang-fail", "echo 'clang version 1.2.3'; exit 1");
   EXPECT_EQ(hu_clang_version(failing.c_str(), 0), nullptr);
 }
 
 TEST(probes, one_probe_per_pass_and_compiler) {
-  temp_dir d;
-  const std::string count = d.path() + "/count";
-  const std::string gcc = d.tool("gcc", "echo run >> " + count + "; exec gcc \"$@\"");
+  scratch_dir d;
+  const std::string count = d.path + "/count";
+  const std::string gcc = d.script("gcc", "echo run >> " + count + "; exec gcc \"$@\"");
   g_probe_cache_flags = 0;
   const std::string first = hu_gcc_dashv_file(gcc.c_str(), WORD_SIZE_KIND_64);
   hu_gcc_dashv_file(gcc.c_str(), WORD_SIZE_KIND_64);
@@ -177,7 +150,7 @@ TEST(probes, one_probe_per_pass_and_compiler) {
   hu_gcc_search_dirs_file(gcc.c_str(), nullptr, 0, WORD_SIZE_KIND_64);
   EXPECT_EQ(shell_output("wc -l < " + count), "2");
   // Another compiler of the same pass is asked for itself, once, and answers for itself.
-  const std::string other = d.tool(
+  const std::string other = d.script(
       "other", "echo run >> " + count +
                    "; gcc \"$@\" 2>&1 | sed 's/gcc version [0-9][0-9.]*/gcc version 9.3.0/'");
   EXPECT_EQ(take(hu_gcc_version_string(other.c_str(), nullptr, WORD_SIZE_KIND_64)), "9.3.0");
@@ -196,10 +169,10 @@ TEST(probes, one_probe_per_pass_and_compiler) {
 }
 
 TEST(probes, probe_locale_and_echo) {
-  temp_dir d;
+  scratch_dir d;
   const std::string env_tool =
-      d.tool("env-tool", "echo \"LANG=${LANG-unset} LANGUAGE=${LANGUAGE-unset} LC_ALL=$LC_ALL\"");
-  const std::string out = d.path() + "/out";
+      d.script("env-tool", "echo \"LANG=${LANG-unset} LANGUAGE=${LANGUAGE-unset} LC_ALL=$LC_ALL\"");
+  const std::string out = d.path + "/out";
   setenv("LANG", "de_DE.UTF-8", 1);
   unsetenv("LANGUAGE");
   setenv("LC_ALL", "de_DE.UTF-8", 1);
@@ -274,8 +247,8 @@ TEST(probes, real_gcc_readers) {
 }
 
 TEST(probes, prepared_listings) {
-  temp_dir d;
-  const std::string listing = d.file(
+  scratch_dir d;
+  const std::string listing = d.write(
       "cache",
       "install: /first/\n"
       "Installation: /second/\n"
@@ -312,14 +285,14 @@ TEST(probes, prepared_listings) {
 }
 
 TEST(probes, library_dir_word_size_variants) {
-  temp_dir d;
-  const std::string& t = d.path();
+  scratch_dir d;
+  const std::string& t = d.path;
   shell_output("mkdir -p " + t + "/a/b/32 " + t + "/a/lib64 " + t + "/a/libx32 " + t + "/up/x " + t +
      "/lib64");
   shell_output("touch " + t + "/a/b/32/f.o " + t + "/a/b/f.o " + t + "/a/lib64/f.o " + t +
      "/a/libx32/f.o " + t + "/a/b/g.o " + t + "/lib64/h.o");
   const std::string listing =
-      d.file("cache", "libraries: =" + t + "/a/b/:" + t + "/up/x/..\n");
+      d.write("cache", "libraries: =" + t + "/a/b/:" + t + "/up/x/..\n");
   struct dir_case {
     int word_size;  // a word_size_kind, or 0 for none
     int data_model;
@@ -348,7 +321,7 @@ TEST(probes, library_dir_word_size_variants) {
 }
 
 TEST(probes, configure_flags_and_target_os) {
-  temp_dir d;
+  scratch_dir d;
   struct os_case {
     const char* target;
     int expected;
@@ -358,9 +331,9 @@ TEST(probes, configure_flags_and_target_os) {
                            {"aarch64-linux-android", TARGET_OS_KIND_SVR4, true},
                            {"x86_64-linux-gnu", TARGET_OS_KIND_SVR4, false}};
   for (const os_case& c : cases) {
-    const std::string listing = d.file(
+    const std::string listing = d.write(
         "dashv", std::string("Target: ") + c.target +
-                     "\nConfigured with: ../src/configure -v --prefix=" + d.path() +
+                     "\nConfigured with: ../src/configure -v --prefix=" + d.path +
                      "/usr --with-gxx-include-dir=/usr/include/c++/kvc-none --target=x86_64-a "
                      "--target=x86_64-z\nagain --target=x86_64-b\nTarget: x86_64-unknown-freebsd\n");
     g_probe_dashv_file = {{"gcc", listing}};
@@ -378,9 +351,9 @@ TEST(probes, configure_flags_and_target_os) {
   EXPECT_EQ(take(hu_gcc_configured_as("gcc", nullptr, WORD_SIZE_KIND_64, nullptr)), "(null)");
   // The prefix and the directory are joined without a separator: <prefix>/usr/include/...
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, WORD_SIZE_KIND_64)), "(null)");
-  shell_output("mkdir -p " + d.path() + "/usr/usr/include/c++/kvc-none");
+  shell_output("mkdir -p " + d.path + "/usr/usr/include/c++/kvc-none");
   EXPECT_EQ(take(hu_gcc_cxx_include_dir("gcc", nullptr, nullptr, WORD_SIZE_KIND_64)),
-            d.path() + "/usr/usr/include/c++/kvc-none");
+            d.path + "/usr/usr/include/c++/kvc-none");
   g_probe_cache_flags = 0;
 }
 
@@ -389,10 +362,10 @@ TEST(probes, existing_dirs_and_compare) {
   EXPECT_EQ(hu_existing_dirs(nullptr), nullptr);
   EXPECT_EQ(hu_existing_dirs("/no/such"), nullptr);
 
-  temp_dir d;
-  const std::string a = d.file("a", "same\n");
-  const std::string b = d.file("b", "same\n");
-  const std::string c = d.file("c", "other\n");
+  scratch_dir d;
+  const std::string a = d.write("a", "same\n");
+  const std::string b = d.write("b", "same\n");
+  const std::string c = d.write("c", "other\n");
   EXPECT_EQ(hu_compare_outputs(nullptr, b.c_str(), 1), 0);
   EXPECT_EQ(hu_compare_outputs(a.c_str(), b.c_str(), 2), 0);
   av_push(&g_temp_files, du_strdup(a.c_str()), INPUT_KIND_OTHER_FILE);
@@ -405,7 +378,7 @@ TEST(probes, existing_dirs_and_compare) {
   EXPECT_TRUE(av_lacks(&g_temp_files, a.c_str()));
   EXPECT_TRUE(av_lacks(&g_temp_files, c.c_str()));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(hu_compare_outputs(a.c_str(), (d.path() + "/missing").c_str(), 1), 1);
+  EXPECT_EQ(hu_compare_outputs(a.c_str(), (d.path + "/missing").c_str(), 1), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("#10286"), std::string::npos);
   EXPECT_EXIT(hu_compare_outputs(a.c_str(), b.c_str(), 3), ::testing::ExitedWithCode(1),
               "self check compare type not recognized");
