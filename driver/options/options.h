@@ -365,8 +365,7 @@ option_handler_status opt_h_opt_report(const char* value, int row);
 option_handler_status opt_h_opt_report_file(const char* value, int row);
 option_handler_status opt_h_opt_report_stdout(const char* value, int row);
 option_handler_status opt_h_Wmost(const char* value, int row);
-// Accepted and deliberately without effect (unlike opt_h_noop, which marks a row that no handler
-// serves yet).
+// Accepted and deliberately without effect.
 option_handler_status opt_h_ignore(const char* value, int row);
 // "pch-create" (row code 1) and "pch-use" (2) with the header file; "Zp" and "fpack-struct":
 // structure packing code 1-5 for 1, 2, 4, 8, 16 bytes.
