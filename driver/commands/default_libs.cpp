@@ -61,7 +61,7 @@ bool support_lib_allowed() {
 
 bool thread_tool_mode_1_to_4() { return g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4; }
 
-// W: the program needs the thread libraries.
+// The program needs the thread libraries.
 bool threads_needed() {
   return opt_parallel == 1 ||
          (opt_fopenmp == 3 && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
@@ -187,8 +187,8 @@ void push_link_inputs(argvec* cmd) {
 
 // ---- libgcc ----------------------------------------------------------------------------------
 
-// The libgcc items of steps 20 and 30; the shared libgcc after the first also waits for a host
-// compiler outside the Clang environment.
+// The libgcc items, after the C++ support libraries (first) and again after the C library; the
+// shared libgcc of the first also waits for a host compiler outside the Clang environment.
 void push_libgcc(argvec* cmd, bool first) {
   if (opt_static || static_libgcc()) {
     if (libgcc_refused()) return;
@@ -241,16 +241,16 @@ void push_c_library(argvec* cmd) {
 // ---- The built-in order ----------------------------------------------------------------------
 
 void push_builtin_order(argvec* cmd) {
-  // 1. Profile runtime.
+  // The profile runtime.
   if (opt_llvm_family() &&
       (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)) {
     if (!opt_ftest_coverage) av_push(cmd, "-u__llvm_profile_runtime", INPUT_KIND_DRIVER_OPTION);
     drv_push_profile_runtime(cmd);
   }
-  // 2.-3. Trace libraries and performance groups.
+  // The trace libraries and the performance groups.
   if (g_thread_tool_mode == 5) td_push_trace_add_libs(cmd);
   td_push_perf_libs(cmd);
-  // 4.-9. The suite's own math and support libraries.
+  // The suite's own math and support libraries.
   if (opt_fortlib) push_lib(cmd, LIB_DESC_ID_KVFCOREMT, LIB_LINK_KIND_STATIC_DEFAULT | LIB_TYPE_PIC_VARIANT);
   if (opt_endian != 0) {
     push_lib(cmd, LIB_DESC_ID_BEDATAINIT, LIB_LINK_KIND_STATIC_DEFAULT);
@@ -260,9 +260,9 @@ void push_builtin_order(argvec* cmd) {
   if (veclib_enabled()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (!fusa() && !no_korva_lib(8)) push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_qopt_matmul == 1) push_lib(cmd, LIB_DESC_ID_MATMUL, LIB_LINK_KIND_STATIC_DEFAULT);
-  // 10. C++ runtime.
+  // The C++ runtime.
   if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
-  // 11. Pointer checking: 2 "rw", 3 "write".
+  // Pointer checking: 2 "rw", 3 "write".
   if (opt_check_pointers == 2 || opt_check_pointers == 3) {
     push_lib(cmd, LIB_DESC_ID_CHKP, LIB_LINK_KIND_DYNAMIC_ONLY);
     if (!opt_mGLOB_chkp_soft_version && std::getenv("KORVA_CHKP_MPX_RUNTIME") != nullptr)
@@ -270,19 +270,20 @@ void push_builtin_order(argvec* cmd) {
     push_lib(cmd, opt_check_pointers == 3 ? LIB_DESC_ID_CHKPWRAP_W : LIB_DESC_ID_CHKPWRAP,
              LIB_LINK_KIND_DYNAMIC_DEFAULT);
   }
-  // 12. The math library of the C runtime model (none for model 0: only the switch).
+  // The math library of the C runtime model (none for model 0: only the switch).
   if (!embedded() && !no_gnu_libs()) {
     const char* math = g_crt_math_libs != nullptr && g_crt_model >= 0 && g_crt_model < k_crt_model_count
                            ? g_crt_math_libs[g_crt_model]
                            : "";
     td_push_system_lib(cmd, math, opt_i_static_libm == 1 ? 0 : 1);
   }
-  // 13.-15.
+  // The suite's math library when "i_libkvmf-post" puts it after libm; the PGO and decimal
+  // libraries.
   if (opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
   if (g_pgo_lib_required && !no_korva_lib(16))
     push_lib(cmd, LIB_DESC_ID_KVPGO, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (g_decimal_lib_required && !fusa()) push_lib(cmd, LIB_DESC_ID_DECIMAL, LIB_LINK_KIND_STATIC_DEFAULT);
-  // 16.-18. OpenMP and offload runtimes.
+  // The OpenMP and offload runtimes.
   if (threads_needed()) {
     constexpr int k_openmp_link_dynamic = 2;
     if (opt_openmp_link == k_openmp_link_dynamic && opt_static)
@@ -292,7 +293,7 @@ void push_builtin_order(argvec* cmd) {
   }
   if (opt_fopenmp == 1) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
-  // 19. Task-parallel runtime.
+  // The task-parallel runtime.
   if (opt_korva_extensions && opt_i_tendrak == 1 && !opt_static &&
       (ld_newer_than("2.17") || g_ld_is_gold) && g_target_os_kind != TARGET_OS_KIND_FREEBSD &&
       !mcu() && !fusa()) {
@@ -301,7 +302,7 @@ void push_builtin_order(argvec* cmd) {
     if (!cxx_link() && gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
     td_push_linker_option(cmd, "--no-as-needed");
   }
-  // 20. C++ support libraries by kind.
+  // The C++ support libraries by kind.
   if (maker_cxxlib()) {
     if (cxx_link() && !opt_cxxlib_nostd) {
       td_push_korva_lib_item(cmd, "-lcprts", static_libgcc() ? 0 : 1);
@@ -312,11 +313,11 @@ void push_builtin_order(argvec* cmd) {
     if (mcu() && opt_mkvmcu_fp_libgcc != 1 && ld_direct()) td_push_system_lib(cmd, "-lsoftfp", 1);
     push_libgcc(cmd, true);
   }
-  // 21.-22.
+  // The intrinsics library of a 64-bit target; the thread checker's library.
   if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
   if (thread_tool_mode_1_to_4() || opt_assure_pname_given)
     push_lib(cmd, LIB_DESC_ID_ASSURET40, LIB_LINK_KIND_DYNAMIC_ONLY);
-  // 23. libpthread.
+  // libpthread.
   const bool pthread = opt_pthread || thread_tool_mode_1_to_4() || threads_needed() ||
                        opt_check_pointers != 0 || opt_fortlib || opt_vequan != 0 ||
                        (opt_llvm_family() && opt_stdlib == 2 && opt_static_libstdc == 1) ||
@@ -326,7 +327,8 @@ void push_builtin_order(argvec* cmd) {
     if (!no_gnu_libs()) td_push_system_lib(cmd, "-lpthread", 1);
     if (opt_fortlib) td_push_linker_option(cmd, "--no-as-needed");
   }
-  // 24.-27.
+  // The intrinsics library of a 32-bit target; tesvar again; libdl for tracebacks; librt for
+  // the sanitizer.
   if (!opt_target_64bit()) td_push_intrinsics_libs(cmd);
   if (veclib_enabled() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_traceback && !no_gnu_libs() &&
@@ -334,12 +336,13 @@ void push_builtin_order(argvec* cmd) {
     td_push_system_lib(cmd, "-ldl", 1);
   if (opt_fsanitize == 1 && opt_librt != 0 && ld_direct() && !no_gnu_libs())
     td_push_system_lib(cmd, "-lrt", 1);
-  // 28.-29.
+  // The C library; libssp.
   push_c_library(cmd);
   constexpr int k_stack_protector_libssp = 4;
   if (g_stack_protector_kind == k_stack_protector_libssp && ld_direct() && !no_gnu_libs())
     td_push_system_lib(cmd, "-lssp", 1);
-  // 30.-31.
+  // libgcc again for the GNU C++ library; for the maker's, its unwinder and, on a 64-bit target,
+  // the intrinsics library again.
   if (gnu_cxxlib()) push_libgcc(cmd, false);
   if (maker_cxxlib()) {
     if (cxx_link()) td_push_system_lib_if(cmd, "-lunwind", static_libgcc() ? 0 : 1);

@@ -82,7 +82,7 @@ long count(const strings& items, const std::string& item) {
   return std::count(items.begin(), items.end(), item);
 }
 
-TEST(default_libs, reference_order_of_a_c_link) {
+TEST(default_libs, order_of_a_c_link) {
   link_pass p;
   const strings got = after_inputs(default_libs());
   const strings expected = {"-Bdynamic", "-lkvmf",  "-Bstatic", "-ltesvar", "-lkvrng", "-Bdynamic",
@@ -131,7 +131,8 @@ TEST(default_libs, empty_default_libs_key) {
 
 TEST(default_libs, pieces_that_come_twice) {
   {
-    // A C++ link with the GNU library: its runtime at steps 10 and 20; libc and tesvar twice.
+    // A C++ link with the GNU library: its runtime after the suite's math and support libraries
+    // and again before the first libgcc; libc and tesvar twice.
     link_pass p;
     g_link_cxx_runtime = 1;
     const strings got = after_inputs(default_libs());
@@ -141,8 +142,8 @@ TEST(default_libs, pieces_that_come_twice) {
     EXPECT_EQ(count(got, "-lkvrc"), 1) << joined(got);
   }
   {
-    // The maker's C++ library kind: the intrinsics library at steps 21 and 31, and its own
-    // support libraries.
+    // The maker's C++ library kind: the intrinsics library after its C++ support libraries and
+    // again after its unwinder, and those support libraries themselves.
     link_pass p;
     opt_cxxlib = 2;
     g_link_cxx_runtime = 1;
@@ -151,7 +152,7 @@ TEST(default_libs, pieces_that_come_twice) {
     expect_command(got, {{{"-lcprts"}, {"-lcxa"}, {"-lunwind"}}, {}}, "maker's C++ library");
   }
   {
-    // 32-bit: once, at step 24 (after libgcc, before the second tesvar).
+    // 32-bit: once, after libgcc and before the second tesvar.
     link_pass p;
     g_target_word_size = WORD_SIZE_KIND_32;
     const strings got = after_inputs(default_libs());
