@@ -337,7 +337,7 @@ TEST(HostProbe, LevelAndMakerFromAnswerWords) {
   };
   const probe_case cases[] = {
       {"GenuineKorva", 1u << 28, 1u << 26, 1u << 5, 0x4000, 1},  // AVX2, no AVX-512
-      {"AuthenticXYZ", 0, 1u << 26, 0, 0x8, 0},                    // SSE2 only
+      {"OtherVendor0", 0, 1u << 26, 0, 0x8, 0},                    // SSE2 only
       {"GenuineKorva", 0, 0, (1u << 16) | (1u << 27), 0x10000, 1},
       {"GenuineKorva", (1u << 20) | 1u, 1u << 25, 0, 0x400, 1},
       {"GenuineKorvb", 1u << 9, 0, 0, 0x80, 0},
@@ -416,7 +416,7 @@ TEST_F(Fast, WindowsTargetLinksWithLld) {
 }
 
 TEST_F(Fast, OtherProcessorIsNative) {
-  g_answer = answer("AuthenticXYZ", 0, 1u << 26, 0);
+  g_answer = answer("OtherVendor0", 0, 1u << 26, 0);
   run(row_of("fast"), nullptr);
   EXPECT_EQ(opt_advanced_optim, 0);
   EXPECT_EQ(g_cpu_x_name, nullptr);
