@@ -384,7 +384,7 @@ char* cxx_version_dir(const char* dir) {
 // The target's header directories before the system include list completes them.
 void collect_target_include_dirs(argvec* list, int kind) {
   const bool classic = classic_family();
-  // T: the host GNU compiler's configured target, for the multiarch directories.
+  // The host GNU compiler's configured target, for the multiarch directories.
   char* target = nullptr;
   if (opt_use_clang_env != 1 && opt_i_no_use_gcc != 0) {
     char* gcc = td_gcc_path();

@@ -134,9 +134,9 @@ void answer_libgcc_file_name() {
 }
 
 void answer_machine() {
-  const bool apple = g_target_os_kind == TARGET_OS_KIND_MACH || g_target.os == TRIPLE_OS_KIND_DARWIN ||
-                     g_target.os == TRIPLE_OS_KIND_MACOSX;
-  if (apple) {
+  const bool darwin = g_target_os_kind == TARGET_OS_KIND_MACH ||
+                      g_target.os == TRIPLE_OS_KIND_DARWIN || g_target.os == TRIPLE_OS_KIND_MACOSX;
+  if (darwin) {
     const std::string machine =
         std::string(g_target_word_size == WORD_SIZE_KIND_64 ? "x86_64" : "i386") + "-apple-darwin";
     print_line(machine.c_str());

@@ -12,7 +12,7 @@ bool td_is_mcu_target();
 bool td_is_softcore_target();
 // A code-path processor name is set (option finalisation).
 extern uint8_t g_cpu_x_given;
-// macOS version text of an Apple triple.
+// The macOS version text of a macOS triple.
 extern char* opt_macos_version;
 
 // New string: the target triple; the host form ignores the MCU, soft-core and SPIR targets.
