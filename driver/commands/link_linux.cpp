@@ -59,7 +59,6 @@ bool ld_at_least(const char* version) {
   return ld != nullptr && hu_version_compare(ld, version) >= 0;
 }
 
-void push_option(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
 
 void push_object(argvec* cmd, char* path) {
   if (path != nullptr) av_push(cmd, path, INPUT_KIND_OBJECT);
@@ -165,34 +164,34 @@ void push_link_options(argvec* cmd) {
     push_user_lib_dirs(cmd);
     return;
   }
-  if (opt_rdynamic && !opt_static) push_option(cmd, "-export-dynamic");
-  if (gnu_cxxlib() && !opt_static) push_option(cmd, "--eh-frame-hdr");
-  if (ld_at_least("2.18") && !softcore()) push_option(cmd, "--build-id");
+  if (opt_rdynamic && !opt_static) av_push_option(cmd, "-export-dynamic");
+  if (gnu_cxxlib() && !opt_static) av_push_option(cmd, "--eh-frame-hdr");
+  if (ld_at_least("2.18") && !softcore()) av_push_option(cmd, "--build-id");
   if (opt_shared) {
-    if (ld_at_least("2.20")) push_option(cmd, "--hash-style=both");
-    push_option(cmd, "-shared");
+    if (ld_at_least("2.20")) av_push_option(cmd, "--hash-style=both");
+    av_push_option(cmd, "-shared");
     if (maker_cxxlib()) {
-      push_option(cmd, "--version-script");
+      av_push_option(cmd, "--version-script");
       av_push(cmd, du_path_join(g_compiler_lib_dir, "kvrt.internal.map"), INPUT_KIND_OTHER_FILE);
     }
   } else if (opt_static && (!g_link_needs_threads || softcore())) {
-    push_option(cmd, "-static");
+    av_push_option(cmd, "-static");
   } else {
-    push_option(cmd, "-dynamic-linker");
+    av_push_option(cmd, "-dynamic-linker");
     av_push(cmd, dynamic_loader(), INPUT_KIND_LIBRARY);
   }
   if (!g_linker_emulation_given) {
-    push_option(cmd, "-m");
+    av_push_option(cmd, "-m");
     if (softcore()) {
-      push_option(cmd, "tarq2elf");
-      if (device_pass()) push_option(cmd, "-q");
+      av_push_option(cmd, "tarq2elf");
+      if (device_pass()) av_push_option(cmd, "-q");
     } else if (opt_target_64bit()) {
-      push_option(cmd, "elf_x86_64");
+      av_push_option(cmd, "elf_x86_64");
     } else {
-      push_option(cmd, td_is_mcu_target() ? "elf_kvmcu" : "elf_i386");
+      av_push_option(cmd, td_is_mcu_target() ? "elf_kvmcu" : "elf_i386");
     }
   }
-  if (opt_pie == 1) push_option(cmd, "-pie");
+  if (opt_pie == 1) av_push_option(cmd, "-pie");
   if (device_pass()) av_append_all(cmd, &g_device_link_items);
   push_user_lib_dirs(cmd);
   if (opt_dy == 2) td_push_link_mode(cmd, 0);
@@ -218,16 +217,16 @@ void push_lto_plugin(argvec* cmd) {
     du_warning(msg_id::file_not_found, k_lto_plugin);
     plugin = du_strdup(k_lto_plugin);
   }
-  push_option(cmd, "-plugin");
+  av_push_option(cmd, "-plugin");
   av_push(cmd, plugin, INPUT_KIND_OTHER_FILE);
-  push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
-  if (opt_flto == 3) push_option(cmd, "-plugin-opt=thinlto");
-  if (opt_advanced_optim) push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
+  av_push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
+  if (opt_flto == 3) av_push_option(cmd, "-plugin-opt=thinlto");
+  if (opt_advanced_optim) av_push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
   if (const char* veclib = td_lto_vector_library())
-    push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
-  if (td_lto_support_lib_allowed()) push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
+    av_push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
+  if (td_lto_support_lib_allowed()) av_push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
   for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
-    push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
+    av_push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
   td_push_lto_codegen_options(cmd, "-plugin-opt=");
 }
 
@@ -294,25 +293,25 @@ void td_prepare_link_flags() {
 void td_push_link_start(argvec* cmd) {
   set_object_suffixes();
   td_tool_path_stack(1);
-  if (opt_sysroot != nullptr) push_option(cmd, du_concat("--sysroot=", opt_sysroot));
+  if (opt_sysroot != nullptr) av_push_option(cmd, du_concat("--sysroot=", opt_sysroot));
   if (g_link_start_files) push_start_objects(cmd);
   push_link_options(cmd);
   if (lto()) push_lto_plugin(cmd);
 }
 
 void td_push_gcc_link_switches(argvec* cmd) {
-  if (opt_nostdlib) push_option(cmd, "-nostdlib");
-  if (opt_nodefaultlibs) push_option(cmd, "-nodefaultlibs");
-  if (opt_static) push_option(cmd, "-static");
+  if (opt_nostdlib) av_push_option(cmd, "-nostdlib");
+  if (opt_nodefaultlibs) av_push_option(cmd, "-nodefaultlibs");
+  if (opt_static) av_push_option(cmd, "-static");
   // Without it the GNU driver would link a program where a shared object was asked for.
-  if (opt_shared) push_option(cmd, "-shared");
+  if (opt_shared) av_push_option(cmd, "-shared");
   // A GNU driver built to link position-independent programs by default could not link the
   // driver's objects, which are position-dependent unless "pie" was asked.
-  if (!opt_shared && opt_pie != 1) push_option(cmd, "-no-pie");
+  if (!opt_shared && opt_pie != 1) av_push_option(cmd, "-no-pie");
 }
 
 void td_push_link_output(argvec* cmd) {
-  push_option(cmd, "-o");
+  av_push_option(cmd, "-o");
   av_push(cmd, opt_o, INPUT_KIND_OTHER_FILE);
 }
 
@@ -334,7 +333,7 @@ void td_push_link_main_objects(argvec* cmd) {
   }
   if (softcore() && device_pass() && g_bsp_dir != nullptr)
     av_push(cmd, du_concat("-L", g_bsp_dir), INPUT_KIND_DRIVER_OPTION);
-  if (opt_V) push_option(cmd, "-v");
+  if (opt_V) av_push_option(cmd, "-v");
 }
 
 void td_push_ld_version_options(argvec* cmd) {
@@ -359,7 +358,7 @@ void td_push_ld_version_options(argvec* cmd) {
 
 void td_push_board_linker_script(argvec* cmd) {
   if (softcore() && device_pass() && g_bsp_dir != nullptr) {
-    push_option(cmd, "-T");
+    av_push_option(cmd, "-T");
     av_push(cmd, du_path_join(g_bsp_dir, "linker.x"), INPUT_KIND_OTHER_FILE);
   }
 }
@@ -394,21 +393,21 @@ void td_write_device_code_script(argvec* cmd) {
     written = std::fclose(out) == 0 && written;
   }
   if (!written) du_report(DU_REPORT_EXIT, msg_id::file_not_writable, name);
-  push_option(cmd, du_concat("-T", name));
+  av_push_option(cmd, du_concat("-T", name));
 }
 
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix) {
   if (!opt_llvm_family() || !lto()) return;
-  if (opt_advanced_optim) push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
+  if (opt_advanced_optim) av_push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
   static const char* const k_code_models[] = {nullptr, "small", "kernel", "medium", "large"};
   if (opt_mcmodel >= 1 && opt_mcmodel <= 4) {
     const std::string item = std::string(prefix) + "-code-model=" + k_code_models[opt_mcmodel];
-    push_option(cmd, du_strdup(item.c_str()));
+    av_push_option(cmd, du_strdup(item.c_str()));
   }
   for (uint32_t i = 0; i < g_link_codegen_options.count; ++i)
-    push_option(cmd, du_concat(prefix, g_link_codegen_options.items[i]));
+    av_push_option(cmd, du_concat(prefix, g_link_codegen_options.items[i]));
   for (uint32_t i = 0; i < opt_mllvm.count; ++i)
-    push_option(cmd, du_concat(prefix, opt_mllvm.items[i]));
+    av_push_option(cmd, du_concat(prefix, opt_mllvm.items[i]));
 }
 
 int td_link_linux() {
@@ -419,7 +418,7 @@ int td_link_linux() {
   argvec cmd{};
   av_push(&cmd, tool, INPUT_KIND_ARG);
   // A help request shows the linker's own help; the linker then reads none of its inputs.
-  if (g_tool_help) push_option(&cmd, "--help");
+  if (g_tool_help) av_push_option(&cmd, "--help");
   push_link_body(&cmd, ld_direct());
   td_push_ld_version_options(&cmd);
   if (opt_llvm_family()) td_push_board_linker_script(&cmd);

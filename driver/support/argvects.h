@@ -75,6 +75,8 @@ void av_push(argvec* v, const char* text, input_kind kind);
 // empty, so that it keeps its place and an option before it takes it, not the next one.
 void av_push_arg(argvec* v, const char* text, input_kind kind);
 void av_push_from(argvec* v, const argvec* src, uint32_t index);
+// An option of a command line that the driver builds (INPUT_KIND_DRIVER_OPTION).
+inline void av_push_option(argvec* v, const char* text) { av_push(v, text, INPUT_KIND_DRIVER_OPTION); }
 void av_prepend(argvec* v, const char* text, input_kind kind);
 void av_append_all(argvec* v, const argvec* src);
 void av_free(argvec* v);
