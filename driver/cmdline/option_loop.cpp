@@ -32,10 +32,6 @@ namespace {
 
 du_text_size s_recorded_size;
 
-bool starts_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 const char* arg_file_of(const argvec* list, uint32_t i) {
   const int32_t tag = list->tags[i];
   if (tag < 0 || static_cast<uint32_t>(tag) >= g_arg_file_names.count) return nullptr;
@@ -109,9 +105,9 @@ void split_include_options(const argvec* collected, argvec* includes, argvec* re
   for (uint32_t i = 0; i < collected->count; ++i) {
     const char* item = collected->items[i];
     const char* text = item[0] == '-' ? item + 1 : item;
-    const bool include =
-        item[0] == '-' && (text[0] == 'I' || text[0] == 'L' || starts_with(text, "iquote") ||
-                           starts_with(text, "isystem"));
+    const std::string_view word = text;
+    const bool include = item[0] == '-' && (text[0] == 'I' || text[0] == 'L' ||
+                                            word.starts_with("iquote") || word.starts_with("isystem"));
     if (!include) {
       av_push_from(rest, collected, i);
       continue;
@@ -202,7 +198,8 @@ void check_forwarded_outputs() {
 }  // namespace
 
 bool cmdl_joins_next_item(const char* text) {
-  return starts_with(text, "Xsycl-target") || starts_with(text, "Xopenmp-target");
+  const std::string_view word = text;
+  return word.starts_with("Xsycl-target") || word.starts_with("Xopenmp-target");
 }
 
 void cmdl_apply_preprocess_options(const argvec* list) {
@@ -335,6 +332,7 @@ int cmdl_collect_clang_args() {
       continue;
     }
     const char* text = item + 1;
+    const std::string_view word = text;
     const matched_item m = match_item(&work, i);
     const int collected = m.row;
     // The joined "-X...-target=t" option goes on as the two items the user wrote.
@@ -343,13 +341,12 @@ int cmdl_collect_clang_args() {
     for (const char* help : {"help", "?", "HELP", "fhelp", "-help"})
       if (std::strcmp(text, help) == 0) g_banner_only = 0;
     if (hu_driver_is_cxx_or_not_cl() &&
-        (starts_with(text, "Xlinker") || text[0] == 'l' || starts_with(text, "Wl,")))
+        (word.starts_with("Xlinker") || text[0] == 'l' || word.starts_with("Wl,")))
       g_banner_only = 0;
-    if (hu_driver_is_cl() && (starts_with(text, "Tp") || starts_with(text, "Tc")))
+    if (hu_driver_is_cl() && (word.starts_with("Tp") || word.starts_with("Tc")))
       g_banner_only = 0;
 
-    const bool private_option = starts_with(text, "diag-") || std::strcmp(text, "V") == 0 ||
-                                std::strcmp(text, "qquimbrel-quiet") == 0;
+    const bool private_option = word.starts_with("diag-") || word == "V" || word == "qquimbrel-quiet";
     if (collected == 0 && !private_option) {
       av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
       if (last != static_cast<int>(i))

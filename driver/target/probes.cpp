@@ -56,10 +56,6 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 void replace_cache(char*& cell, const char* value) {
   du_free(cell);
   cell = value != nullptr ? du_strdup(value) : nullptr;
@@ -111,9 +107,9 @@ int run_probe_items(const char* tool, std::initializer_list<const char*> items,
 std::optional<std::string> prefixed_value(const std::string& line, const char* exact,
                                           const char* word) {
   std::string_view rest;
-  if (starts_with(line, exact)) {
+  if (line.starts_with(exact)) {
     rest = std::string_view(line).substr(std::strlen(exact));
-  } else if (word != nullptr && starts_with(line, word)) {
+  } else if (word != nullptr && line.starts_with(word)) {
     const size_t colon = line.find(": ");
     if (colon == std::string::npos) return std::nullopt;
     rest = std::string_view(line).substr(colon + 2);
@@ -558,7 +554,7 @@ char* hu_gcc_cxx_include_dir(const char* gcc, const char* isysroot, const char* 
   };
   if (isysroot != nullptr) {
     candidates.push_back(prefix ? joined(joined(isysroot, *prefix), dir) : joined(isysroot, dir));
-    if (sysroot && !sysroot->empty() && starts_with(dir, *sysroot)) {
+    if (sysroot && !sysroot->empty() && dir.starts_with(*sysroot)) {
       candidates.push_back(joined(isysroot, dir.substr(sysroot->size())));
     }
   }
