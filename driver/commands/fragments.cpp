@@ -385,7 +385,7 @@ void collect_target_include_dirs(argvec* list, int kind) {
   const bool classic = classic_family();
   // The host GNU compiler's configured target, for the multiarch directories.
   char* target = nullptr;
-  if (opt_use_clang_env != 1 && opt_i_no_use_gcc != 0) {
+  if (opt_use_clang_env != 1 && td_gcc_in_use()) {
     char* gcc = td_gcc_path();
     target = hu_gcc_configured_target(gcc, g_standalone_cache, g_target_word_size);
     du_free(gcc);

@@ -47,7 +47,6 @@ constexpr int k_pgo_prof_use = 6;
 bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
-bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
 bool maker_cxxlib() { return opt_cxxlib == 2 || opt_cxxlib == 3; }
 bool gnu_cxxlib() { return opt_cxxlib == 4; }
 bool lto() { return opt_flto == 2 || opt_flto == 3; }
@@ -130,7 +129,7 @@ void push_start_objects(argvec* cmd) {
 char* dynamic_loader() {
   if (opt_dynamic_linker != nullptr) return du_strdup(opt_dynamic_linker);
   if (const char* key = pcfg_expand("link_dynamic_linker")) return du_strdup(key);
-  if (g_standalone_cache_in_use || !gcc_in_use()) {
+  if (g_standalone_cache_in_use || !td_gcc_in_use()) {
     const char* name = opt_target_64bit() ? "ld-linux-x86-64.so.2" : "ld-linux.so.2";
     char* dir = td_crt_dir(name);
     if (dir == nullptr) dir = du_strdup(opt_target_64bit() ? "/lib64" : "/lib");
@@ -459,7 +458,7 @@ void td_build_gnu_link_args(argvec* cmd, int* from_gnu_line) {
   argvec items{};
   for (uint32_t i = 1; i < built.count; ++i) av_push_from(&items, &built, i);
   char* answer = nullptr;
-  if (gcc_in_use()) {
+  if (td_gcc_in_use()) {
     char* line = nullptr;
     answer = hu_gcc_dashv_query(gcc, &items, "collect2", &line);
     du_free(g_gcc_dashv_line);

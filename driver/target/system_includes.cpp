@@ -176,7 +176,7 @@ void td_build_include_list(const argvec* collected, argvec* out) {
   if (libcxx) offer_subdir(out, g_llvm_include_dir, "c++/v1");
   if (!libcxx && !opt_gnudefaultlibs) push_compiler_headers(out);
   // "i_no-use-gcc" and "i_no-cxxsys" set their tri-state to 0.
-  if (cxx_headers && !g_standalone_cache_in_use && opt_i_no_use_gcc != 0 && opt_i_cxxsys != 0) {
+  if (cxx_headers && !g_standalone_cache_in_use && td_gcc_in_use() && opt_i_cxxsys != 0) {
     push_cxx_library_headers(out);
   }
   av_append_all(out, collected);
