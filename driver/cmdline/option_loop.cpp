@@ -96,10 +96,6 @@ void report_unsupported_options() {
   du_cmdline_warning(msg_id::option_not_supported_llvm, "-q", "quimbrel-diag", listing.c_str());
 }
 
-bool is_softcore_target() {
-  return (g_embedded_target_flags & 6u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
-}
-
 // Include options of a collected list go before the argument list, everything else after it.
 void split_include_options(const argvec* collected, argvec* includes, argvec* rest) {
   for (uint32_t i = 0; i < collected->count; ++i) {
@@ -128,7 +124,7 @@ void split_include_options(const argvec* collected, argvec* includes, argvec* re
 // The list of the host and device passes of an offload compile.
 void build_offload_pass_list(argvec* work) {
   argvec collected{};
-  if (is_softcore_target()) av_push(&collected, "-mbypass-cache", INPUT_KIND_COLLECTED_OPTION);
+  if (td_is_softcore_target()) av_push(&collected, "-mbypass-cache", INPUT_KIND_COLLECTED_OPTION);
   if (g_pass_state == PASS_STATE_KIND_DEVICE) {
     for (uint32_t i = 0; i < g_offload_target_options.count; ++i)
       av_split_shell_words(&collected, g_offload_target_options.items[i]);

@@ -295,8 +295,8 @@ void prescan_option(const char* item, const char* next) {
   if (llvm && hd_classify_mcu(text) == 1) g_mcu_option_seen = 1;
   if (llvm) {
     const int rev = hd_classify_softcore_rev(text);
-    if (rev == 1) g_embedded_target_flags |= 2;
-    if (rev == 2) g_embedded_target_flags |= 4;
+    if (rev == 1) g_embedded_target_flags |= k_embedded_softcore_r1;
+    if (rev == 2) g_embedded_target_flags |= k_embedded_softcore_r2;
   }
   if (llvm && t == "target" && next != nullptr) cmdl_parse_triple(next, &g_target);
   if (hd_classify_openmp(text) == 1 || hd_classify_parallel(text) == 1) g_parallel_option_seen = 1;

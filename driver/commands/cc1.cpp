@@ -65,8 +65,6 @@ bool g_build_cwd_known = false;
 
 bool offload_compile() { return g_offload_targets.count != 0; }
 
-bool mcu_target() { return (g_embedded_target_flags & 1u) != 0; }
-
 // The triple of the current offload target, without its "sycl-"/"openmp-" prefix.
 const char* current_offload_triple() {
   if (g_offload_target_index >= g_offload_targets.count) return nullptr;
@@ -112,7 +110,7 @@ void push_target_features(argvec* cmd) {
   if (opt_mno_sse) av_push(&features, "-sse", k_opt);
   for (uint32_t i = 0; i < opt_m.count; ++i) av_push(&features, opt_m.items[i], k_opt);
   if (opt_msoft_float == 1) av_push_option(cmd, "-no-implicit-float");
-  if (mcu_target()) {
+  if (td_is_mcu_target()) {
     if (opt_mmcu_387 == 0) {
       av_push_option(cmd, "-msoft-float");
       av_push_option(cmd, "-mfloat-abi");
@@ -350,7 +348,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
 
 void drv_cc1_mcu_save_restore(int restore) {
   if (restore) {
-    if (mcu_target()) {
+    if (td_is_mcu_target()) {
       opt_frtti = g_saved_mcu_frtti;
       opt_fexceptions = g_saved_mcu_fexceptions;
       opt_fuse_cxa_atexit = g_saved_mcu_fuse_cxa_atexit;
@@ -359,7 +357,7 @@ void drv_cc1_mcu_save_restore(int restore) {
     opt_faligned_allocation = g_saved_aligned_allocation;
     return;
   }
-  if (mcu_target()) {
+  if (td_is_mcu_target()) {
     g_saved_mcu_frtti = opt_frtti;
     g_saved_mcu_fexceptions = opt_fexceptions;
     g_saved_mcu_fuse_cxa_atexit = opt_fuse_cxa_atexit;
@@ -740,8 +738,8 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     av_push_option(cmd, "-fopenmp-threadprivate-legacy");
   if (opt_ffreestanding == 1) {
     av_push_option(cmd, "-ffreestanding");
-  } else if ((g_embedded_target_flags & 7u) == 0 && g_target.arch != TRIPLE_ARCH_KIND_SOFTCORE &&
-             g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0) {
+  } else if (!td_is_embedded_target() && g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
+             (opt_no_korva_lib & 1) == 0) {
     av_push_option(cmd, "-fkorva-libkvrc-allowed");
   }
   if (opt_mregparm >= 1) {

@@ -41,7 +41,7 @@ bool ld_direct() { return td_link_ld_direct(); }
 bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
 bool mcu() { return td_is_mcu_target(); }
 bool softcore() { return td_is_softcore_target(); }
-bool embedded() { return mcu() || softcore(); }
+bool embedded() { return td_is_embedded_target(); }
 bool cxx_link() { return g_link_cxx_runtime != 0; }
 // The maker's C++ library; a value 3 (which no option sets) counts as the maker's too.
 bool maker_cxxlib() { return opt_cxxlib == k_cxxlib_maker || opt_cxxlib == 3; }

@@ -126,8 +126,7 @@ void print_verbose_version() {
 }
 
 void settle_static_and_shared() {
-  const bool embedded = (g_embedded_target_flags & 7u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
-  if (embedded) {
+  if (td_is_embedded_target()) {
     opt_static = 1;
     if (!opt_shared) return;
     if (g_offload_targets.count == 0 && g_pass_state < 4)

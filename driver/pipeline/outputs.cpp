@@ -154,8 +154,7 @@ char* object_name(const char* source, input_kind kind) {
       offload && g_offload_target_index < g_offload_targets.count
           ? du_strip_offload_prefix(g_offload_targets.items[g_offload_target_index])
           : "";
-  const bool softcore =
-      (g_embedded_target_flags & 6u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
+  const bool softcore = td_is_softcore_target();
   const auto per_target = [&](const char* suffix) {
     return hu_output_name(source, suffix, target, opt_save_temps_korva == 1, g_pass_state);
   };

@@ -10,6 +10,8 @@
 // The microcontroller target; a soft-core target (a revision bit, or the soft-core architecture).
 bool td_is_mcu_target();
 bool td_is_softcore_target();
+// Either of them.
+bool td_is_embedded_target();
 // A code-path processor name is set (option finalisation).
 extern uint8_t g_cpu_x_given;
 // The macOS version text of a macOS triple.
