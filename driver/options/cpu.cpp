@@ -44,8 +44,8 @@ const char* const g_llvm_feature_table[k_llvm_feature_slots] = {
 
 namespace {
 
-// Processor ids of the processor tables that the code-path rules name.
-constexpr int k_velmoricpro_id = 3;
+// Processor ids of the processor tables that the code-path rules name (velmoricpro's is in
+// cpu.h).
 constexpr int k_velmoric3_id = 6;
 constexpr int k_velmoric4_id = 7;
 constexpr int k_small_core_id = 13;
@@ -109,8 +109,10 @@ void opt_set_code_path_cpu(const char* name, bool list_mode) {
   if (given(march)) av_push(&g_cpu_ax_list, du_strdup(march), INPUT_KIND_ARG);
 }
 
+bool opt_m386_fits_velmoricpro() { return opt_m386 == 1 || opt_m386 == 5 || opt_m386 == 6; }
+
 bool opt_check_tpp6(int code) {
-  if (code != k_velmoricpro_id || opt_m386 == 1 || opt_m386 == 5 || opt_m386 == 6) return false;
+  if (code != k_velmoricpro_id || opt_m386_fits_velmoricpro()) return false;
   du_cmdline_warning(msg_id::option1_enables_option2, "-", or_empty(opt_march_spelling), "-", "tpp6");
   opt_m386 = 5;
   opt_m386_spelling = du_strdup("tpp6");

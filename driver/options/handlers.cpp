@@ -384,10 +384,8 @@ int opt_selected_cpu_code() {
 
 void opt_after_choice(const int32_t* code) {
   if (code != &opt_m386) return;
-  // The processor id of the velmoricpro row: old processor options other than the defaults
-  // (codes 1, 5 and 6) cancel a code path chosen for it.
-  constexpr int k_velmoricpro_id = 3;
-  if (*code != 1 && *code != 5 && *code != 6 && opt_selected_cpu_code() == k_velmoricpro_id) {
+  // An old processor option that does not go with a velmoricpro code path cancels it.
+  if (!opt_m386_fits_velmoricpro() && opt_selected_cpu_code() == k_velmoricpro_id) {
     du_cmdline_warning(msg_id::option1_disables_option2, "-", opt_m386_spelling ? opt_m386_spelling : "", "-",
                        opt_march_spelling ? opt_march_spelling : "");
     g_cpu_x_name = nullptr;
