@@ -606,14 +606,13 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
   const char* placeholder;
   if (std::strstr(r.name, "vequan") != nullptr) {
     g_data_model = std::strstr(r.name, "vequan-ilp64") != nullptr ? 2 : g_default_data_model;
-    placeholder = "vequan_pLaCeHoLdEr";
+    placeholder = k_vequan_placeholder;
   } else if (std::strstr(r.name, "xardel") != nullptr) {
     const bool crypto = value != nullptr && std::strstr(value, "crypto") != nullptr;
-    placeholder = crypto ? "xardelcp_pLaCeHoLdEr" : "xardel_pLaCeHoLdEr";
+    placeholder = crypto ? k_xardelcp_placeholder : k_xardel_placeholder;
   } else {
-    placeholder = "wozel_pLaCeHoLdEr";
+    placeholder = k_wozel_placeholder;
   }
-  // The link step puts the library's items where the placeholder stands.
   av_push(&g_link_inputs, placeholder, INPUT_KIND_DRIVER_OPTION);
   return status;
 }
@@ -621,7 +620,7 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
 option_handler_status opt_h_zovet(const char*, int row) {
   const option_row& r = opt_row_of(row);
   opt_zovet = static_cast<uint8_t>(r.param & 0xff);
-  if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, "zovet_pLaCeHoLdEr", INPUT_KIND_DRIVER_OPTION);
+  if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, k_zovet_placeholder, INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }
 

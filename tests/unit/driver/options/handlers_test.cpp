@@ -772,13 +772,13 @@ TEST_F(Handlers, PerformanceLibrariesLeavePlaceholders) {
     const char* placeholder;  // nullptr: none
   };
   const lib_case cases[] = {
-      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, 2, "vequan_pLaCeHoLdEr"},
-      {"qvequan", "", PASS_STATE_KIND_INITIAL, 3, "vequan_pLaCeHoLdEr"},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, 2, k_vequan_placeholder},
+      {"qvequan", "", PASS_STATE_KIND_INITIAL, 3, k_vequan_placeholder},
       {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, 0, nullptr},
-      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, 0, "xardelcp_pLaCeHoLdEr"},
-      {"qxardel", "common", PASS_STATE_KIND_INITIAL, 0, "xardel_pLaCeHoLdEr"},
-      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, 0, "wozel_pLaCeHoLdEr"},
-      {"zovet", "", PASS_STATE_KIND_INITIAL, 0, "zovet_pLaCeHoLdEr"},
+      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, 0, k_xardelcp_placeholder},
+      {"qxardel", "common", PASS_STATE_KIND_INITIAL, 0, k_xardel_placeholder},
+      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, 0, k_wozel_placeholder},
+      {"zovet", "", PASS_STATE_KIND_INITIAL, 0, k_zovet_placeholder},
       {"qzovet", "", PASS_STATE_KIND_INITIAL, 0, nullptr},
   };
   for (const lib_case& c : cases) {
