@@ -24,9 +24,6 @@ bool is_compiled_source(uint32_t k) {
          k == INPUT_KIND_BITCODE || (k >= INPUT_KIND_RESERVED_28 && k <= INPUT_KIND_RESERVED_33);
 }
 
-// Kinds 17-20: assembler sources, which are assembled into an object of their own.
-bool is_asm_source(uint32_t k) { return k >= INPUT_KIND_ASM_CPP && k <= INPUT_KIND_STDIN_ASM; }
-
 input_kind kind_of_language(int32_t x) {
   switch (x) {
     case 2: return INPUT_KIND_C;
@@ -89,7 +86,7 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
     return;
   }
   const char* entry = path;
-  if (is_compiled_source(k) || is_asm_source(k)) {
+  if (is_compiled_source(k) || av_is_asm_kind(k)) {
     if (is_compiled_source(k)) g_source_count++;
     cmdl_add_source(path, static_cast<input_kind>(k));
     entry = k_empty_entry;

@@ -696,9 +696,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (opt_A != nullptr) av_push_option(cmd, opt_A);
   push_all(cmd, &opt_D);
   drv_push_option_value(cmd, "-isysroot", opt_isysroot);
-  if (kind != INPUT_KIND_C_PREPROCESSED && kind != INPUT_KIND_CXX_PREPROCESSED &&
-      kind != INPUT_KIND_STDIN_C_PREPROCESSED && kind != INPUT_KIND_STDIN_CXX_PREPROCESSED &&
-      kind != INPUT_KIND_RESERVED_28 && kind != INPUT_KIND_RESERVED_31)
+  if (!av_is_preprocessed_kind(kind) && kind != INPUT_KIND_RESERVED_28 && kind != INPUT_KIND_RESERVED_31)
     drv_push_list_option(cmd, &opt_include, "-include", true);
   drv_push_include_dirs(cmd, 1);
   drv_push_list_option(cmd, &opt_imacros, "-imacros", true);
@@ -760,24 +758,10 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
 }
 
 void drv_set_cxx_mode_for_kind(input_kind kind) {
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_C_HEADER:
-    case INPUT_KIND_C:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_C:
-      g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
-      break;
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_CXX_HEADER:
-    case INPUT_KIND_CXX:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX:
-      g_cxx_mode = 1;
-      break;
-    default:
-      g_cxx_mode = 0;
-      break;
+  if (av_is_c_kind(kind)) {
+    g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
+  } else {
+    g_cxx_mode = av_is_cxx_kind(kind) ? 1 : 0;
   }
 }
 

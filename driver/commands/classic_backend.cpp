@@ -393,27 +393,11 @@ void drv_push_multisrc_switches(argvec* cmd) {
 void drv_push_source_dialect_switches(argvec* cmd, input_kind kind) {
   kind = drv_classic_lang_kind(kind);
   const char* dialect = "GLOB_SOURCE_DIALECT_NONE";
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_C_HEADER:
-    case INPUT_KIND_C:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_C:
-    case INPUT_KIND_BITCODE:
-    case INPUT_KIND_DEVICE_BITCODE: dialect = "GLOB_SOURCE_DIALECT_C"; break;
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_CXX_HEADER:
-    case INPUT_KIND_CXX:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX: dialect = "GLOB_SOURCE_DIALECT_C_PLUS_PLUS"; break;
-    default: break;
+  if (av_is_c_kind(kind) || kind == INPUT_KIND_BITCODE || kind == INPUT_KIND_DEVICE_BITCODE) {
+    dialect = "GLOB_SOURCE_DIALECT_C";
+  } else if (av_is_cxx_kind(kind)) {
+    dialect = "GLOB_SOURCE_DIALECT_C_PLUS_PLUS";
   }
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED: av_push_option(cmd, "-mGLOB_source_preproc=T"); break;
-    default: break;
-  }
+  if (av_is_preprocessed_kind(kind)) av_push_option(cmd, "-mGLOB_source_preproc=T");
   drv_push_joined(cmd, "-mGLOB_source_dialect=", dialect);
 }

@@ -109,8 +109,6 @@ const char* lang_name(input_kind kind) {
   }
 }
 
-bool is_asm_kind(input_kind kind) { return kind >= INPUT_KIND_ASM_CPP && kind <= INPUT_KIND_STDIN_ASM; }
-
 // "-_C" letters by calling convention.
 const char* call_convention_letter(int32_t convention) {
   switch (convention) {
@@ -403,7 +401,7 @@ void drv_push_classic_fp_switches(argvec* cmd) {
 void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output, input_kind kind) {
   (void)source;
   if (g_target_word_size == WORD_SIZE_KIND_64) av_push_option(cmd, "--target_wul2");
-  const char* lang = is_asm_kind(kind) ? nullptr : lang_name(drv_classic_lang_kind(kind));
+  const char* lang = av_is_asm_kind(kind) ? nullptr : lang_name(drv_classic_lang_kind(kind));
   if (lang != nullptr) drv_push_joined(cmd, "--lang=", lang);
   drv_push_classic_pch_switches(cmd);
   // Preprocessing to standard output writes no file of its own.

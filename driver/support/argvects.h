@@ -55,6 +55,27 @@ inline bool av_is_stdin_kind(uint32_t kind) {
          kind == INPUT_KIND_STDIN_ASM_CPP || kind == INPUT_KIND_STDIN_ASM;
 }
 
+// The C and the C++ source kinds: plain, header and preprocessed, from a file or standard input.
+inline bool av_is_c_kind(uint32_t kind) {
+  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_C ||
+         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_C;
+}
+inline bool av_is_cxx_kind(uint32_t kind) {
+  return kind == INPUT_KIND_CXX_PREPROCESSED || kind == INPUT_KIND_CXX_HEADER ||
+         kind == INPUT_KIND_CXX || kind == INPUT_KIND_STDIN_CXX_PREPROCESSED ||
+         kind == INPUT_KIND_STDIN_CXX;
+}
+// The assembler kinds, with and without preprocessing, from a file or standard input: each is
+// assembled into an object of its own.
+inline bool av_is_asm_kind(uint32_t kind) {
+  return kind >= INPUT_KIND_ASM_CPP && kind <= INPUT_KIND_STDIN_ASM;
+}
+// The preprocessed C and C++ kinds, from a file or standard input.
+inline bool av_is_preprocessed_kind(uint32_t kind) {
+  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_CXX_PREPROCESSED ||
+         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_CXX_PREPROCESSED;
+}
+
 // A zeroed record is an empty vector. The vector owns its three arrays, never the strings.
 // Tag low byte 1 marks an item that the command echo hides (unless it is an object).
 struct argvec {
