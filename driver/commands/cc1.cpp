@@ -626,7 +626,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (opt_fcommon == 0) av_push_option(cmd, "-fno-common");
 
   // OpenMP and offload.
-  if (opt_fopenmp >= 3) av_push_option(cmd, "-fopenmp");
+  if (opt_openmp_on()) av_push_option(cmd, "-fopenmp");
   if (opt_fopenmp_simd == 1) {
     av_push_option(cmd, "-fopenmp-simd");
     if (opt_fiopenmp_simd == 1) av_push_option(cmd, "-fopenmp-late-outline");

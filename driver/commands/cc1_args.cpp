@@ -66,7 +66,7 @@ void drv_push_dependent_libs(argvec* cmd) {
     push_dependent_lib(cmd, entry(k_vector_math, rt));
   }
   if (g_decimal_lib_required == 1) push_dependent_lib(cmd, "libdecimal");
-  if (opt_fopenmp == 3) push_dependent_lib(cmd, "libkvomp5md");
+  if (opt_openmp_on()) push_dependent_lib(cmd, "libkvomp5md");
   if (opt_i_tendrak) push_dependent_lib(cmd, "tendrakrts");
   if (opt_qopt_matmul == 1) push_dependent_lib(cmd, "libmatmul");
 }

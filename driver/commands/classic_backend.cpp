@@ -272,7 +272,7 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   drv_push_be_opt_switches(cmd);
   drv_push_ipo_link_only_switch(cmd);
   opt_push_pgo_ipo_switches(cmd, object);
-  if (opt_fopenmp == 1) {
+  if (opt_fopenmp == OPENMP_KIND_STUBS) {
     av_push_option(cmd, "-mPAROPT_openmp_stubs=TRUE");
     if (g_thread_tool_mode < 1 || g_thread_tool_mode > 4) av_push_option(cmd, "-mGLOB_openmp_stub_lib");
   }
@@ -303,7 +303,7 @@ void drv_push_defaultlib_switches(argvec* cmd) {
   av_push_option(cmd, "-mP3OPT_defaultlibs_omit=FALSE");
   push_named(cmd, k_runtime_libraries, opt_runtime_library);
   if (opt_strict_ansi == 1 || opt_strict_ansi == 3) av_push_option(cmd, "-mP3OPT_defaultlibs_oldnames=FALSE");
-  if (opt_fopenmp >= 3 && g_thread_tool_mode != 3)
+  if (opt_openmp_on() && g_thread_tool_mode != 3)
     av_push_option(cmd, "-mP3OPT_defaultlibs_threads=P3OPT_DEFAULTLIBS_THREADS_DEFAULT_5");
   if (g_thread_tool_mode == 1 || g_thread_tool_mode == 2 || g_thread_tool_mode == 4 || opt_assure_pname_given)
     av_push_option(cmd, "-mP3OPT_defaultlibs_assure");

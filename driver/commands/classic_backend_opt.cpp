@@ -61,7 +61,6 @@ void push_decimal(argvec* cmd, const char* prefix, int32_t value) {
   drv_push_joined_number(cmd, prefix, value, "%d");
 }
 
-bool openmp_on() { return opt_fopenmp >= 3; }
 
 bool is_32bit() { return g_target_word_size == WORD_SIZE_KIND_32; }
 
@@ -149,8 +148,8 @@ void push_stack_alignment_switches(argvec* cmd) {
 }
 
 void push_parallel_switches(argvec* cmd) {
-  if (openmp_on()) av_push_option(cmd, "-mPAROPT_openmp=TRUE");
-  if (!(opt_fopenmp_simd == 1 && !openmp_on())) av_push_option(cmd, "-mP2OPT_hpo_omp_simd_only=FALSE");
+  if (opt_openmp_on()) av_push_option(cmd, "-mPAROPT_openmp=TRUE");
+  if (!(opt_fopenmp_simd == 1 && !opt_openmp_on())) av_push_option(cmd, "-mP2OPT_hpo_omp_simd_only=FALSE");
   if (opt_openmp_report_level >= 0) push_decimal(cmd, "-mPAROPT_openmp_report=", opt_openmp_report_level);
   if (opt_qopenmp_threadprivate == 2) av_push_option(cmd, "-mP2OPT_hpo_openmp_gnu=TRUE");
   if (opt_qoverride_limits) av_push_option(cmd, "-mGLOB_override_limits=TRUE");
@@ -191,7 +190,7 @@ void push_offload_switches(argvec* cmd) {
     av_push_option(cmd, "-mGLOB_offload_mode=0");
   } else {
     av_push_option(cmd, "-mGLOB_offload_mode=1");
-    if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && openmp_on())
+    if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && opt_openmp_on())
       av_push_option(cmd, "-mGLOB_offload_openmp_only=TRUE");
   }
   if (g_temp_stem != nullptr) drv_push_joined(cmd, "-mP2OPT_offload_unique_var_string=", g_temp_stem);

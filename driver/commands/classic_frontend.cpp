@@ -39,8 +39,6 @@ constexpr int32_t k_long_double_128 = 3;
 // opt_pch: create or use a precompiled header.
 constexpr int32_t k_pch_create = 1;
 constexpr int32_t k_pch_use = 2;
-// opt_fopenmp from this code on turns OpenMP on.
-constexpr int32_t k_openmp_on = 3;
 // opt_qopenmp_threadprivate "compat".
 constexpr int32_t k_threadprivate_compat = 2;
 // opt_fabi_version that finalisation sets for a GNU compiler version below 3.4.
@@ -247,7 +245,7 @@ void push_cxx_rows(argvec* cmd) {
 }
 
 void push_openmp_rows(argvec* cmd) {
-  const bool openmp = opt_fopenmp >= k_openmp_on;
+  const bool openmp = opt_openmp_on();
   if (openmp) {
     av_push_option(cmd, "--openmp");
     av_push_option(cmd, "--openmp_tasks");

@@ -220,7 +220,7 @@ void drv_push_classic_diag_switches(argvec* cmd) {
   drv_push_classic_warning_ids(cmd);
   if (g_diag_thread == 1) av_push_option(cmd, "--diag_warning=1710,1711,1712");
   if (g_diag_bsd_compatible == 1) av_push_option(cmd, "--diag_warning=2583,2584");
-  if (opt_fopenmp == 1) av_push_option(cmd, "--diag_suppress=3180");
+  if (opt_fopenmp == OPENMP_KIND_STUBS) av_push_option(cmd, "--diag_suppress=3180");
   if (opt_ffreestanding == 1) drv_push_diag_ids(cmd, 0, "269");
   if (opt_fmax_errors > 0 && opt_fmax_errors_given != 0)
     push_joined(cmd, "--error_limit=", std::to_string(opt_fmax_errors).c_str());

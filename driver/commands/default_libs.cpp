@@ -64,7 +64,7 @@ bool thread_tool_mode_1_to_4() { return g_thread_tool_mode >= 1 && g_thread_tool
 // The program needs the thread libraries.
 bool threads_needed() {
   return opt_parallel == 1 ||
-         (opt_fopenmp == 3 && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
+         (opt_openmp_on() && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
          opt_ssp == 1 || opt_qopt_matmul == 1;
 }
 
@@ -215,7 +215,7 @@ void push_c_library(argvec* cmd) {
   if (softcore()) {
     const bool gnu = ld_direct() && !no_gnu_libs();
     td_push_linker_option(cmd, "--start-group");
-    if (opt_fopenmp == 3 && gnu) td_push_system_lib(cmd, "-lomp", 0);
+    if (opt_openmp_on() && gnu) td_push_system_lib(cmd, "-lomp", 0);
     if (g_pass_state == PASS_STATE_KIND_DEVICE && gnu) {
       for (const char* lib : {"-lomptarget-tarq2", "-lfpga_mc_dispatcher", "-ldatablock"})
         td_push_system_lib(cmd, lib, 0);
@@ -291,7 +291,7 @@ void push_builtin_order(argvec* cmd) {
                 "openmp-link dynamic");
     td_push_openmp_libs(cmd);
   }
-  if (opt_fopenmp == 1) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
+  if (opt_fopenmp == OPENMP_KIND_STUBS) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
   // The task-parallel runtime.
   if (opt_korva_extensions && opt_i_tendrak == 1 && !opt_static &&
@@ -409,7 +409,7 @@ void td_push_default_libs(argvec* cmd) {
 void td_push_offload_runtime_libs(argvec* cmd) {
   if (!opt_llvm_family()) return;
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) {
-    if (opt_fopenmp == 3) td_push_korva_lib_item(cmd, "-lomptarget", 1);
+    if (opt_openmp_on()) td_push_korva_lib_item(cmd, "-lomptarget", 1);
     if (opt_fsycl && !opt_nolibsycl) td_push_korva_lib_item(cmd, "-lsycl", 1);
   }
   if (g_offload_targets.count != 0 && g_pass_state == PASS_STATE_KIND_FINAL &&

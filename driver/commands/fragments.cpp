@@ -319,7 +319,7 @@ void drv_push_std_macros(argvec* cmd) {
     av_push_option(cmd, "-D__PIC__");
     av_push_option(cmd, "-D__pic__");
   }
-  if (classic_family() && opt_fopenmp >= 3) av_push_option(cmd, "-D_OPENMP=202011");
+  if (classic_family() && opt_openmp_on()) av_push_option(cmd, "-D_OPENMP=202011");
   if (g_offload_mode >= 3) av_push_option(cmd, "-D__KORVA_OFFLOAD");
   drv_push_target_macros(cmd);
   if (g_thread_tool_mode == 1 || opt_assure_pname_given) {

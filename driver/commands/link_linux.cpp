@@ -282,7 +282,7 @@ void td_prepare_link_flags() {
     }
   }
   g_link_needs_threads = (g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4) || opt_parallel ||
-                         opt_fopenmp == 3 || opt_ssp || opt_qopt_matmul == 1;
+                         opt_openmp_on() || opt_ssp || opt_qopt_matmul == 1;
   // A relocatable link ("-r", "-i") makes an object for a later link, which brings the start files
   // and the libraries once: as with gcc, it takes neither.
   g_link_start_files = !opt_nostdlib && !opt_nostartfiles && !opt_r;

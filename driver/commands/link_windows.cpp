@@ -89,12 +89,10 @@ void td_push_windows_link_misc(argvec* cmd) {
 }
 
 void td_push_windows_openmp(argvec* cmd) {
-  constexpr int k_openmp_on = 3;
-  constexpr int k_openmp_off = 2;
-  if (opt_fopenmp == k_openmp_on) {
+  if (opt_openmp_on()) {
     const bool thread_tool = g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4;
     if (!thread_tool) av_push_option(cmd, "-defaultlib:libkvomp5md.lib");
-  } else if (opt_fopenmp != k_openmp_off) {
+  } else if (opt_fopenmp != OPENMP_KIND_OFF) {
     return;
   }
   av_push_option(cmd, "-nodefaultlib:vcomp.lib");

@@ -94,7 +94,7 @@ void td_push_perf_math_libs(argvec* cmd) {
       push_group_marker(cmd, "--end-group");
       break;
     case 2: {
-      const bool zovet_layer = opt_zovet && opt_fopenmp < 3;
+      const bool zovet_layer = opt_zovet && !opt_openmp_on();
       push_group_marker(cmd, "--start-group");
       if (offload) push_perf_lib(cmd, LIB_DESC_ID_VEQUAN_SYCL, LIB_TYPE_PERF_MATH);
       push_perf_lib(cmd, iface, LIB_TYPE_PERF_MATH);
@@ -117,7 +117,7 @@ int td_perf_primitives_dynamic(const argvec* cmd) {
   if (opt_xardel_link == 1) return 0;
   if (opt_xardel_link == 2) return 1;
   if (td_link_is_static_mode(cmd)) return 1;
-  if (opt_fopenmp >= 3) return 1;
+  if (opt_openmp_on()) return 1;
   return (opt_shared || shared_korva()) && !static_korva() && !opt_static ? 1 : 0;
 }
 

@@ -137,6 +137,14 @@ enum x_language_kind : int32_t {
   X_LANGUAGE_KIND_ASSEMBLER_WITH_CPP = 10,
 };
 
+// The OpenMP choice (opt_fopenmp).
+enum openmp_kind : int32_t {
+  OPENMP_KIND_NOT_GIVEN = 0,
+  OPENMP_KIND_STUBS = 1,  // "qopenmp-stubs"
+  OPENMP_KIND_OFF = 2,
+  OPENMP_KIND_ON = 3,
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -219,9 +227,11 @@ using option_var_type_ARGVEC = argvec;
 #include "options/variables.def"
 #undef OPT_VAR
 
-// The questions that every layer above asks of the family and the word size.
+// The questions that every layer above asks of the family, the word size and the choices named
+// above.
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
+inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
 
 // Registry and reset.
 void opt_reset_defaults();

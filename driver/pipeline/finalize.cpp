@@ -62,7 +62,6 @@ constexpr int32_t k_gcc_version_min = 320;
 constexpr int32_t k_gcc_version_max = 4100;
 
 bool given(uint8_t tristate) { return tristate != 255; }
-bool openmp_on() { return opt_fopenmp > 2; }
 bool ipo_on() { return opt_ipo_wp != 0; }
 
 // A host compiler name that was given is recorded as given; otherwise the target's default is
@@ -583,10 +582,10 @@ void drv_finalize_options() {
   // Family and offload.
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) {
     if (opt_long_double == 0) opt_long_double = 2;
-  } else if (g_offload_targets.count > 0 && !openmp_on() && !opt_fsycl) {
+  } else if (g_offload_targets.count > 0 && !opt_openmp_on() && !opt_fsycl) {
     du_report(DU_REPORT_EXIT, msg_id::option_requires_option, "-", "fopenmp-targets", "-", "fopenmp");
   }
-  if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && !openmp_on()) {
+  if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && !opt_openmp_on()) {
     g_offload_mode = OFFLOAD_MODE_KIND_HOST_ONLY;
     g_final_pass = 1;
   }

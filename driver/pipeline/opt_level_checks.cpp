@@ -111,7 +111,7 @@ void check_llvm_conflicts() {
   if (g_last_phase == PHASE_KIND_LINK && opt_emit_llvm == 1) {
     du_cmdline_error(msg_id::link_cannot_be_used, "-", "emit-llvm");
   }
-  if (opt_fopenmp == 0 && g_offload_arch_given) {
+  if (opt_fopenmp == OPENMP_KIND_NOT_GIVEN && g_offload_arch_given) {
     du_cmdline_error(msg_id::option_requires_option, "-q", "offload-arch", "-q", "openmp");
   }
   if (opt_fprofile_instr_generate && opt_fprofile_generate) {
@@ -153,7 +153,7 @@ void check_code_generation() {
     du_warning(msg_id::disabling_opts_runtime_checks_enabled);
   }
   if (opt_Os == 0) opt_vec_report_level = opt_par_report_level = opt_par_runtime_control = -1;
-  if (opt_fopenmp != 1 && opt_fopenmp != 3 && opt_qopenmp_lib != 0) {
+  if (opt_fopenmp != OPENMP_KIND_STUBS && opt_fopenmp != OPENMP_KIND_ON && opt_qopenmp_lib != 0) {
     du_warning(msg_id::openmp_lib_requires_openmp, "-", "q");
   }
   if (opt_guide >= 0) {

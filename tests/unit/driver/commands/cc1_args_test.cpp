@@ -49,7 +49,7 @@ TEST(cc1_args, dependent_libraries) {
           {"OpenMP and matrix multiply",
            LLVM,
            [] {
-             windows_target(), opt_runtime_library = 1, opt_fopenmp = 3, opt_qopt_matmul = 1,
+             windows_target(), opt_runtime_library = 1, opt_fopenmp = OPENMP_KIND_ON, opt_qopt_matmul = 1,
                                opt_i_no_veclib = 0;
            },
            {{{"--dependent-lib=msvcrt", "--dependent-lib=libmmd", "--dependent-lib=oldnames",

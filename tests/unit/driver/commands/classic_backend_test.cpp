@@ -245,12 +245,12 @@ TEST(ClassicBackEnd, MainListCases) {
        {"-mGLOB_varn64=FALSE"},
        {"-mSYMTAB_address_model="}},
       {"OpenMP stubs without and with a thread tool",
-       [] { opt_fopenmp = 1; },
+       [] { opt_fopenmp = OPENMP_KIND_STUBS; },
        {"-mPAROPT_openmp_stubs=TRUE", "-mGLOB_openmp_stub_lib"},
        {}},
       {"OpenMP stubs under the thread tool",
        [] {
-         opt_fopenmp = 1;
+         opt_fopenmp = OPENMP_KIND_STUBS;
          g_thread_tool_mode = 1;
        },
        {"-mPAROPT_openmp_stubs=TRUE"},
@@ -506,7 +506,7 @@ TEST(ClassicBackEnd, DefaultLibrarySwitchesOfAWindowsTarget) {
   g_pgo_lib_required = g_decimal_lib_required = 1;
   opt_runtime_library = 2;
   opt_strict_ansi = 3;
-  opt_fopenmp = 3;
+  opt_fopenmp = OPENMP_KIND_ON;
   opt_assure_pname_given = 1;
   opt_debug_parallel = 1;
   const strings items = be_command();
@@ -1042,7 +1042,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
       {"stack alignment 16", [] { opt_falign_stack = 3; }, {"-mCG_default_stack_alignment=16"}, {}},
       {"OpenMP with reports, GNU threadprivate, limits, assure project, parallel debug",
        [] {
-         opt_fopenmp = 3;
+         opt_fopenmp = OPENMP_KIND_ON;
          opt_openmp_report_level = 2;
          opt_qopenmp_threadprivate = 2;
          opt_qoverride_limits = 1;

@@ -330,14 +330,14 @@ TEST(link_linux, real_links_run) {
             "ok");
   struct run_case {
     const char* object;
-    int fopenmp;
+    openmp_kind fopenmp;
     bool ld;
     const char* printed;
   };
   const run_case cases[] = {
-      {"hello.o", 0, true, "7"},
-      {"hello.o", 0, false, "7"},
-      {"omp.o", 3, true, "6"},
+      {"hello.o", OPENMP_KIND_NOT_GIVEN, true, "7"},
+      {"hello.o", OPENMP_KIND_NOT_GIVEN, false, "7"},
+      {"omp.o", OPENMP_KIND_ON, true, "6"},
   };
   for (const run_case& c : cases) {
     link_pass([&] {

@@ -95,20 +95,20 @@ TEST(link_windows, command_by_option) {
          opt_o = du_strdup("out/dir/w.exe");
        },
        {{{"-out:out/dir/w.exe", "-debug", "-pdb:out/dir/w.pdb", "-nologo", "w.obj"}}, {}}},
-      {"OpenMP", [] { opt_fopenmp = 3; },
+      {"OpenMP", [] { opt_fopenmp = OPENMP_KIND_ON; },
        {{{"-nologo", "-defaultlib:libkvomp5md.lib", "-nodefaultlib:vcomp.lib",
           "-nodefaultlib:vcompd.lib", "w.obj"}},
         {}}},
       {"OpenMP under a thread tool", [] {
-         opt_fopenmp = 3;
+         opt_fopenmp = OPENMP_KIND_ON;
          g_thread_tool_mode = 2;
        },
        {{{"-nologo", "-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib", "w.obj"}},
         {"-defaultlib:*"}}},
-      {"OpenMP off", [] { opt_fopenmp = 2; },
+      {"OpenMP off", [] { opt_fopenmp = OPENMP_KIND_OFF; },
        {{{"-nologo", "-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib", "w.obj"}},
         {"-defaultlib:*"}}},
-      {"OpenMP stubs", [] { opt_fopenmp = 1; },
+      {"OpenMP stubs", [] { opt_fopenmp = OPENMP_KIND_STUBS; },
        {{{"-nologo", "w.obj"}}, {"-defaultlib:*", "-nodefaultlib:*"}}},
       {"a list file is read by the linker",
        [] { av_push(&g_link_inputs, "objs.txt", INPUT_KIND_FILE_LIST); },

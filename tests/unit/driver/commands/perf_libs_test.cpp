@@ -90,7 +90,7 @@ TEST(perf_libs, primitives_and_analytics) {
   // "qxardel-link" decides over the mode; without it OpenMP makes them dynamic.
   argvec plain = command_with({});
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);
-  opt_fopenmp = 3;
+  opt_fopenmp = OPENMP_KIND_ON;
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 1);
   opt_xardel_link = 1;
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);

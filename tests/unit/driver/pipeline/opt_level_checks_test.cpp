@@ -290,7 +290,8 @@ TEST(opt_level_checks, option_conflicts) {
        none},
       {"offload-arch without OpenMP", LLVM, [] { g_offload_arch_given = 1; }, 1,
        "option '-qoffload-arch' requires '-qopenmp'", none},
-      {"offload-arch with OpenMP stubs", LLVM, [] { g_offload_arch_given = 1, opt_fopenmp = 1; }, -1, "", none},
+      {"offload-arch with OpenMP stubs", LLVM,
+       [] { g_offload_arch_given = 1, opt_fopenmp = OPENMP_KIND_STUBS; }, -1, "", none},
       {"instr-generate with profile-generate", LLVM, [] { opt_fprofile_instr_generate = 1, opt_fprofile_generate = 1; }, 1,
        "'-fprofile-instr-generate' conflicts with '-fprofile-generate'", none},
       {"instr-generate with profile-generate, classic family", CLASSIC,
@@ -350,7 +351,8 @@ TEST(opt_level_checks, option_conflicts) {
        "warning #10288: usage of the '-qopenmp-lib' option requires an OpenMP* enabling option; "
        "ignoring",
        none},
-      {"qopenmp-lib with OpenMP", LLVM, [] { opt_qopenmp_lib = 1, opt_fopenmp = 3; }, -1, "", none},
+      {"qopenmp-lib with OpenMP", LLVM,
+       [] { opt_qopenmp_lib = 1, opt_fopenmp = OPENMP_KIND_ON; }, -1, "", none},
       {"guide with profile generation", CLASSIC,
        [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = 2; }, -1,
        "command line warning #10328: '-guide' cannot be used with '-prof-gen'. Disabling "
