@@ -274,7 +274,7 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   opt_push_pgo_ipo_switches(cmd, object);
   if (opt_fopenmp == OPENMP_KIND_STUBS) {
     av_push_option(cmd, "-mPAROPT_openmp_stubs=TRUE");
-    if (g_thread_tool_mode < 1 || g_thread_tool_mode > 4) av_push_option(cmd, "-mGLOB_openmp_stub_lib");
+    if (!opt_thread_checking()) av_push_option(cmd, "-mGLOB_openmp_stub_lib");
   }
   push_target_names(cmd);
   if (opt_fvisibility != 0) push_named(cmd, k_visibilities, opt_fvisibility);
@@ -303,9 +303,10 @@ void drv_push_defaultlib_switches(argvec* cmd) {
   av_push_option(cmd, "-mP3OPT_defaultlibs_omit=FALSE");
   push_named(cmd, k_runtime_libraries, opt_runtime_library);
   if (opt_strict_ansi == 1 || opt_strict_ansi == 3) av_push_option(cmd, "-mP3OPT_defaultlibs_oldnames=FALSE");
-  if (opt_openmp_on() && g_thread_tool_mode != 3)
+  if (opt_openmp_on() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA)
     av_push_option(cmd, "-mP3OPT_defaultlibs_threads=P3OPT_DEFAULTLIBS_THREADS_DEFAULT_5");
-  if (g_thread_tool_mode == 1 || g_thread_tool_mode == 2 || g_thread_tool_mode == 4 || opt_assure_pname_given)
+  if ((opt_thread_checking() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA) ||
+      opt_assure_pname_given)
     av_push_option(cmd, "-mP3OPT_defaultlibs_assure");
   if (g_pgo_lib_required == 1) av_push_option(cmd, "-mGLOB_libkvpgo_required");
   if (g_decimal_lib_required == 1) av_push_option(cmd, "-mGLOB_libdecimal_required");

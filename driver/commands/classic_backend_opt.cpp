@@ -156,7 +156,7 @@ void push_parallel_switches(argvec* cmd) {
   if (opt_assure_pname_given == 1) {
     av_push_option(cmd, "-mPAROPT_assure");
     if (opt_assure_pname != nullptr) drv_push_joined(cmd, "-mPAROPT_assure_prj=", opt_assure_pname);
-  } else if (g_thread_tool_mode == 1) {
+  } else if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_ASSURE) {
     av_push_option(cmd, "-mPAROPT_assure");
     av_push_option(cmd, "-mPAROPT_assure_use_rva");
     av_push_option(cmd, "-mPAROPT_assure_after_paropt=0");

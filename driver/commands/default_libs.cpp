@@ -59,12 +59,11 @@ bool support_lib_allowed() {
   return g_support_lib_allowed && opt_i_use_libkvrc != 0 && !no_korva_lib(1);
 }
 
-bool thread_tool_mode_1_to_4() { return g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4; }
-
 // The program needs the thread libraries.
 bool threads_needed() {
   return opt_parallel == 1 ||
-         (opt_openmp_on() && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
+         (opt_openmp_on() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_ASSURE &&
+          g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA) ||
          opt_ssp == 1 || opt_qopt_matmul == 1;
 }
 
@@ -248,7 +247,7 @@ void push_builtin_order(argvec* cmd) {
     drv_push_profile_runtime(cmd);
   }
   // The trace libraries and the performance groups.
-  if (g_thread_tool_mode == 5) td_push_trace_add_libs(cmd);
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_push_trace_add_libs(cmd);
   td_push_perf_libs(cmd);
   // The suite's own math and support libraries.
   if (opt_fortlib) push_lib(cmd, LIB_DESC_ID_KVFCOREMT, LIB_LINK_KIND_STATIC_DEFAULT | LIB_TYPE_PIC_VARIANT);
@@ -315,10 +314,10 @@ void push_builtin_order(argvec* cmd) {
   }
   // The intrinsics library of a 64-bit target; the thread checker's library.
   if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
-  if (thread_tool_mode_1_to_4() || opt_assure_pname_given)
+  if (opt_thread_checking() || opt_assure_pname_given)
     push_lib(cmd, LIB_DESC_ID_ASSURET40, LIB_LINK_KIND_DYNAMIC_ONLY);
   // libpthread.
-  const bool pthread = opt_pthread || thread_tool_mode_1_to_4() || threads_needed() ||
+  const bool pthread = opt_pthread || opt_thread_checking() || threads_needed() ||
                        opt_check_pointers != 0 || opt_fortlib || opt_vequan != 0 ||
                        (opt_llvm_family() && opt_stdlib == 2 && opt_static_libstdc == 1) ||
                        opt_fsanitize == 1;
@@ -383,7 +382,7 @@ void push_end_objects(argvec* cmd) {
 
 void td_push_default_libs(argvec* cmd) {
   if (opt_ql) av_split_option_words(cmd, g_profile_libs);
-  if (g_thread_tool_mode == 5) td_push_trace_lib_dir(cmd);
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_push_trace_lib_dir(cmd);
   av_append_all(cmd, &g_B_lib_dirs);
   push_library_dirs(cmd);
   push_sanitizer_runtimes(cmd);

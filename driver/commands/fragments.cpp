@@ -322,7 +322,7 @@ void drv_push_std_macros(argvec* cmd) {
   if (classic_family() && opt_openmp_on()) av_push_option(cmd, "-D_OPENMP=202011");
   if (g_offload_mode >= 3) av_push_option(cmd, "-D__KORVA_OFFLOAD");
   drv_push_target_macros(cmd);
-  if (g_thread_tool_mode == 1 || opt_assure_pname_given) {
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_ASSURE || opt_assure_pname_given) {
     av_push_option(cmd, "-D_ASSURE=200104");
     av_push_option(cmd, "-D_MORVET=200104");
   }

@@ -281,7 +281,7 @@ void td_prepare_link_flags() {
       g_crt1_object = g_pcrt1_object;
     }
   }
-  g_link_needs_threads = (g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4) || opt_parallel ||
+  g_link_needs_threads = opt_thread_checking() || opt_parallel ||
                          opt_openmp_on() || opt_ssp || opt_qopt_matmul == 1;
   // A relocatable link ("-r", "-i") makes an object for a later link, which brings the start files
   // and the libraries once: as with gcc, it takes neither.
@@ -315,7 +315,7 @@ void td_push_link_output(argvec* cmd) {
 }
 
 void td_push_link_main_objects(argvec* cmd) {
-  if (g_thread_tool_mode == 5) td_insert_trace_lib();
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_insert_trace_lib();
   if (!td_skip_library_path_env() &&
       (g_offload_mode == OFFLOAD_MODE_KIND_NOT_GIVEN ||
        g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD || g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD))

@@ -90,8 +90,7 @@ void td_push_windows_link_misc(argvec* cmd) {
 
 void td_push_windows_openmp(argvec* cmd) {
   if (opt_openmp_on()) {
-    const bool thread_tool = g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4;
-    if (!thread_tool) av_push_option(cmd, "-defaultlib:libkvomp5md.lib");
+    if (!opt_thread_checking()) av_push_option(cmd, "-defaultlib:libkvomp5md.lib");
   } else if (opt_fopenmp != OPENMP_KIND_OFF) {
     return;
   }

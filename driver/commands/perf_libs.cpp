@@ -255,10 +255,8 @@ uint8_t g_trace_saw_mpi = 0;
 
 namespace {
 
-constexpr int k_trace_mode = 5;
-
 void require_trace_mode(int line) {
-  if (g_thread_tool_mode != k_trace_mode) du_assert_failed("targdep", line);
+  if (g_thread_tool_mode != THREAD_TOOL_MODE_KIND_TRACE) du_assert_failed("targdep", line);
 }
 
 const char* nonempty_env(const char* name) {
@@ -323,7 +321,7 @@ void td_insert_trace_lib() {
 }
 
 void td_push_windows_trace(argvec* cmd) {
-  if (g_thread_tool_mode != k_trace_mode) return;
+  if (g_thread_tool_mode != THREAD_TOOL_MODE_KIND_TRACE) return;
   td_push_trace_lib_dir(cmd);
   td_insert_trace_lib();
   td_push_trace_add_libs(cmd);

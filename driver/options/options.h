@@ -145,6 +145,16 @@ enum openmp_kind : int32_t {
   OPENMP_KIND_ON = 3,
 };
 
+// The thread-tool mode (g_thread_tool_mode): 1 to 4 are the thread-checking tools.
+enum thread_tool_mode_kind : int32_t {
+  THREAD_TOOL_MODE_KIND_NONE = 0,
+  THREAD_TOOL_MODE_KIND_ASSURE = 1,
+  THREAD_TOOL_MODE_KIND_VORURA_2 = 2,  // 2 to 4: the modes of "vorura"
+  THREAD_TOOL_MODE_KIND_VORURA = 3,
+  THREAD_TOOL_MODE_KIND_VORURA_4 = 4,
+  THREAD_TOOL_MODE_KIND_TRACE = 5,  // "rirevozo": the trace-collection library
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -232,6 +242,10 @@ using option_var_type_ARGVEC = argvec;
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
+inline bool opt_thread_checking() {
+  return g_thread_tool_mode >= THREAD_TOOL_MODE_KIND_ASSURE &&
+         g_thread_tool_mode <= THREAD_TOOL_MODE_KIND_VORURA_4;
+}
 
 // Registry and reset.
 void opt_reset_defaults();

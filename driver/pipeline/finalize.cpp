@@ -279,7 +279,7 @@ void settle_checking_and_threading() {
     opt_O = OPT_LEVEL_KIND_O0;
     du_warning(msg_id::option_disables_optimization, "thread checking compilation");
   }
-  if (g_thread_tool_mode == 1) {
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_ASSURE) {
     if (opt_O > OPT_LEVEL_KIND_O0 || (opt_O == OPT_LEVEL_KIND_NOT_GIVEN && !opt_g)) {
       opt_O = OPT_LEVEL_KIND_O0;
       du_warning(msg_id::option_disables_optimization, "thread checking compilation");

@@ -251,7 +251,7 @@ TEST(ClassicBackEnd, MainListCases) {
       {"OpenMP stubs under the thread tool",
        [] {
          opt_fopenmp = OPENMP_KIND_STUBS;
-         g_thread_tool_mode = 1;
+         g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
        },
        {"-mPAROPT_openmp_stubs=TRUE"},
        {"-mGLOB_openmp_stub_lib"}},
@@ -1062,7 +1062,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {},
        {"-mP2OPT_hpo_omp_simd_only", "-mPAROPT_openmp="}},
       {"thread tool",
-       [] { g_thread_tool_mode = 1; },
+       [] { g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE; },
        {"-mPAROPT_assure", "-mPAROPT_assure_use_rva", "-mPAROPT_assure_after_paropt=0",
         "-mPAROPT_assure_kddc_calls=1", "-mPAROPT_assure_gen_tcdata=1"},
        {}},

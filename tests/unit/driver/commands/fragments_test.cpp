@@ -277,7 +277,7 @@ TEST(fragments, standard_macros) {
            {{{"-D_MT", date}}, {"-D_DLL", "-D_M_AMD64=100"}}},
           {"profile generation, offload and thread checking",
            LLVM,
-           [] { g_pgo_kind = 2, g_offload_mode = 4, g_thread_tool_mode = 1; },
+           [] { g_pgo_kind = 2, g_offload_mode = 4, g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE; },
            {{{date, "-D_PGO_INSTRUMENT", "-D__KORVA_OFFLOAD", "-D_ASSURE=200104",
               "-D_MORVET=200104"}},
             {}}},
@@ -296,7 +296,7 @@ TEST(fragments, standard_macros) {
           {"the processor macros follow the thread-checking ones",
            LLVM,
            [] {
-             g_thread_tool_mode = 1;
+             g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
              av_push(&g_cpu_macros, "-D__AVX__", INPUT_KIND_DRIVER_OPTION);
              av_push(&g_cpu_macros, "-D__AVX2__", INPUT_KIND_DRIVER_OPTION);
            },

@@ -101,7 +101,7 @@ TEST(link_windows, command_by_option) {
         {}}},
       {"OpenMP under a thread tool", [] {
          opt_fopenmp = OPENMP_KIND_ON;
-         g_thread_tool_mode = 2;
+         g_thread_tool_mode = THREAD_TOOL_MODE_KIND_VORURA_2;
        },
        {{{"-nologo", "-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib", "w.obj"}},
         {"-defaultlib:*"}}},

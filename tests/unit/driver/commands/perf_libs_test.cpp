@@ -187,7 +187,7 @@ strings placed(const std::vector<trace_input>& inputs) {
 
 TEST(perf_libs_trace, placement_at_mpi) {
   fresh_command_pass();
-  g_thread_tool_mode = 5;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_TRACE;
   const input_kind obj = INPUT_KIND_OBJECT;
   const input_kind lib = INPUT_KIND_LIBRARY;
   struct place_case {
@@ -215,7 +215,7 @@ TEST(perf_libs_trace, placement_at_mpi) {
 
 TEST(perf_libs_trace, directory_and_extra_words) {
   fresh_command_pass();
-  g_thread_tool_mode = 5;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_TRACE;
   setenv("VT_LIB_DIR", "/vt/lib", 1);
   setenv("VT_ADD_LIBS", "-lvtextra  -ldwarf", 1);
   EXPECT_EQ(appended({}, td_push_trace_lib_dir), strings{"-L/vt/lib"});
@@ -227,7 +227,7 @@ TEST(perf_libs_trace, directory_and_extra_words) {
   EXPECT_EQ(appended({}, td_push_trace_add_libs), strings{});
   unsetenv("VT_LIB_DIR");
   // Outside trace mode the pieces are a faulty call.
-  g_thread_tool_mode = 3;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_VORURA;
   EXPECT_EXIT(appended({}, td_push_trace_lib_dir), ::testing::ExitedWithCode(1),
               "Assertion failed \\(targdep, line [0-9]+\\)");
   EXPECT_EXIT(td_insert_trace_lib(), ::testing::ExitedWithCode(1), "Assertion failed");
