@@ -147,7 +147,7 @@ void push_long_double_switch(argvec* cmd) {
 void push_exception_switches(argvec* cmd) {
   if (g_cxx_mode && g_source_language != 1 && opt_fexceptions != 0) {
     av_push_option(cmd, "-mGLOB_eh_linux");
-    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
+    if (opt_gnu_cxxlib() && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
       av_push_option(cmd, "-mGLOB_use_base_pointer=1");
   }
   if (!g_cxx_mode && opt_fexceptions == 1) av_push_option(cmd, "-mGLOB_eh_c_linux");

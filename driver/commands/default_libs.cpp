@@ -34,18 +34,12 @@ char* g_crtend_file = nullptr;
 
 namespace {
 
-constexpr int k_cxxlib_maker = 2;
-constexpr int k_cxxlib_gnu = 4;
-
 bool ld_direct() { return td_link_ld_direct(); }
 bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
 bool mcu() { return td_is_mcu_target(); }
 bool softcore() { return td_is_softcore_target(); }
 bool embedded() { return td_is_embedded_target(); }
 bool cxx_link() { return g_link_cxx_runtime != 0; }
-// The maker's C++ library; a value 3 (which no option sets) counts as the maker's too.
-bool maker_cxxlib() { return opt_cxxlib == k_cxxlib_maker || opt_cxxlib == 3; }
-bool gnu_cxxlib() { return opt_cxxlib == k_cxxlib_gnu; }
 bool static_libgcc() { return opt_static_libgcc == 1; }
 bool libgcc_refused() { return opt_libgcc == 0; }
 bool fusa() { return opt_i_fusa == 1; }
@@ -122,7 +116,7 @@ void push_library_dirs(argvec* cmd) {
   }
   td_push_perf_lib_dirs(cmd);
   if (!ld_direct()) return;
-  if (!gnu_cxxlib()) {
+  if (!opt_gnu_cxxlib()) {
     if (g_default_lib_dir_option != nullptr) av_push(cmd, g_default_lib_dir_option, INPUT_KIND_DRIVER_OPTION);
     return;
   }
@@ -298,16 +292,16 @@ void push_builtin_order(argvec* cmd) {
       !mcu() && !fusa()) {
     td_push_linker_option(cmd, "--as-needed");
     push_lib(cmd, LIB_DESC_ID_TENDRAKRTS, LIB_LINK_KIND_DYNAMIC_ONLY);
-    if (!cxx_link() && gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
+    if (!cxx_link() && opt_gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
     td_push_linker_option(cmd, "--no-as-needed");
   }
   // The C++ support libraries by kind.
-  if (maker_cxxlib()) {
+  if (opt_maker_cxxlib()) {
     if (cxx_link() && !opt_cxxlib_nostd) {
       td_push_korva_lib_item(cmd, "-lcprts", static_libgcc() ? 0 : 1);
       td_push_korva_lib_item(cmd, "-lcxa", static_libgcc() ? 0 : 1);
     }
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
     if (mcu() && opt_mkvmcu_fp_libgcc != 1 && ld_direct()) td_push_system_lib(cmd, "-lsoftfp", 1);
     push_libgcc(cmd, true);
@@ -342,8 +336,8 @@ void push_builtin_order(argvec* cmd) {
     td_push_system_lib(cmd, "-lssp", 1);
   // libgcc again for the GNU C++ library; for the maker's, its unwinder and, on a 64-bit target,
   // the intrinsics library again.
-  if (gnu_cxxlib()) push_libgcc(cmd, false);
-  if (maker_cxxlib()) {
+  if (opt_gnu_cxxlib()) push_libgcc(cmd, false);
+  if (opt_maker_cxxlib()) {
     if (cxx_link()) td_push_system_lib_if(cmd, "-lunwind", static_libgcc() ? 0 : 1);
     if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
   }
@@ -364,10 +358,10 @@ void push_end_objects(argvec* cmd) {
     return;
   }
   if (softcore()) return;
-  if (maker_cxxlib()) {
+  if (opt_maker_cxxlib()) {
     push_object(cmd, cxx_link() ? du_path_join(g_compiler_lib_dir, g_crtend_object)
                                 : du_path_join(g_gcc_lib_dir, g_crtend_file));
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (opt_i_korva_crt) {
       push_object(cmd, du_path_join(g_compiler_lib_dir_copy, g_crtend_file));
     } else if (!libgcc_refused()) {

@@ -208,7 +208,7 @@ int64_t gxx_abi_version() {
 void push_exception_macros(argvec* cmd) {
   if ((g_source_language != 1 && opt_fexceptions != 0) || (opt_fexceptions == 1 && !g_cxx_mode)) {
     av_push_option(cmd, "-D__EXCEPTIONS=1");
-  } else if (opt_cxxlib == 2 || opt_cxxlib == 3) {
+  } else if (opt_maker_cxxlib()) {
     av_push_option(cmd, "-D_HAS_EXCEPTIONS=0");
   }
 }
@@ -264,7 +264,7 @@ void drv_push_predefined_macros(argvec* cmd) {
   av_push_option(cmd, "-D__QMSPP_");
   if (opt_pthread == 1) av_push_option(cmd, "-D_REENTRANT");
   if (opt_O != OPT_LEVEL_KIND_O0) av_push_option(cmd, "-D__OPTIMIZE__");
-  if (opt_cxxlib == 3) av_push_option(cmd, "-D_ECPP=1");
+  if (opt_cxxlib == CXXLIB_KIND_MAKER_ECPP) av_push_option(cmd, "-D_ECPP=1");
   if (opt_gcc_macro) push_gnu_compat_macros(cmd);
   if (g_data_model == 5) {
     av_push_option(cmd, "-D__LLP64__");
@@ -288,7 +288,7 @@ void drv_push_predefined_macros(argvec* cmd) {
   }
   if (opt_frtti) av_push_option(cmd, "-D__KORVA_RTTI__");
   if (opt_strict_ansi == 1) av_push_option(cmd, "-D__KORVA_STRICT_ANSI__");
-  if (opt_cxxlib == 2) av_push_option(cmd, "-D__KORVA_CXXLIB_KVLC");
+  if (opt_cxxlib == CXXLIB_KIND_MAKER) av_push_option(cmd, "-D__KORVA_CXXLIB_KVLC");
   push_exception_macros(cmd);
   drv_push_std_macros(cmd);
 }

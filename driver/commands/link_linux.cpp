@@ -47,8 +47,6 @@ constexpr int k_pgo_prof_use = 6;
 bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
-bool maker_cxxlib() { return opt_cxxlib == 2 || opt_cxxlib == 3; }
-bool gnu_cxxlib() { return opt_cxxlib == 4; }
 bool lto() { return opt_flto == 2 || opt_flto == 3; }
 
 
@@ -112,10 +110,10 @@ void push_start_objects(argvec* cmd) {
   if (opt_target_64bit() && g_data_model != 1 && (opt_auto_ilp32 || opt_auto_p32))
     push_object(cmd, du_path_join(g_compiler_lib_dir, "init.o"));
   if (opt_endian != 0) td_push_datainit_begin(cmd);
-  if (maker_cxxlib()) {
+  if (opt_maker_cxxlib()) {
     push_object(cmd, g_link_cxx_runtime ? du_path_join(g_compiler_lib_dir, g_crtxi_object)
                                         : du_path_join(g_gcc_lib_dir, g_crtbegin_file));
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (opt_i_korva_crt) {
       push_object(cmd, du_path_join(g_compiler_lib_dir_copy, g_crtbegin_file));
     } else if (opt_libgcc != 0) {
@@ -164,12 +162,12 @@ void push_link_options(argvec* cmd) {
     return;
   }
   if (opt_rdynamic && !opt_static) av_push_option(cmd, "-export-dynamic");
-  if (gnu_cxxlib() && !opt_static) av_push_option(cmd, "--eh-frame-hdr");
+  if (opt_gnu_cxxlib() && !opt_static) av_push_option(cmd, "--eh-frame-hdr");
   if (ld_at_least("2.18") && !softcore()) av_push_option(cmd, "--build-id");
   if (opt_shared) {
     if (ld_at_least("2.20")) av_push_option(cmd, "--hash-style=both");
     av_push_option(cmd, "-shared");
-    if (maker_cxxlib()) {
+    if (opt_maker_cxxlib()) {
       av_push_option(cmd, "--version-script");
       av_push(cmd, du_path_join(g_compiler_lib_dir, "kvrt.internal.map"), INPUT_KIND_OTHER_FILE);
     }

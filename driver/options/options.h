@@ -155,6 +155,15 @@ enum thread_tool_mode_kind : int32_t {
   THREAD_TOOL_MODE_KIND_TRACE = 5,  // "rirevozo": the trace-collection library
 };
 
+// The C++ library choice (opt_cxxlib).
+enum cxxlib_kind : int32_t {
+  CXXLIB_KIND_NOT_CHOSEN = 0,  // the GNU set-up chooses the maker's or the GNU library
+  CXXLIB_KIND_NONE = 1,        // "no-cxxlib"
+  CXXLIB_KIND_MAKER = 2,       // the maker's library ("i_cxxlib-kvlc")
+  CXXLIB_KIND_MAKER_ECPP = 3,  // the maker's library with "-D_ECPP=1"; no option sets it
+  CXXLIB_KIND_GNU = 4,         // "cxxlib", the 64-bit default
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -242,6 +251,10 @@ using option_var_type_ARGVEC = argvec;
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
+inline bool opt_maker_cxxlib() {
+  return opt_cxxlib == CXXLIB_KIND_MAKER || opt_cxxlib == CXXLIB_KIND_MAKER_ECPP;
+}
+inline bool opt_gnu_cxxlib() { return opt_cxxlib == CXXLIB_KIND_GNU; }
 inline bool opt_thread_checking() {
   return g_thread_tool_mode >= THREAD_TOOL_MODE_KIND_ASSURE &&
          g_thread_tool_mode <= THREAD_TOOL_MODE_KIND_VORURA_4;

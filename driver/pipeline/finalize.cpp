@@ -296,7 +296,7 @@ void settle_compatibility() {
   if (opt_kvlc == 255) opt_kvlc = 1;
   opt_gcc_macro = 1;
   if (opt_gcc == 255) {
-    if (opt_b == 1 && opt_cxxlib != 4)  // "-b qnx"
+    if (opt_b == 1 && !opt_gnu_cxxlib())  // "-b qnx"
       opt_gcc = 0;
     else
       opt_gcc = opt_korva_freestanding_level != 0 || opt_korva_freestanding != 1 ||
@@ -550,7 +550,7 @@ void drv_finalize_options() {
   g_options_finalized = 1;
   start_pass_settings();
   if (opt_i_clone == 0) g_use_clone = 0;
-  if (opt_cxxlib == 4) g_cxxlib_given = 1;
+  if (opt_gnu_cxxlib()) g_cxxlib_given = 1;
   if (opt_save_temps == 1 && opt_save_temps_korva != 0) opt_save_temps_korva = 1;
   settle_temporaries();
   if (opt_msvc_version == -1) opt_msvc_version = 5;

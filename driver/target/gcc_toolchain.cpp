@@ -559,7 +559,8 @@ void td_setup_gcc_environment() {
   }
 
   // The GNU C++ library unless the GNU compiler is too old for it.
-  if (opt_cxxlib == 0) opt_cxxlib = td_gcc_version_number() < 320 ? 2 : 4;
+  if (opt_cxxlib == CXXLIB_KIND_NOT_CHOSEN)
+    opt_cxxlib = td_gcc_version_number() < 320 ? CXXLIB_KIND_MAKER : CXXLIB_KIND_GNU;
   // No GCC installation at all: the system library directory stands in for it.
   if (g_gcc_lib_dir == nullptr) {
     const char* dir = g_target_word_size != WORD_SIZE_KIND_64 ? "/usr/lib"

@@ -27,9 +27,7 @@ namespace {
 constexpr int k_kind_include = 0;  // "-I<dir>"
 constexpr int k_kind_system = 1;   // "-isystem", <dir>
 
-// C++ library choices (opt_cxxlib) and the libc++ choice of "stdlib".
-constexpr int32_t k_cxxlib_own = 2;
-constexpr int32_t k_cxxlib_gnu = 4;
+// The libc++ choice of "stdlib".
 constexpr int32_t k_stdlib_libcxx = 2;
 
 constexpr int32_t k_data_model_x32 = 1;
@@ -120,16 +118,16 @@ void push_gnu_cxx_headers(argvec* out) {
 }
 
 void push_cxx_library_headers(argvec* out) {
-  if (opt_cxxlib == k_cxxlib_gnu) {
+  if (opt_cxxlib == CXXLIB_KIND_GNU) {
     td_libstdcxx_include_dir();
     // Without libstdc++ headers the compile falls back to the own library (below), this
     // command included.
-    if (opt_cxxlib == k_cxxlib_gnu) {
+    if (opt_cxxlib == CXXLIB_KIND_GNU) {
       push_gnu_cxx_headers(out);
       return;
     }
   }
-  if (opt_cxxlib == k_cxxlib_own) push_own_cxx_headers(out);
+  if (opt_cxxlib == CXXLIB_KIND_MAKER) push_own_cxx_headers(out);
 }
 
 // The directory that completes the search when neither the installation nor gcc names one.
@@ -234,9 +232,9 @@ void td_libstdcxx_include_dir() {
     du_report(DU_REPORT_EXIT, msg_id::tool_required_for_proper_setup, "C++ include files",
               td_gcc_path());
   }
-  if (opt_cxxlib == k_cxxlib_gnu) {
+  if (opt_cxxlib == CXXLIB_KIND_GNU) {
     du_warning(msg_id::driver_dir_is_NULL, "the set of libstdc++ include files");
     du_warning(msg_id::name, "reverting to Korva libraries and includes");
-    opt_cxxlib = k_cxxlib_own;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
   }
 }

@@ -14,5 +14,5 @@ void td_push_include_subdir(argvec* out, const char* dir, const char* sub);
 // Settles g_gxx_include_dir: $GXX_INCLUDE, the "gxx_include" key, the GCC installation's
 // directories, or what the C++ driver names. When none exists, an explicit choice of the GNU C++
 // library ends the run (#10417, status 1); otherwise the compiler's own C++ library takes its
-// place (opt_cxxlib 2) after two warnings, and g_gxx_include_dir stays as it was.
+// place (CXXLIB_KIND_MAKER) after two warnings, and g_gxx_include_dir stays as it was.
 void td_libstdcxx_include_dir();

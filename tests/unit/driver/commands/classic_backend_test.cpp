@@ -312,7 +312,7 @@ TEST(ClassicBackEnd, MainListCases) {
          g_cxx_mode = 1;
          g_source_language = 2;
          g_target_word_size = WORD_SIZE_KIND_32;
-         opt_cxxlib = 4;
+         opt_cxxlib = CXXLIB_KIND_GNU;
          opt_gcc_version = 329;
        },
        {"-mGLOB_eh_linux", "-mGLOB_use_base_pointer=1"},

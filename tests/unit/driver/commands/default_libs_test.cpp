@@ -36,7 +36,7 @@ struct link_pass {
     pcfg_free_all();
     dir.write("crtend.o", "");
     dir.write("crtn.o", "");
-    opt_cxxlib = 4;
+    opt_cxxlib = CXXLIB_KIND_GNU;
     opt_i_no_use_gcc = 0;
     g_link_cxx_runtime = 0;
     g_pgo_lib_required = 1;
@@ -145,7 +145,7 @@ TEST(default_libs, pieces_that_come_twice) {
     // The maker's C++ library kind: the intrinsics library after its C++ support libraries and
     // again after its unwinder, and those support libraries themselves.
     link_pass p;
-    opt_cxxlib = 2;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
     g_link_cxx_runtime = 1;
     const strings got = after_inputs(default_libs());
     EXPECT_EQ(count(got, "-lkvrc"), 2) << joined(got);
@@ -248,7 +248,7 @@ TEST(default_libs, library_directories) {
     EXPECT_EQ(default_libs(), (strings{"ld", "-L/cl", "u.o"}));
     // Another C++ library kind than the GNU one: only the default library directory.
     opt_use_ld = 1;
-    opt_cxxlib = 2;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
     g_default_lib_dir_option = du_strdup("-L/usr/lib64");
     EXPECT_EQ(default_libs(), (strings{"ld", "-L/cl", "-L/usr/lib64", "u.o"}));
   }

@@ -154,7 +154,7 @@ TEST(fragments, predefined_macros) {
            {{{"-D_CHAR_UNSIGNED", "-D__CHAR_UNSIGNED__"}}, {}}},
           {"thread and library choices",
            LLVM,
-           [] { opt_pthread = 1, opt_cxxlib = 3, opt_fexceptions = 0; },
+           [] { opt_pthread = 1, opt_cxxlib = CXXLIB_KIND_MAKER_ECPP, opt_fexceptions = 0; },
            {{{"-D_REENTRANT"}, {"-D_ECPP=1"}, {"-D_HAS_EXCEPTIONS=0"}}, {"-D__EXCEPTIONS=1"}}},
           {"C with fexceptions", LLVM, [] { opt_fexceptions = 1; }, {{{"-D__EXCEPTIONS=1"}}, {}}},
           {"C++ without deprecated warnings",

@@ -34,7 +34,7 @@ void link_pass(const std::function<void()>& given = [] {}) {
   fresh_command_pass();
   pcfg_free_all();
   g_probe_cache_flags = 0;
-  opt_cxxlib = 4;
+  opt_cxxlib = CXXLIB_KIND_GNU;
   g_link_init_object = 1;
   g_support_lib_allowed = 1;
   opt_gcc_version = td_gcc_version_number();

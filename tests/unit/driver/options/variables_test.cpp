@@ -627,7 +627,7 @@ TEST(OptionDefaults, WordSizeAndFamily) {
   opt_word_size_defaults();
   opt_family_defaults();
   EXPECT_EQ(opt_inline_assembly, 1);
-  EXPECT_EQ(opt_cxxlib, 4);
+  EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
   EXPECT_EQ(opt_opt_args_in_regs, 1);
   EXPECT_EQ(opt_fasynchronous_unwind_tables, 255);  // set only in the classic family
   EXPECT_EQ(opt_stack_probe_size, -1);

@@ -334,7 +334,7 @@ TEST(gcc_toolchain, machine_gcc_installation) {
     EXPECT_EQ(td_gcc_version_number(), std::stoi(key("gnuc_major")) * 100 +
                                            std::stoi(key("gnuc_minor")) * 10 +
                                            std::stoi(key("gnuc_patchlevel")));
-    EXPECT_EQ(opt_cxxlib, 4);  // the GNU C++ library
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);  // the GNU C++ library
   }
   fresh_pass();
 }
@@ -682,7 +682,7 @@ TEST(gcc_toolchain, without_gcc) {
     EXPECT_EQ(str(g_gcc_version), "3.1");
     EXPECT_EQ(str(g_gcc_target_alias), "/i386-redhat-linux");
     EXPECT_EQ(td_gcc_version_number(), 320);
-    EXPECT_EQ(opt_cxxlib, 4);
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
     EXPECT_EQ(key("gcc_install"), "(null)");
   }
   g_data_model = 0;
@@ -792,7 +792,7 @@ TEST(gcc_toolchain, clang_environment) {
     EXPECT_EQ(str(g_default_lib_dir_option), "-L/usr/lib");
     EXPECT_EQ(str(g_gxx_include_dir), c.gxx_include_dir);
     EXPECT_EQ(str(g_clang_resource_dir), c.resource_dir);
-    EXPECT_EQ(opt_cxxlib, 4);
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
     EXPECT_EQ(key("gcc_install"), "(null)");
     std::remove((t + "/fail").c_str());
   }
