@@ -262,7 +262,7 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
   drv_push_be_debug_switches(cmd, source);
   drv_push_asm_backup_switch(cmd);
   drv_push_dashboard_switches(cmd);
-  if (opt_target_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32) opt_push_dtrans_ilp32_switch(cmd);
   if (opt_ftrapuv) g_debug_gz_flags |= 2;
   if (opt_check_stack) g_debug_gz_flags |= 10;
   if (opt_check_uninit) av_push_option(cmd, "-mGLOB_runtime_check_undefined");

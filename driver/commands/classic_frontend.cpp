@@ -29,9 +29,6 @@ argvec g_fe_diag_items;
 namespace {
 
 // The data models with front-end switches of their own.
-constexpr int32_t k_data_model_x32 = 1;
-constexpr int32_t k_data_model_3 = 3;
-constexpr int32_t k_data_model_5 = 5;
 // opt_long_double: 64, 80 and 128 bits.
 constexpr int32_t k_long_double_64 = 1;
 constexpr int32_t k_long_double_80 = 2;
@@ -206,10 +203,11 @@ void push_compat_macros(argvec* cmd) {
 }
 
 void push_data_model_rows(argvec* cmd) {
-  if (g_target_word_size == WORD_SIZE_KIND_64 && g_data_model != k_data_model_x32) av_push_option(cmd, "-_k");
-  if (g_data_model == k_data_model_x32) av_push_option(cmd, "-_K");
-  if (g_data_model == k_data_model_3) av_push_option(cmd, "-_8");
-  if (g_data_model == k_data_model_5) {
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_data_model != DATA_MODEL_KIND_X32)
+    av_push_option(cmd, "-_k");
+  if (g_data_model == DATA_MODEL_KIND_X32) av_push_option(cmd, "-_K");
+  if (g_data_model == DATA_MODEL_KIND_LP64) av_push_option(cmd, "-_8");
+  if (g_data_model == DATA_MODEL_KIND_LLP64) {
     av_push_option(cmd, "-_9");
     av_push_option(cmd, "-_49");
   }

@@ -251,9 +251,9 @@ void drv_push_predefined_macros(argvec* cmd) {
       av_push_option(cmd, "-D__KORVA_CXX11_MODE__");
   }
   if (g_target_kind != TARGET_KIND_WINDOWS && !td_is_softcore_target()) {
-    if (g_data_model == 1 || g_data_model == 5) {
+    if (g_data_model == DATA_MODEL_KIND_X32 || g_data_model == DATA_MODEL_KIND_LLP64) {
       av_push_option(cmd, "-D__LONG_MAX__=2147483647L");
-    } else if (g_data_model == 3) {
+    } else if (g_data_model == DATA_MODEL_KIND_LP64) {
       av_push_option(cmd, "-D__LONG_MAX__=9223372036854775807L");
     }
   }
@@ -266,10 +266,10 @@ void drv_push_predefined_macros(argvec* cmd) {
   if (opt_O != OPT_LEVEL_KIND_O0) av_push_option(cmd, "-D__OPTIMIZE__");
   if (opt_cxxlib == CXXLIB_KIND_MAKER_ECPP) av_push_option(cmd, "-D_ECPP=1");
   if (opt_gcc_macro) push_gnu_compat_macros(cmd);
-  if (g_data_model == 5) {
+  if (g_data_model == DATA_MODEL_KIND_LLP64) {
     av_push_option(cmd, "-D__LLP64__");
     av_push_option(cmd, "-D_LLP64");
-  } else if (g_data_model == 3) {
+  } else if (g_data_model == DATA_MODEL_KIND_LP64) {
     av_push_option(cmd, "-D__LP64__");
     av_push_option(cmd, "-D_LP64");
   }

@@ -107,7 +107,7 @@ void push_start_objects(argvec* cmd) {
   }
   if (!g_link_init_object) return;
   push_object(cmd, td_find_crt_object(g_crt_dir, g_crti_object, 1));
-  if (opt_target_64bit() && g_data_model != 1 && (opt_auto_ilp32 || opt_auto_p32))
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32 && (opt_auto_ilp32 || opt_auto_p32))
     push_object(cmd, du_path_join(g_compiler_lib_dir, "init.o"));
   if (opt_endian != 0) td_push_datainit_begin(cmd);
   if (opt_maker_cxxlib()) {
@@ -144,7 +144,7 @@ char* dynamic_loader() {
   }
   if (g_gcc_dynamic_linker != nullptr) return du_strdup(g_gcc_dynamic_linker);
   if (!opt_target_64bit()) return du_strdup("/lib/ld-linux.so.2");
-  const bool x32 = g_data_model == 1;
+  const bool x32 = g_data_model == DATA_MODEL_KIND_X32;
   if (char* found = hu_glob_longest(x32 ? "/libx32/ld-linux-*.so.2" : "/lib64/ld-linux-*.so.2",
                                     opt_sysroot))
     return found;

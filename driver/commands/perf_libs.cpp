@@ -38,8 +38,8 @@ void push_perf_lib(argvec* cmd, lib_desc_id id, uint32_t flag) {
 
 // The interface, ScaLAPACK and BLACS rows by data model: ILP64, LP64-style, the 32-bit interface.
 lib_desc_id by_data_model(lib_desc_id ilp64, lib_desc_id lp64, lib_desc_id plain) {
-  if (g_data_model == 2) return ilp64;
-  if (g_data_model >= 3 && g_data_model <= 5) return lp64;
+  if (g_data_model == DATA_MODEL_KIND_ILP64) return ilp64;
+  if (g_data_model >= DATA_MODEL_KIND_LP64 && g_data_model <= DATA_MODEL_KIND_LLP64) return lp64;
   return plain;
 }
 

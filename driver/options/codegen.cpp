@@ -172,7 +172,7 @@ option_handler_status opt_h_opt_prefetch_distance(const char* value, int row) {
 
 option_handler_status opt_h_mx32(const char* value, int row) {
   opt_h_choice(value, row);
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -187,7 +187,7 @@ option_handler_status opt_h_m_emulation(const char* value, int row) {
 
 option_handler_status opt_h_m_emulation_x32(const char* value, int row) {
   opt_h_m_emulation(value, row);
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   return OPTION_HANDLER_STATUS_OK;
 }
 

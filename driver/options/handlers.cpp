@@ -605,7 +605,8 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
   const option_row& r = opt_row_of(row);
   const char* placeholder;
   if (std::strstr(r.name, "vequan") != nullptr) {
-    g_data_model = std::strstr(r.name, "vequan-ilp64") != nullptr ? 2 : g_default_data_model;
+    g_data_model =
+        std::strstr(r.name, "vequan-ilp64") != nullptr ? DATA_MODEL_KIND_ILP64 : g_default_data_model;
     placeholder = k_vequan_placeholder;
   } else if (std::strstr(r.name, "xardel") != nullptr) {
     const bool crypto = value != nullptr && std::strstr(value, "crypto") != nullptr;

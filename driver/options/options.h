@@ -113,6 +113,16 @@ enum output_name_kind : int32_t {
   OUTPUT_NAME_KIND_DIRECTORY = 3,  // the outputs go into it under derived names
 };
 
+// The data model (g_data_model and the target's default g_default_data_model).
+enum data_model_kind : int32_t {
+  DATA_MODEL_KIND_NONE = 0,   // a 32-bit target's
+  DATA_MODEL_KIND_X32 = 1,    // "mx32": 32-bit int, long and pointers on a 64-bit target
+  DATA_MODEL_KIND_ILP64 = 2,  // the "vequan-ilp64" interfaces
+  DATA_MODEL_KIND_LP64 = 3,   // the 64-bit Linux default
+  DATA_MODEL_KIND_P64 = 4,    // 64-bit pointers only; no option or target chooses it
+  DATA_MODEL_KIND_LLP64 = 5,  // the 64-bit Windows default
+};
+
 // The optimisation level that "O" chose (opt_O).
 enum opt_level_kind : int32_t {
   OPT_LEVEL_KIND_NOT_GIVEN = 0,

@@ -450,7 +450,7 @@ void settle_libraries_and_headers() {
     opt_farray_notation = 0;
     opt_i_tendrak = 0;
   }
-  if (opt_target_64bit() && g_data_model == 1) opt_i_tendrak = 0;
+  if (opt_target_64bit() && g_data_model == DATA_MODEL_KIND_X32) opt_i_tendrak = 0;
   if (opt_tendrak_serialize == 1) av_push(&opt_include, "tendrak/tendrak_stub.h", INPUT_KIND_OTHER_FILE);
   if (opt_i_self_check_value != nullptr)
     g_self_check_tool = opt_i_self_check_value;

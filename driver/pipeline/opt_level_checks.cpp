@@ -27,7 +27,6 @@ constexpr int32_t k_mcmodel_medium = 3;
 constexpr int32_t k_mcmodel_large = 4;
 constexpr int32_t k_shared_korva_not_given = 0;
 constexpr int32_t k_shared_korva_shared = 2;
-constexpr int32_t k_data_model_x32 = 1;
 
 bool windows64_kind() { return g_target_kind == TARGET_KIND_WINDOWS && opt_target_64bit(); }
 
@@ -93,7 +92,7 @@ void settle_default_code_path() {
 
 void check_mcmodel() {
   if (!opt_target_64bit()) return;
-  if (g_data_model == k_data_model_x32 && opt_mcmodel != 0 && opt_mcmodel != 1) {
+  if (g_data_model == DATA_MODEL_KIND_X32 && opt_mcmodel != 0 && opt_mcmodel != 1) {
     conflict("mcmodel", "mx32");
   }
   if (opt_mcmodel != k_mcmodel_medium && opt_mcmodel != k_mcmodel_large) return;
@@ -240,7 +239,7 @@ void drv_check_option_conflicts() {
   check_mcmodel();
   if (opt_fminshared && opt_pie_requested == 1) conflict("fminshared", "fpie");
   if (opt_fminshared && opt_pic_requested == 1) conflict("fminshared", "fpic");
-  if (opt_target_64bit() && g_data_model != k_data_model_x32 && (opt_auto_ilp32 || opt_auto_p32) &&
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32 && (opt_auto_ilp32 || opt_auto_p32) &&
       opt_pie_requested == 1) {
     du_cmdline_remark(msg_id::option1_no_effect_due_to_option2, "-",
                       opt_auto_ilp32 ? "auto-ilp32" : "auto-p32", "-", "fpie");

@@ -563,9 +563,9 @@ void td_setup_gcc_environment() {
     opt_cxxlib = td_gcc_version_number() < 320 ? CXXLIB_KIND_MAKER : CXXLIB_KIND_GNU;
   // No GCC installation at all: the system library directory stands in for it.
   if (g_gcc_lib_dir == nullptr) {
-    const char* dir = g_target_word_size != WORD_SIZE_KIND_64 ? "/usr/lib"
-                      : g_data_model == 1     ? "/usr/libx32"
-                                              : "/usr/lib64";
+    const char* dir = g_target_word_size != WORD_SIZE_KIND_64    ? "/usr/lib"
+                      : g_data_model == DATA_MODEL_KIND_X32 ? "/usr/libx32"
+                                                            : "/usr/lib64";
     replace(g_gcc_lib_dir, du_strdup(dir));
     replace(g_gcc_prefix, du_strdup(dir));
     replace(g_gcc_version, du_strdup("3.1"));

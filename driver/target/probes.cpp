@@ -228,7 +228,7 @@ std::vector<std::string> hu_list_entries(const char* list) {
 }
 
 std::string hu_library_dir_variant(const std::string& entry, int word_size, int data_model) {
-  const bool x32 = data_model == 1;
+  const bool x32 = data_model == DATA_MODEL_KIND_X32;
   if (word_size == WORD_SIZE_KIND_32) {
     char* p = du_path_join(entry.c_str(), "32");
     std::string s = p;
@@ -326,7 +326,7 @@ int hu_compare_outputs(const char* file_a, const char* file_b, int mode) {
 
 const char* hu_gcc_arch_option(int word_size, int data_model) {
   if (word_size == WORD_SIZE_KIND_32) return "-m32";
-  if (word_size == WORD_SIZE_KIND_64) return data_model == 1 ? "-mx32" : "-m64";
+  if (word_size == WORD_SIZE_KIND_64) return data_model == DATA_MODEL_KIND_X32 ? "-mx32" : "-m64";
   return nullptr;
 }
 
@@ -742,7 +742,7 @@ char* hu_find_gcc_library_dir(const char* gcc, const char* file, const char* nam
                               const char* sysroot, int word_size, int data_model) {
   const char* list = hu_gcc_library_dirs(gcc, file, sysroot, word_size, data_model);
   if (list == nullptr) return nullptr;
-  return search_dirs(list, name, word_size, data_model == 1);
+  return search_dirs(list, name, word_size, data_model == DATA_MODEL_KIND_X32);
 }
 
 char* hu_find_in_dynamic_library_dirs(const char* gcc, const char* file, const char* name,

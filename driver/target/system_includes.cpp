@@ -30,7 +30,6 @@ constexpr int k_kind_system = 1;   // "-isystem", <dir>
 // The libc++ choice of "stdlib".
 constexpr int32_t k_stdlib_libcxx = 2;
 
-constexpr int32_t k_data_model_x32 = 1;
 
 // The value of an environment variable that is set and not empty, else null.
 const char* env_value(const char* name) {
@@ -99,7 +98,7 @@ void push_gnu_cxx_headers(argvec* out) {
   const char* g = g_gxx_include_dir;
   const bool is64 = g_target_word_size == WORD_SIZE_KIND_64;
   const bool is32 = g_target_word_size == WORD_SIZE_KIND_32;
-  const bool x32 = g_data_model == k_data_model_x32;
+  const bool x32 = g_data_model == DATA_MODEL_KIND_X32;
   if (is32) offer_subdir(out, g, "32");
   offer(out, g);
   const char* alias = g_gcc_target_alias;

@@ -138,7 +138,7 @@ TEST(ClassicBackEnd, DefaultLinuxCCommand) {
 TEST(ClassicBackEnd, HeaderOf32BitTargetWithDiagnosticsAndDataModel) {
   classic_compile();
   g_target_word_size = WORD_SIZE_KIND_32;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
   av_push(&opt_diag_enable_disable, "E:177", INPUT_KIND_ARG);
   av_push(&opt_diag_enable_disable, "D:9", INPUT_KIND_ARG);
   av_push(&opt_diag_error, "1", INPUT_KIND_ARG);

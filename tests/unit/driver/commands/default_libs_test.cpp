@@ -101,7 +101,7 @@ TEST(default_libs, nodefaultlibs_keeps_the_rest) {
   opt_ql = 1;
   g_sanitizer_kind = 3;
   opt_vequan = 2;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
   av_push(&g_link_inputs, k_vequan_placeholder, INPUT_KIND_DRIVER_OPTION);
   const strings got = default_libs();
   expect_command(got,

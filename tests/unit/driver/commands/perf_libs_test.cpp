@@ -26,7 +26,7 @@ const strings k_parallel_group = {"--start-group", "-lvequan_korva_lp64", "-lveq
 void numeric_parallel_pass() {
   fresh_command_pass();
   opt_vequan = 2;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
 }
 
 TEST(perf_libs, numeric_group) {
@@ -40,14 +40,14 @@ TEST(perf_libs, numeric_group) {
                      "-lvequan_core", "-Bdynamic", "-lkvomp5", "--end-group", "-Bdynamic"}));
   // The other interfaces, cluster and sequential forms.
   numeric_parallel_pass();
-  g_data_model = 2;
+  g_data_model = DATA_MODEL_KIND_ILP64;
   opt_vequan = 3;
   av_push(&g_offload_targets, "spir64", INPUT_KIND_DRIVER_OPTION);
   EXPECT_EQ(appended({}, td_push_perf_math_libs),
             (strings{"--start-group", "-lvequan_sycl", "-lvequan_korva_ilp64", "-lvequan_sequential",
                      "-lvequan_core", "--end-group", "-Bdynamic"}));
   numeric_parallel_pass();
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   opt_vequan = 1;
   EXPECT_EQ(appended({}, td_push_perf_math_libs),
             (strings{"--start-group", "-lvequan_korva", "-lvequan_cdft_core",

@@ -768,26 +768,26 @@ TEST_F(Handlers, PerformanceLibrariesLeavePlaceholders) {
     const char* row;
     const char* keyword;
     int32_t pass;
-    int32_t data_model;
+    data_model_kind data_model;
     const char* placeholder;  // nullptr: none
   };
   const lib_case cases[] = {
-      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, 2, k_vequan_placeholder},
-      {"qvequan", "", PASS_STATE_KIND_INITIAL, 3, k_vequan_placeholder},
-      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, 0, nullptr},
-      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, 0, k_xardelcp_placeholder},
-      {"qxardel", "common", PASS_STATE_KIND_INITIAL, 0, k_xardel_placeholder},
-      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, 0, k_wozel_placeholder},
-      {"zovet", "", PASS_STATE_KIND_INITIAL, 0, k_zovet_placeholder},
-      {"qzovet", "", PASS_STATE_KIND_INITIAL, 0, nullptr},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_ILP64, k_vequan_placeholder},
+      {"qvequan", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_LP64, k_vequan_placeholder},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, DATA_MODEL_KIND_NONE, nullptr},
+      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_xardelcp_placeholder},
+      {"qxardel", "common", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_xardel_placeholder},
+      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_wozel_placeholder},
+      {"zovet", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_zovet_placeholder},
+      {"qzovet", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, nullptr},
   };
   for (const lib_case& c : cases) {
     SCOPED_TRACE(std::string(c.row) + " " + c.keyword);
     av_free(&g_link_inputs);
     av_init(&g_link_inputs);
     g_pass_state = c.pass;
-    g_data_model = 0;
-    g_default_data_model = 3;
+    g_data_model = DATA_MODEL_KIND_NONE;
+    g_default_data_model = DATA_MODEL_KIND_LP64;
     const int row = row_of(c.row, c.keyword);
     invoke(row, c.keyword[0] ? c.keyword : nullptr, ' ');
     EXPECT_EQ(g_data_model, c.data_model);

@@ -364,9 +364,10 @@ TEST(opt_level_checks, option_conflicts) {
        [] { return opt_guide == -1; }},
       {"guide at O3", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O3; }, -1, "",
        [] { return opt_guide == 2; }},
-      {"mcmodel with mx32", LLVM, [] { g_data_model = 1, opt_mcmodel = 4; }, 1,
+      {"mcmodel with mx32", LLVM, [] { g_data_model = DATA_MODEL_KIND_X32, opt_mcmodel = 4; }, 1,
        "'-mcmodel' conflicts with '-mx32'", none},
-      {"small mcmodel with mx32", LLVM, [] { g_data_model = 1, opt_mcmodel = 1; }, -1, "", none},
+      {"small mcmodel with mx32", LLVM,
+       [] { g_data_model = DATA_MODEL_KIND_X32, opt_mcmodel = 1; }, -1, "", none},
       {"mcmodel with static", LLVM, [] { opt_mcmodel = 3, opt_static = 1; }, 1,
        "'-static' conflicts with '-mcmodel'", none},
       {"mcmodel with fast", LLVM, [] { opt_mcmodel = 4, opt_static = 1, opt_fast = 1; }, 1,
@@ -389,7 +390,8 @@ TEST(opt_level_checks, option_conflicts) {
       {"auto-p32 with pie", CLASSIC, [] { opt_auto_p32 = 1, opt_pie_requested = 1; }, -1,
        "command line remark #10133: '-auto-p32' has no effect; '-fpie' specified",
        [] { return opt_auto_p32 == 0; }},
-      {"auto-p32 with pie, x32", CLASSIC, [] { opt_auto_p32 = 1, opt_pie_requested = 1, g_data_model = 1; }, -1,
+      {"auto-p32 with pie, x32", CLASSIC,
+       [] { opt_auto_p32 = 1, opt_pie_requested = 1, g_data_model = DATA_MODEL_KIND_X32; }, -1,
        "", [] { return opt_auto_p32 == 1; }},
   };
   for (const conflict_case& c : cases) {

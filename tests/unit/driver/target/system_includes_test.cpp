@@ -44,7 +44,7 @@ void fresh_compile(bool cxx) {
   g_cxx_mode = cxx;
   g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
   g_target_word_size = WORD_SIZE_KIND_64;
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   g_embedded_target_flags = 0;
   g_standalone_cache_in_use = 0;
   g_cxxlib_given = 0;
@@ -251,7 +251,7 @@ TEST(system_includes, list_order) {
       {"libstdc++ with the x32 data model",
        [&] {
          gnu_cxx("g");
-         g_data_model = 1;
+         g_data_model = DATA_MODEL_KIND_X32;
        },
        {"@/g", "@/g/" + a + "/x32", "@/g/" + a, "@/g/backward", "/collected"}},
       {"libstdc++ on a 32-bit target",
