@@ -89,11 +89,11 @@ void drv_push_cc1_action(argvec* cmd, input_kind kind) {
       av_push_option(cmd, "-emit-llvm-uselists");
     }
   } else if (phase == PHASE_KIND_ASSEMBLY || opt_use_asm) {
-    av_push_option(cmd, opt_flto >= 2 ? "-emit-llvm" : "-S");
+    av_push_option(cmd, opt_lto_on() ? "-emit-llvm" : "-S");
   } else if (phase == PHASE_KIND_SYNTAX_ONLY) {
     av_push_option(cmd, "-fsyntax-only");
   } else {
-    av_push_option(cmd, opt_flto >= 2 ? "-emit-llvm-bc" : "-emit-obj");
+    av_push_option(cmd, opt_lto_on() ? "-emit-llvm-bc" : "-emit-obj");
   }
 }
 
@@ -273,8 +273,8 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
   if (opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0) {
     drv_push_joined(cmd, "-fveclib=", opt_fveclib);
   }
-  if ((opt_flto == 2 || opt_flto == 3) && !hu_is_spir_target()) {
-    av_push_option(cmd, opt_flto == 2 ? "-flto" : "-flto=thin");
+  if (opt_lto_on() && !hu_is_spir_target()) {
+    av_push_option(cmd, opt_flto == LTO_KIND_FULL ? "-flto" : "-flto=thin");
     av_push_option(cmd, "-flto-unit");
   }
   if (opt_ansi_alias == 0) av_push_option(cmd, "-relaxed-aliasing");

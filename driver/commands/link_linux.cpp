@@ -47,7 +47,6 @@ constexpr int k_pgo_prof_use = 6;
 bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
-bool lto() { return opt_flto == 2 || opt_flto == 3; }
 
 
 // The linker's version compared with a dotted number; an unknown version is older than any.
@@ -217,7 +216,7 @@ void push_lto_plugin(argvec* cmd) {
   av_push_option(cmd, "-plugin");
   av_push(cmd, plugin, INPUT_KIND_OTHER_FILE);
   av_push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
-  if (opt_flto == 3) av_push_option(cmd, "-plugin-opt=thinlto");
+  if (opt_flto == LTO_KIND_THIN) av_push_option(cmd, "-plugin-opt=thinlto");
   if (opt_advanced_optim) av_push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
   if (const char* veclib = td_lto_vector_library())
     av_push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
@@ -293,7 +292,7 @@ void td_push_link_start(argvec* cmd) {
   if (opt_sysroot != nullptr) av_push_option(cmd, du_concat("--sysroot=", opt_sysroot));
   if (g_link_start_files) push_start_objects(cmd);
   push_link_options(cmd);
-  if (lto()) push_lto_plugin(cmd);
+  if (opt_lto_on()) push_lto_plugin(cmd);
 }
 
 void td_push_gcc_link_switches(argvec* cmd) {
@@ -394,7 +393,7 @@ void td_write_device_code_script(argvec* cmd) {
 }
 
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix) {
-  if (!opt_llvm_family() || !lto()) return;
+  if (!opt_llvm_family() || !opt_lto_on()) return;
   if (opt_advanced_optim) av_push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
   static const char* const k_code_models[] = {nullptr, "small", "kernel", "medium", "large"};
   if (opt_mcmodel >= 1 && opt_mcmodel <= 4) {

@@ -22,7 +22,6 @@
 
 namespace {
 
-bool lto() { return opt_flto == 2 || opt_flto == 3; }
 
 void push_library(argvec* cmd, const char* name) { av_push(cmd, name, INPUT_KIND_LIBRARY); }
 
@@ -61,7 +60,7 @@ void push_whole_archive(argvec* cmd, const char* name) {
 
 void td_push_windows_link_output(argvec* cmd) {
   av_push_option(cmd, du_concat("-out:", opt_o != nullptr ? opt_o : ""));
-  if (opt_llvm_family() && lto()) {
+  if (opt_llvm_family() && opt_lto_on()) {
     av_push_option(cmd, du_concat("-mllvm:-mcpu=", td_lto_cpu_name()));
     if (opt_advanced_optim) av_push_option(cmd, "-mllvm:-enable-korva-advanced-opts");
     if (const char* veclib = td_lto_vector_library())

@@ -319,7 +319,7 @@ option_handler_status opt_h_fast(const char*, int row) {
         g_linker_tool = du_strdup("lld-link");
         if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
       }
-      opt_flto = 2;
+      opt_flto = LTO_KIND_FULL;
     } else {
       opt_ipo_wp = 1;
       opt_ipo_count = 0;
@@ -510,7 +510,7 @@ option_handler_status opt_h_ipo(const char* value, int row) {
       g_linker_tool = du_strdup("lld-link");
       if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
     }
-    opt_flto = 2;
+    opt_flto = LTO_KIND_FULL;
     return OPTION_HANDLER_STATUS_OK;
   }
   opt_no_ipo = 0;

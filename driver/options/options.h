@@ -174,6 +174,14 @@ enum cxxlib_kind : int32_t {
   CXXLIB_KIND_GNU = 4,         // "cxxlib", the 64-bit default
 };
 
+// The link-time optimisation choice (opt_flto).
+enum lto_kind : int32_t {
+  LTO_KIND_NOT_GIVEN = 0,
+  LTO_KIND_OFF = 1,   // "fno-lto"
+  LTO_KIND_FULL = 2,  // "flto"
+  LTO_KIND_THIN = 3,  // "flto=thin"
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -261,6 +269,7 @@ using option_var_type_ARGVEC = argvec;
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
+inline bool opt_lto_on() { return opt_flto == LTO_KIND_FULL || opt_flto == LTO_KIND_THIN; }
 inline bool opt_maker_cxxlib() {
   return opt_cxxlib == CXXLIB_KIND_MAKER || opt_cxxlib == CXXLIB_KIND_MAKER_ECPP;
 }

@@ -246,8 +246,8 @@ void settle_ipo() {
   if (opt_no_ipo) {
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC)
       opt_ipo_wp = 0;
-    else if (opt_flto != 1)
-      opt_flto = 1;
+    else if (opt_flto != LTO_KIND_OFF)
+      opt_flto = LTO_KIND_OFF;
   }
   if (opt_ip == 1 || ipo_on()) g_ip_enabled = 1;
   if (opt_ip == 0) g_ip_off = 1;

@@ -98,11 +98,11 @@ TEST(cc1_args, action) {
        {"-emit-llvm-bc", "-emit-llvm-uselists"}},
       {"assembly", [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, INPUT_KIND_C, {"-S"}},
       {"assembly through use-asm", [] { opt_use_asm = 1; }, INPUT_KIND_C, {"-S"}},
-      {"assembly with LTO", [] { g_last_phase = PHASE_KIND_ASSEMBLY, opt_flto = 2; }, INPUT_KIND_C,
-       {"-emit-llvm"}},
+      {"assembly with LTO", [] { g_last_phase = PHASE_KIND_ASSEMBLY, opt_flto = LTO_KIND_FULL; },
+       INPUT_KIND_C, {"-emit-llvm"}},
       {"syntax only", [] { g_last_phase = PHASE_KIND_SYNTAX_ONLY; }, INPUT_KIND_C,
        {"-fsyntax-only"}},
-      {"object with LTO", [] { opt_flto = 3; }, INPUT_KIND_C, {"-emit-llvm-bc"}},
+      {"object with LTO", [] { opt_flto = LTO_KIND_THIN; }, INPUT_KIND_C, {"-emit-llvm-bc"}},
   };
   for (const row& r : rows) {
     fresh_command_pass();
@@ -355,11 +355,11 @@ TEST(cc1_args, optimisation_options) {
            {{{"-O1"}}, {"-vectorize-*"}}},
           {"thin LTO",
            LLVM,
-           [] { opt_flto = 3, opt_ansi_alias = 0; },
+           [] { opt_flto = LTO_KIND_THIN, opt_ansi_alias = 0; },
            {{{"-flto=thin", "-flto-unit", "-relaxed-aliasing"}}, {}}},
           {"no LTO for a SPIR target",
            LLVM,
-           [] { opt_flto = 2, g_target.arch = TRIPLE_ARCH_KIND_SPIR; },
+           [] { opt_flto = LTO_KIND_FULL, g_target.arch = TRIPLE_ARCH_KIND_SPIR; },
            {{}, {"-flto*"}}},
           {"inlining",
            LLVM,

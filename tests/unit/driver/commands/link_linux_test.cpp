@@ -279,7 +279,7 @@ TEST(link_linux, device_code_script) {
 TEST(link_linux, lto_plugin) {
   scratch_dir lib, fe;
   link_pass([&] {
-    opt_flto = 2;
+    opt_flto = LTO_KIND_FULL;
     g_root_lib_dir = nullptr;
     g_frontend_dir = du_strdup(fe.path.c_str());
   });
@@ -292,7 +292,7 @@ TEST(link_linux, lto_plugin) {
   // Found in the root library directory; thin LTO, the optimiser's groups and "-mllvm" values.
   const std::string plugin = lib.write("kvc-lto.so", "");
   link_pass([&] {
-    opt_flto = 3;
+    opt_flto = LTO_KIND_THIN;
     g_root_lib_dir = du_strdup(lib.path.c_str());
     opt_mcmodel = 3;
     av_push(&g_link_codegen_options, "-loopopt=1", INPUT_KIND_DRIVER_OPTION);

@@ -125,7 +125,7 @@ TEST(link_windows, command_by_option) {
           "/wholearchive:clang_rt.asan-x86_64.lib"}},
         {}}},
       {"LTO", [] {
-         opt_flto = 2;
+         opt_flto = LTO_KIND_FULL;
          opt_advanced_optim = 1;
          g_support_lib_allowed = 1;
          opt_i_use_libkvrc = 1;
@@ -137,11 +137,11 @@ TEST(link_windows, command_by_option) {
           "-opt:lldlto=2", "-opt:fkorva-libkvrc-allowed", "-mllvm:-enable-npm-multiversioning",
           "-mllvm:-code-model=medium", "-mllvm:-x86-pad-max-prefix-size=5", "-nologo", "w.obj"}},
         {}}},
-      {"LTO without the support library", [] { opt_flto = 3; },
+      {"LTO without the support library", [] { opt_flto = LTO_KIND_THIN; },
        {{{"-out:w.exe", "-mllvm:-mcpu=x86-64", "-nologo"}}, {"-opt:*"}}},
       {"no LTO items in the classic family", [] {
          g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
-         opt_flto = 2;
+         opt_flto = LTO_KIND_FULL;
          av_push(&opt_mllvm, "-x86-pad-max-prefix-size=5", INPUT_KIND_DRIVER_OPTION);
        },
        {{{"-out:w.exe", "-nologo", "w.obj"}}, {"-mllvm:*", "-opt:*"}}},

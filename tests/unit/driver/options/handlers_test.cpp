@@ -373,7 +373,7 @@ TEST_F(Fast, MakersProcessorIsChosenAsHost) {
   EXPECT_EQ(opt_fast, 1);
   EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_llvm_opt_level, 8);
-  EXPECT_EQ(opt_flto, 2);
+  EXPECT_EQ(opt_flto, LTO_KIND_FULL);
   EXPECT_EQ(opt_static, 1);
   EXPECT_EQ(opt_fast_given, 0);
   EXPECT_EQ(opt_advanced_optim, 1);
@@ -439,7 +439,7 @@ TEST_F(Fast, OfastLeavesLinkAndProcessorAlone) {
   EXPECT_EQ(opt_fast, 2);
   EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_static, 0);
-  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(opt_flto, LTO_KIND_NOT_GIVEN);
   EXPECT_EQ(g_cpu_x_name, nullptr);
   EXPECT_EQ(g_prec_div, 1);
   EXPECT_EQ(opt_fp_model, 3);
@@ -450,7 +450,7 @@ TEST_F(Fast, ClassicFamilyAsksForWholeProgramIpo) {
   g_answer = answer("GenuineKorva", 0, 0, 0);
   run(row_of("fast"), nullptr);
   EXPECT_EQ(opt_ipo_wp, 1);
-  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(opt_flto, LTO_KIND_NOT_GIVEN);
   EXPECT_EQ(opt_llvm_opt_level, -1);
   EXPECT_EQ(opt_fassociative_math, 255);  // fast floating-point settings are the LLVM family's
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
