@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int32_t k_rcd_truncate = 7;
-constexpr int32_t k_pgo_use = 6;
 constexpr int32_t k_cpu_no_movbe_first = 13;
 constexpr int32_t k_cpu_no_movbe_second = 14;
 constexpr int32_t k_cpu_zmm_first = 31;
@@ -72,7 +71,7 @@ void push_ip_switches(argvec* cmd) {
     } else if (!g_ip_enabled && opt_O != OPT_LEVEL_KIND_O0) {
       av_push_option(cmd, "-mIPOPT_lite");
     }
-  } else if (g_pgo_kind == k_pgo_use) {
+  } else if (g_pgo_kind == PGO_KIND_PROF_USE) {
     av_push_option(cmd, "-mPGOPTI_conv_icall=FALSE");
   }
 }

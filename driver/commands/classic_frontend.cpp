@@ -42,8 +42,6 @@ constexpr int32_t k_threadprivate_compat = 2;
 constexpr int32_t k_abi_version_gpp32 = 3;
 // The oldest GNU compatibility version the front end is told about.
 constexpr int32_t k_first_gnu_version = 320;
-// g_pgo_kind of a compile that uses a sampled profile.
-constexpr int32_t k_pgo_kind_prof_use_sampling = 7;
 // g_pass_state of the device pass.
 constexpr int32_t k_pass_state_device = 3;
 // opt_endian: big or little.
@@ -476,7 +474,7 @@ void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output,
   drv_push_list_option(cmd, &opt_imacros, "--preinclude_macros", true);
   if (opt_ftemplate_depth >= 0) push_number_pair(cmd, "--pending_instantiations", opt_ftemplate_depth);
   av_push_option(cmd, "--multibyte_chars");
-  if (opt_debug_expr_source_pos == 0 && opt_g && g_pgo_kind != k_pgo_kind_prof_use_sampling)
+  if (opt_debug_expr_source_pos == 0 && opt_g && g_pgo_kind != PGO_KIND_PROF_USE_SAMPLING)
     av_push_option(cmd, "--no_expr_source_pos");
   if (opt_i_self_check) av_push_option(cmd, "--no_time_stamp");
   drv_push_classic_diag_switches(cmd);

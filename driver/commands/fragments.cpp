@@ -314,7 +314,7 @@ void drv_push_std_macros(argvec* cmd) {
   char* date = drv_build_date();
   push_words_joined(cmd, "-D__KORVA_COMPILER_BUILD_DATE=", date);
   du_free(date);
-  if (g_pgo_kind == 2) av_push_option(cmd, "-D_PGO_INSTRUMENT");
+  if (g_pgo_kind == PGO_KIND_PROF_GEN) av_push_option(cmd, "-D_PGO_INSTRUMENT");
   if (classic_family() && opt_pic_requested == 1) {
     av_push_option(cmd, "-D__PIC__");
     av_push_option(cmd, "-D__pic__");

@@ -41,8 +41,6 @@ char* g_ipo_layout_file = nullptr;
 namespace {
 
 const char* const k_lto_plugin = "kvc-lto.so";
-// g_pgo_kind of a compile that uses a profile.
-constexpr int k_pgo_prof_use = 6;
 
 bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
@@ -339,7 +337,7 @@ void td_push_ld_version_options(argvec* cmd) {
   bool script = false;
   if (opt_ipo_wp != 0 && !recent && !g_ld_is_gold) script = drv_make_ipo_layout_script(cmd, !no_link);
   const bool sorting =
-      opt_prof_func_order || (g_pgo_kind == k_pgo_prof_use && opt_prof_data_order);
+      opt_prof_func_order || (g_pgo_kind == PGO_KIND_PROF_USE && opt_prof_data_order);
   if (sorting && recent && !no_link) {
     td_push_linker_option(cmd, "--sort-section");
     td_push_linker_option(cmd, "name");

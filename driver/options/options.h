@@ -182,6 +182,19 @@ enum lto_kind : int32_t {
   LTO_KIND_THIN = 3,  // "flto=thin"
 };
 
+// The profile-guided optimisation request (g_pgo_kind). The option table produces only NONE and
+// PROF_GEN ("gen-feedback"): the rows that would choose the others are refused.
+enum pgo_kind : int32_t {
+  PGO_KIND_NONE = 0,
+  PGO_KIND_PROF_GEN = 2,
+  PGO_KIND_PROF_GEN_KEYWORD = 3,  // profile generation with another keyword
+  PGO_KIND_PROF_GEN_SRCPOS = 4,
+  PGO_KIND_PROF_MERGE = 5,
+  PGO_KIND_PROF_USE = 6,
+  PGO_KIND_PROF_USE_SAMPLING = 7,
+  PGO_KIND_PROF_GEN_GLOBDATA = 8,
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);

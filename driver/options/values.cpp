@@ -110,7 +110,10 @@ bool opt_keyword_equal(char** text, const char* keyword, bool full) {
   return true;
 }
 
-bool opt_pgo_gen_with_keyword() { return g_pgo_kind == 3 || g_pgo_kind == 4 || g_pgo_kind == 8; }
+bool opt_pgo_gen_with_keyword() {
+  return g_pgo_kind == PGO_KIND_PROF_GEN_KEYWORD || g_pgo_kind == PGO_KIND_PROF_GEN_SRCPOS ||
+         g_pgo_kind == PGO_KIND_PROF_GEN_GLOBDATA;
+}
 
 int opt_count_list_objects(const char* path, argvec* out) { return count_list_objects(path, out, 0); }
 

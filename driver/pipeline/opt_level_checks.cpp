@@ -157,9 +157,9 @@ void check_code_generation() {
   }
   if (opt_guide >= 0) {
     if (opt_O == OPT_LEVEL_KIND_OX || optimizing_level()) {
-      if (g_pgo_kind != 0 && g_pgo_kind != 6) {
+      if (g_pgo_kind != PGO_KIND_NONE && g_pgo_kind != PGO_KIND_PROF_USE) {
         du_cmdline_warning(msg_id::guide_disables_profgen, "-", "-", "-");
-        g_pgo_kind = 0;
+        g_pgo_kind = PGO_KIND_NONE;
       }
     } else {
       du_cmdline_warning(msg_id::guide_requires_optimization, "-", "-");

@@ -15,7 +15,6 @@ char* g_whole_archive_fixup_file = nullptr;
 
 namespace {
 
-constexpr int32_t k_pgo_kind_generate = 2;
 
 
 void push_value(argvec* cmd, const char* prefix, const char* value) {
@@ -49,7 +48,7 @@ void opt_push_classic_fe_bool(argvec* cmd, const char*, const char* trace_source
 
 void opt_push_pgo_switches(argvec* cmd) {
   av_push_option(cmd, "-mPGOPTI_gen_threadsafe_level=0");
-  if (g_pgo_kind == k_pgo_kind_generate) av_push_option(cmd, "-mPGOPTI_pgo_gen");
+  if (g_pgo_kind == PGO_KIND_PROF_GEN) av_push_option(cmd, "-mPGOPTI_pgo_gen");
   if (opt_ffunction_sections == 1) av_push_option(cmd, "-mPGOPTI_func_group=FALSE");
 }
 

@@ -913,7 +913,8 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {"-mIPOPT_activate", "-mIPOPT_minimal_ip"},
        {"-mIPOPT_lite"}},
       {"IP on without whole-program IP", [] { opt_ip = 1; }, {"-mIPOPT_activate", "-mIPOPT_lite"}, {}},
-      {"profile use without IP", [] { g_pgo_kind = 6; }, {"-mPGOPTI_conv_icall=FALSE"}, {"-mIPOPT_activate"}},
+      {"profile use without IP", [] { g_pgo_kind = PGO_KIND_PROF_USE; }, {"-mPGOPTI_conv_icall=FALSE"},
+       {"-mIPOPT_activate"}},
       {"tuning, product id, freestanding, switch threshold",
        [] {
          opt_mcpu = 0x2a;

@@ -277,7 +277,10 @@ TEST(fragments, standard_macros) {
            {{{"-D_MT", date}}, {"-D_DLL", "-D_M_AMD64=100"}}},
           {"profile generation, offload and thread checking",
            LLVM,
-           [] { g_pgo_kind = 2, g_offload_mode = 4, g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE; },
+           [] {
+             g_pgo_kind = PGO_KIND_PROF_GEN, g_offload_mode = OFFLOAD_MODE_KIND_OFFLOAD,
+             g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
+           },
            {{{date, "-D_PGO_INSTRUMENT", "-D__KORVA_OFFLOAD", "-D_ASSURE=200104",
               "-D_MORVET=200104"}},
             {}}},

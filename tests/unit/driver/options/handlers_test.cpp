@@ -168,13 +168,13 @@ TEST_F(Handlers, OptimisationLevels) {
 TEST_F(Handlers, ProfileChoiceOverridesAnotherKind) {
   const int row = row_of("gen-feedback");
   EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
-  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_EQ(g_pgo_kind, PGO_KIND_PROF_GEN);
   EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
-  g_pgo_kind = 3;
+  g_pgo_kind = PGO_KIND_PROF_GEN_KEYWORD;
   const call_result r = run(row_of("gen_feedback"), nullptr);
   EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
   EXPECT_NE(r.diagnostics.find("#10120: overriding '-gen-feedback' with '-gen_feedback'"), std::string::npos);
-  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_EQ(g_pgo_kind, PGO_KIND_PROF_GEN);
   EXPECT_STREQ(opt_pgo_choice, "gen_feedback");
 }
 

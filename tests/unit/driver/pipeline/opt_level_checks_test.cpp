@@ -354,10 +354,10 @@ TEST(opt_level_checks, option_conflicts) {
       {"qopenmp-lib with OpenMP", LLVM,
        [] { opt_qopenmp_lib = 1, opt_fopenmp = OPENMP_KIND_ON; }, -1, "", none},
       {"guide with profile generation", CLASSIC,
-       [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = 2; }, -1,
+       [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = PGO_KIND_PROF_GEN; }, -1,
        "command line warning #10328: '-guide' cannot be used with '-prof-gen'. Disabling "
        "'-prof-gen'",
-       [] { return g_pgo_kind == 0 && opt_guide == 2; }},
+       [] { return g_pgo_kind == PGO_KIND_NONE && opt_guide == 2; }},
       {"guide below O2", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O1; }, -1,
        "command line warning #10327: '-guide' requires an optimization level of '-O2' or higher; "
        "ignoring",
@@ -455,7 +455,7 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
   const std::string ax_off =
       "warning #10191: PGOPTI instrumentation disables automatic CPU specialization";
   const auto two_sources_ipo_ax = [] {
-    g_pgo_kind = 2, opt_ipo_wp = 1, opt_ip = 1, opt_Ob = 2, g_ip_enabled = 1,
+    g_pgo_kind = PGO_KIND_PROF_GEN, opt_ipo_wp = 1, opt_ip = 1, opt_Ob = 2, g_ip_enabled = 1,
     g_added_source_count = 2;
     av_push(&g_cpu_ax_list, "vurn2", INPUT_KIND_ARG);
     av_push(&g_cpu_ax_list, "kosmerid", INPUT_KIND_ARG);
@@ -479,8 +479,10 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
        1,
        1,
        {}},
-      {"objects only", [] { g_pgo_kind = 2, opt_ipo_wp = 1; }, {}, 0, 0, 0, 1, 1, {1, 1, 255, -1}},
-      {"without -ipo", [] { g_pgo_kind = 2, g_added_source_count = 1; }, {}, 0, 0, 0, 1, 0, {}},
+      {"objects only", [] { g_pgo_kind = PGO_KIND_PROF_GEN, opt_ipo_wp = 1; }, {}, 0, 0, 0, 1, 1,
+       {1, 1, 255, -1}},
+      {"without -ipo", [] { g_pgo_kind = PGO_KIND_PROF_GEN, g_added_source_count = 1; }, {}, 0, 0, 0,
+       1, 0, {}},
       {"-ipo without profile generation", [] { opt_ipo_wp = 1; }, {}, 1, 1, 4, 0, 0, {}},
       {"-ipo with an output code", [] { opt_ipo_wp = 1, opt_ipo_c = 2; }, {}, 1, 1, 2, 0, 0, {}},
   };
@@ -502,7 +504,7 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
     EXPECT_EQ(g_ipo_saved.ipo, c.saved.ipo) << c.what;
     EXPECT_EQ(g_ipo_saved.ip, c.saved.ip) << c.what;
     EXPECT_EQ(g_ipo_saved.inline_level, c.saved.inline_level) << c.what;
-    if (g_pgo_kind == 2) {
+    if (g_pgo_kind == PGO_KIND_PROF_GEN) {
       EXPECT_EQ(g_cpu_ax_list.count, 0u) << c.what;
     }
   }

@@ -84,7 +84,7 @@ TEST(ClassicSwitches, GroupsInOrder) {
         warch, "-mGLOB_linker_version=2.40", "-mGLOB_linker=ld", tempfile}},
       {"profile generation, function sections, explicit IPO with IP, object, CFI on",
        [] {
-         g_pgo_kind = 2;
+         g_pgo_kind = PGO_KIND_PROF_GEN;
          opt_ffunction_sections = 1;
          opt_ipo_wp = 1;
          g_ip_enabled = 1;
