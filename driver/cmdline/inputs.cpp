@@ -72,11 +72,11 @@ void cmdl_add_source(const char* path, input_kind kind) {
 }
 
 void cmdl_add_handler_input(const char* path, input_kind kind) {
-  cmdl_add_input(path, kind, 0);
+  cmdl_add_input(path, kind, ITEM_FLAG_KIND_NONE);
   ++g_input_count;
 }
 
-void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
+void cmdl_add_input(const char* path, input_kind kind, item_flag_kind flag) {
   du_check(path != nullptr);
   uint32_t k = kind == INPUT_KIND_ARG ? cmdl_classify_input(path) : kind;
   // The final pass links: only what goes to the linker as it is is registered again.
@@ -91,7 +91,7 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
     cmdl_add_source(path, static_cast<input_kind>(k));
     entry = k_empty_entry;
     k = INPUT_KIND_OBJECT;
-    flag = 1;
+    flag = ITEM_FLAG_KIND_DRIVER_MADE;
   } else if (k == INPUT_KIND_MODULE_DEF) {
     if (g_def_file == nullptr) g_def_file = du_strdup(path);
     av_push(&g_linker_list, du_concat("-def:", path), INPUT_KIND_MODULE_DEF);

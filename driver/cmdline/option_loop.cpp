@@ -155,11 +155,12 @@ void build_offload_pass_list(argvec* work) {
 
 void register_input(const argvec* list, uint32_t i) {
   const char* item = list->items[i];
-  // Only items taken from the final-pass pairs carry flag 1; argument-file indices are tags >= 0.
-  const int32_t tag = list->tags[i];
-  const uint8_t flag = g_driver_family == DRIVER_FAMILY_KIND_LLVM && tag < 0 && (tag & 0xff) == 1 ? 1 : 0;
+  // Only items taken from the final-pass pairs carry the flag; argument-file indices are tags >= 0.
+  const bool made = g_driver_family == DRIVER_FAMILY_KIND_LLVM && list->tags[i] < 0 &&
+                    av_item_flag(list, i) == ITEM_FLAG_KIND_DRIVER_MADE;
+  const item_flag_kind flag = made ? ITEM_FLAG_KIND_DRIVER_MADE : ITEM_FLAG_KIND_NONE;
   // Those are files that earlier passes made, or only named in a run that shows its commands.
-  if (g_check_inputs_exist && flag != 1 && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
+  if (g_check_inputs_exist && !made && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
       g_echo_request != 3) {
     du_report(DU_REPORT_CONTINUE, msg_id::file_not_found, item);
     g_input_error = 1;
@@ -172,11 +173,11 @@ void register_input(const argvec* list, uint32_t i) {
   av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
 }
 
-// An item taken from the final-pass pairs: flag byte 1 tells registration it came from there.
+// An item taken from the final-pass pairs: its flag tells registration it came from there.
 void push_flagged(argvec* out, const argvec* pairs, uint32_t index) {
   av_push_from(out, pairs, index);
   av_set_last_tag(out, -1);
-  av_set_last_flag(out, 1);
+  av_set_last_flag(out, ITEM_FLAG_KIND_DRIVER_MADE);
 }
 
 // A handed-over run that would write over one of its inputs is refused before it starts. The

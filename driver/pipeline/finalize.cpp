@@ -350,7 +350,7 @@ void settle_help_pragma() {
   char* source = du_dummy_c_file();
   cmdl_add_source(source, INPUT_KIND_C);
   av_push(&g_link_inputs, "none", INPUT_KIND_OBJECT);
-  av_set_last_flag(&g_link_inputs, 1);
+  av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
   g_last_phase = PHASE_KIND_SYNTAX_ONLY;
 }
 

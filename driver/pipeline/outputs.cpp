@@ -238,7 +238,7 @@ std::vector<const char*> drv_input_files() {
   }
   // The entries of the sources are their placeholders, later their objects' names.
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
-    const bool source_entry = (g_link_inputs.tags[i] & 0xff) == 1;
+    const bool source_entry = av_item_flag(&g_link_inputs, i) == ITEM_FLAG_KIND_DRIVER_MADE;
     if (!source_entry && g_link_inputs.kinds[i] != INPUT_KIND_DRIVER_OPTION)
       files.push_back(g_link_inputs.items[i]);
   }

@@ -698,9 +698,9 @@ TEST(fragments, full_loop_optimiser_is_hidden) {
   drv_push_mllvm_opt_groups(&cmd, "a.c", true);
   ASSERT_GE(cmd.count, 3u);
   EXPECT_EQ(str(cmd.items[1]), "-loopopt");
-  EXPECT_EQ(cmd.tags[0] & 0xff, 1);
-  EXPECT_EQ(cmd.tags[1] & 0xff, 1);
-  EXPECT_NE(cmd.tags[2] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&cmd, 0), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_EQ(av_item_flag(&cmd, 1), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_NE(av_item_flag(&cmd, 2), ITEM_FLAG_KIND_DRIVER_MADE);
   av_free(&cmd);
 }
 
