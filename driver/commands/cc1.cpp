@@ -737,7 +737,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (opt_ffreestanding == 1) {
     av_push_option(cmd, "-ffreestanding");
   } else if (!td_is_embedded_target() && g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
-             (opt_no_korva_lib & 1) == 0) {
+             !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC)) {
     av_push_option(cmd, "-fkorva-libkvrc-allowed");
   }
   if (opt_mregparm >= 1) {

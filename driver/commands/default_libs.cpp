@@ -45,12 +45,14 @@ bool libgcc_refused() { return opt_libgcc == 0; }
 bool fusa() { return opt_i_fusa == 1; }
 bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }
-bool no_korva_lib(int bit) { return (opt_no_korva_lib & bit) != 0; }
-bool veclib_enabled() { return opt_i_no_veclib != 0 && !no_korva_lib(4); }
+bool veclib_enabled() {
+  return opt_i_no_veclib != 0 && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR);
+}
 uint32_t pic_on_32bit() { return opt_target_64bit() ? 0 : LIB_TYPE_PIC_VARIANT; }
 
 bool support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && !no_korva_lib(1);
+  return g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
+         !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC);
 }
 
 // The program needs the thread libraries.
@@ -249,9 +251,11 @@ void push_builtin_order(argvec* cmd) {
     push_lib(cmd, LIB_DESC_ID_BEDATAINIT, LIB_LINK_KIND_STATIC_DEFAULT);
     push_lib(cmd, LIB_DESC_ID_BEADDRINFO, LIB_LINK_KIND_STATIC | LIB_TYPE_PIC_VARIANT);
   }
-  if (!opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (!opt_i_libkvmf_post && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF))
+    push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
   if (veclib_enabled()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
-  if (!fusa() && !no_korva_lib(8)) push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (!fusa() && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRNG))
+    push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_qopt_matmul == 1) push_lib(cmd, LIB_DESC_ID_MATMUL, LIB_LINK_KIND_STATIC_DEFAULT);
   // The C++ runtime.
   if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
@@ -272,8 +276,9 @@ void push_builtin_order(argvec* cmd) {
   }
   // The suite's math library when "i_libkvmf-post" puts it after libm; the PGO and decimal
   // libraries.
-  if (opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
-  if (g_pgo_lib_required && !no_korva_lib(16))
+  if (opt_i_libkvmf_post && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF))
+    push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (g_pgo_lib_required && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVPGO))
     push_lib(cmd, LIB_DESC_ID_KVPGO, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (g_decimal_lib_required && !fusa()) push_lib(cmd, LIB_DESC_ID_DECIMAL, LIB_LINK_KIND_STATIC_DEFAULT);
   // The OpenMP and offload runtimes.

@@ -248,13 +248,15 @@ const char* td_lto_cpu_name() {
 }
 
 const char* td_lto_vector_library() {
-  return opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0
+  return opt_fveclib != nullptr && opt_i_no_veclib != 0 &&
+                 !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR)
              ? opt_fveclib
              : nullptr;
 }
 
 bool td_link_support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0;
+  return g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
+         !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC);
 }
 
 bool td_lto_support_lib_allowed() {

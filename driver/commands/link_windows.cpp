@@ -108,7 +108,7 @@ void td_push_windows_libs(argvec* cmd) {
   }
   if (!opt_use_asm) return;
   if (td_link_support_lib_allowed()) push_crt_libs(cmd, g_crt_lib_tables->intrinsics);
-  if ((opt_no_korva_lib & 2) == 0) push_crt_libs(cmd, g_crt_lib_tables->math);
+  if (!opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF)) push_crt_libs(cmd, g_crt_lib_tables->math);
   if (opt_strict_ansi != 1) push_library(cmd, "oldnames.lib");
   if (opt_i_tendrak == 1) push_library(cmd, "tendrakrts.lib");
   push_crt_libs(cmd, g_crt_lib_tables->crt_lib);

@@ -210,7 +210,7 @@ void td_expand_lib_placeholders(argvec* cmd) {
   for (uint32_t i = 0; i < cmd->count; ++i) {
     const char* item = cmd->items[i];
     if (std::strcmp(item, g_mathlib_marker) == 0) {
-      if ((opt_no_korva_lib & 2) != 0 || opt_gnudefaultlibs == 1) continue;
+      if (opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF) || opt_gnudefaultlibs == 1) continue;
       push_dir_item(&out, g_compiler_lib_dir);
       const bool s = td_link_is_static_mode(&out);
       if (!classic) {
@@ -224,7 +224,7 @@ void td_expand_lib_placeholders(argvec* cmd) {
         if (frame) td_push_link_mode(&out, 1);
       }
     } else if (std::strcmp(item, g_rnglib_marker) == 0) {
-      if ((opt_no_korva_lib & 8) != 0) continue;
+      if (opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRNG)) continue;
       push_dir_item(&out, g_compiler_lib_dir);
       const bool frame = !td_link_is_static_mode(&out) && !shared_korva();
       if (frame) td_push_link_mode(&out, 0);

@@ -195,6 +195,18 @@ enum pgo_kind : int32_t {
   PGO_KIND_PROF_GEN_GLOBDATA = 8,
 };
 
+// The libraries of the suite that "no-korva-lib" leaves out of the link (opt_no_korva_lib): a bit
+// each, every bit without a value.
+enum no_korva_lib_kind : int32_t {
+  NO_KORVA_LIB_KIND_KVRC = 1,    // the support library
+  NO_KORVA_LIB_KIND_KVMF = 2,    // the math library
+  NO_KORVA_LIB_KIND_TESVAR = 4,  // the short-vector math library
+  NO_KORVA_LIB_KIND_KVRNG = 8,
+  NO_KORVA_LIB_KIND_KVPGO = 16,
+  NO_KORVA_LIB_KIND_LIBM = 32,   // no option sets it: "libm" is refused
+  NO_KORVA_LIB_KIND_ALL = -1,
+};
+
 // A handler stores one matched option: called with the value text (null when the row takes none)
 // and the index of the matched row.
 using option_handler = option_handler_status (*)(const char* value, int row);
@@ -282,6 +294,8 @@ using option_var_type_ARGVEC = argvec;
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
 inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
+// Any of the no_korva_lib_kind bits is left out.
+inline bool opt_korva_lib_left_out(int32_t bits) { return (opt_no_korva_lib & bits) != 0; }
 inline bool opt_lto_on() { return opt_flto == LTO_KIND_FULL || opt_flto == LTO_KIND_THIN; }
 inline bool opt_maker_cxxlib() {
   return opt_cxxlib == CXXLIB_KIND_MAKER || opt_cxxlib == CXXLIB_KIND_MAKER_ECPP;

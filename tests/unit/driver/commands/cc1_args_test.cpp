@@ -41,7 +41,9 @@ TEST(cc1_args, dependent_libraries) {
            LLVM,
            [] {
              windows_target(), opt_runtime_library = 8, g_support_lib_allowed = 1;
-             opt_no_korva_lib = 1 | 2 | 4, opt_i_tendrak = 0;
+             opt_no_korva_lib =
+                 NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_TESVAR,
+             opt_i_tendrak = 0;
            },
            {{{"--dependent-lib=msvcrtd", "--dependent-lib=oldnames", "--dependent-lib=libdecimal"}},
             {"--dependent-lib=libkvrc*", "--dependent-lib=libm*", "--dependent-lib=tesvar_*",

@@ -186,7 +186,7 @@ TEST(link_windows, default_libraries) {
       {"use-asm, model 5 without the support and math libraries", [] {
          opt_use_asm = 1;
          g_crt_model = 5;
-         opt_no_korva_lib = 2;
+         opt_no_korva_lib = NO_KORVA_LIB_KIND_KVMF;
        },
        {"oldnames.lib", "libcd.lib"}},
   };

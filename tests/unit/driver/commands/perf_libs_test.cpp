@@ -139,7 +139,7 @@ TEST(perf_libs, placeholders_expand_in_place_and_again) {
   // Classic family: the math library is framed static; suppressed bits drop the markers.
   fresh_command_pass(DRIVER_FAMILY_KIND_CLASSIC);
   g_compiler_lib_dir = du_strdup("/cl");
-  opt_no_korva_lib = 8;
+  opt_no_korva_lib = NO_KORVA_LIB_KIND_KVRNG;
   cmd = command_with({g_mathlib_marker, g_rnglib_marker, k_zovet_placeholder});
   td_expand_lib_placeholders(&cmd);
   EXPECT_EQ(items_of(cmd), (strings{"ld", "-L/cl", "-Bstatic", "-lkvmf", "-Bdynamic"}));

@@ -520,9 +520,12 @@ TEST_F(Codegen, RuntimeLibrariesLeftOut) {
     int32_t mask;
   };
   const lib_case cases[] = {
-      {{"libkvmf,libkvpgo"}, 18}, {{""}, -1}, {{"libkvrc"}, 1}, {{"LIBKVRNG", "libtesvar"}, 12},
-      {{"libtes"}, 4},  // a unique beginning names the library
-      {{"", "libkvrc"}, -1},
+      {{"libkvmf,libkvpgo"}, NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_KVPGO},
+      {{""}, NO_KORVA_LIB_KIND_ALL},
+      {{"libkvrc"}, NO_KORVA_LIB_KIND_KVRC},
+      {{"LIBKVRNG", "libtesvar"}, NO_KORVA_LIB_KIND_KVRNG | NO_KORVA_LIB_KIND_TESVAR},
+      {{"libtes"}, NO_KORVA_LIB_KIND_TESVAR},  // a unique beginning names the library
+      {{"", "libkvrc"}, NO_KORVA_LIB_KIND_ALL},
   };
   const int row = row_of("no-korva-lib");
   for (const lib_case& c : cases) {

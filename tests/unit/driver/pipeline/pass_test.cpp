@@ -127,7 +127,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   g_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
   g_naming_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
   opt_mllvm_paropt = 7;
-  opt_no_korva_lib = 3;
+  opt_no_korva_lib = NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF;
   opt_fiopenmp = 1;
   opt_fsycl_dead_args_optimization = 0;
   opt_i_offload_arch = du_strdup("arch");
@@ -150,7 +150,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(g_offload_mode, OFFLOAD_MODE_KIND_DEVICE_OBJECTS);
   EXPECT_EQ(g_naming_offload_mode, OFFLOAD_MODE_KIND_DEVICE_OBJECTS);
   EXPECT_EQ(opt_mllvm_paropt, 7);
-  EXPECT_EQ(opt_no_korva_lib, 3);
+  EXPECT_EQ(opt_no_korva_lib, NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF);
   EXPECT_EQ(opt_fiopenmp, 1);
   EXPECT_EQ(opt_fsycl_dead_args_optimization, 0);
   EXPECT_STREQ(opt_i_offload_arch, "arch");
