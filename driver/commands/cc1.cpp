@@ -9,6 +9,7 @@
 #include "cmdline/matcher.h"
 #include "commands/cc1_args.h"
 #include "commands/fragments.h"
+#include "commands/link_linux.h"
 #include "options/offload.h"
 #include "options/options.h"
 #include "options/passthrough.h"
@@ -736,8 +737,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     av_push_option(cmd, "-fopenmp-threadprivate-legacy");
   if (opt_ffreestanding == 1) {
     av_push_option(cmd, "-ffreestanding");
-  } else if (!td_is_embedded_target() && g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
-             !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC)) {
+  } else if (td_codegen_support_lib_allowed()) {
     av_push_option(cmd, "-fkorva-libkvrc-allowed");
   }
   if (opt_mregparm >= 1) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/fragments.h"
+#include "commands/link_linux.h"
 #include "options/cpu.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -57,14 +58,13 @@ void drv_push_dependent_libs(argvec* cmd) {
                                               "tesvar_dispmd", "tesvar_dispmd"};
   const int32_t rt = opt_runtime_library;
   push_dependent_lib(cmd, entry(k_c_runtime, rt));
-  if (g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
-      !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC)) {
+  if (td_link_support_lib_allowed()) {
     push_dependent_lib(cmd, entry(k_support, rt));
   }
   if (!opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_LIBM))
     push_dependent_lib(cmd, entry(k_math, rt));
   push_dependent_lib(cmd, "oldnames");
-  if (opt_i_no_veclib != 0 && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR)) {
+  if (td_link_veclib_allowed()) {
     push_dependent_lib(cmd, entry(k_vector_math, rt));
   }
   if (g_decimal_lib_required == 1) push_dependent_lib(cmd, "libdecimal");
@@ -272,9 +272,8 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
     if (opt_fvectorize != 0) av_push_option(cmd, "-vectorize-loops");
     if (opt_fslp_vectorize != 0) av_push_option(cmd, "-vectorize-slp");
   }
-  if (opt_fveclib != nullptr && opt_i_no_veclib != 0 &&
-      !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR)) {
-    drv_push_joined(cmd, "-fveclib=", opt_fveclib);
+  if (const char* veclib = td_codegen_vector_library()) {
+    drv_push_joined(cmd, "-fveclib=", veclib);
   }
   if (opt_lto_on() && !hu_is_spir_target()) {
     av_push_option(cmd, opt_flto == LTO_KIND_FULL ? "-flto" : "-flto=thin");

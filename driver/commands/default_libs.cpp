@@ -45,15 +45,7 @@ bool libgcc_refused() { return opt_libgcc == 0; }
 bool fusa() { return opt_i_fusa == 1; }
 bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }
-bool veclib_enabled() {
-  return opt_i_no_veclib != 0 && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR);
-}
 uint32_t pic_on_32bit() { return opt_target_64bit() ? 0 : LIB_TYPE_PIC_VARIANT; }
-
-bool support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
-         !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC);
-}
 
 // The program needs the thread libraries.
 bool threads_needed() {
@@ -253,7 +245,7 @@ void push_builtin_order(argvec* cmd) {
   }
   if (!opt_i_libkvmf_post && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF))
     push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
-  if (veclib_enabled()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (td_link_veclib_allowed()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (!fusa() && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRNG))
     push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_qopt_matmul == 1) push_lib(cmd, LIB_DESC_ID_MATMUL, LIB_LINK_KIND_STATIC_DEFAULT);
@@ -328,7 +320,7 @@ void push_builtin_order(argvec* cmd) {
   // The intrinsics library of a 32-bit target; tesvar again; libdl for tracebacks; librt for
   // the sanitizer.
   if (!opt_target_64bit()) td_push_intrinsics_libs(cmd);
-  if (veclib_enabled() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (td_link_veclib_allowed() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_traceback && !no_gnu_libs() &&
       (!opt_static || (g_target_os_kind != TARGET_OS_KIND_FREEBSD && !embedded())))
     td_push_system_lib(cmd, "-ldl", 1);
@@ -349,7 +341,7 @@ void push_builtin_order(argvec* cmd) {
 }
 
 void push_tail(argvec* cmd) {
-  if (support_lib_allowed())
+  if (td_link_support_lib_allowed())
     push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (!embedded() && !no_gnu_libs() && g_target_os_kind != TARGET_OS_KIND_FREEBSD)
     td_push_system_lib(cmd, "-ldl", 1);
@@ -395,7 +387,7 @@ void td_push_default_libs(argvec* cmd) {
       td_push_perf_libs(cmd);
       if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
     }
-    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && support_lib_allowed())
+    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && td_link_support_lib_allowed())
       push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   } else if (g_link_default_libs) {
     push_builtin_order(cmd);
@@ -462,7 +454,7 @@ void td_push_libgcc_s(argvec* cmd) {
 }
 
 void td_push_intrinsics_libs(argvec* cmd) {
-  if (no_gnu_libs() || !support_lib_allowed()) return;
+  if (no_gnu_libs() || !td_link_support_lib_allowed()) return;
   constexpr int k_mcmodel_medium = 3;
   constexpr int k_mcmodel_large = 4;
   const bool s = td_link_is_static_mode(cmd);

@@ -216,9 +216,9 @@ void push_lto_plugin(argvec* cmd) {
   av_push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
   if (opt_flto == LTO_KIND_THIN) av_push_option(cmd, "-plugin-opt=thinlto");
   if (opt_advanced_optim) av_push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
-  if (const char* veclib = td_lto_vector_library())
+  if (const char* veclib = td_codegen_vector_library())
     av_push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
-  if (td_lto_support_lib_allowed()) av_push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
+  if (td_codegen_support_lib_allowed()) av_push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
   for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
     av_push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
   td_push_lto_codegen_options(cmd, "-plugin-opt=");
@@ -247,20 +247,19 @@ const char* td_lto_cpu_name() {
   return cpu != nullptr ? cpu : k_default_lto_cpu[opt_target_64bit() ? 0 : 1];
 }
 
-const char* td_lto_vector_library() {
-  return opt_fveclib != nullptr && opt_i_no_veclib != 0 &&
-                 !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR)
-             ? opt_fveclib
-             : nullptr;
+bool td_link_veclib_allowed() {
+  return opt_i_no_veclib != 0 && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR);
 }
+
+const char* td_codegen_vector_library() { return td_link_veclib_allowed() ? opt_fveclib : nullptr; }
 
 bool td_link_support_lib_allowed() {
   return g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
          !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC);
 }
 
-bool td_lto_support_lib_allowed() {
-  return !td_is_mcu_target() && !softcore() && td_link_support_lib_allowed();
+bool td_codegen_support_lib_allowed() {
+  return !td_is_embedded_target() && td_link_support_lib_allowed();
 }
 
 int td_ipo_link_stop() {

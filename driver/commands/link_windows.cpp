@@ -63,11 +63,11 @@ void td_push_windows_link_output(argvec* cmd) {
   if (opt_llvm_family() && opt_lto_on()) {
     av_push_option(cmd, du_concat("-mllvm:-mcpu=", td_lto_cpu_name()));
     if (opt_advanced_optim) av_push_option(cmd, "-mllvm:-enable-korva-advanced-opts");
-    if (const char* veclib = td_lto_vector_library())
+    if (const char* veclib = td_codegen_vector_library())
       av_push_option(cmd, du_concat("-mllvm:-vector-library=", veclib));
     for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
       av_push_option(cmd, du_concat("-opt:", g_lto_plugin_options.items[i]));
-    if (td_lto_support_lib_allowed()) av_push_option(cmd, "-opt:fkorva-libkvrc-allowed");
+    if (td_codegen_support_lib_allowed()) av_push_option(cmd, "-opt:fkorva-libkvrc-allowed");
   }
   td_push_lto_codegen_options(cmd, "-mllvm:");
 }
