@@ -70,6 +70,13 @@ enum option_availability_kind : uint8_t {
   OPTION_AVAILABILITY_KIND_BOTH = 2,
 };
 
+// The bits of a row's flags: where a device pass keeps the option.
+enum option_flag_kind : uint32_t {
+  OPTION_FLAG_KIND_NONE = 0,
+  OPTION_FLAG_KIND_DEVICE = 1,          // kept in a device pass
+  OPTION_FLAG_KIND_CLASSIC_DEVICE = 2,  // kept in a classic-family device pass
+};
+
 enum option_handler_status : int32_t {
   OPTION_HANDLER_STATUS_OK = 0,
   OPTION_HANDLER_STATUS_CONSUMED_NEXT = 1,
@@ -232,7 +239,7 @@ struct option_row {
   uint32_t required_platforms;
   uint32_t excluded_platforms;
   uint32_t to_host_gnu;
-  uint32_t flags;  // bit 0 kept in a device pass, bit 1 kept in a classic-family device pass
+  uint32_t flags;  // option_flag_kind bits
   uint32_t to_gnu_warnings;
   uint32_t being_removed;
   uint32_t hidden;

@@ -118,7 +118,7 @@ option_row fixture_row(const char* name, option_handler handler,
   r.arg_kind = arg;
   r.disposition = OPTION_DISPOSITION_KIND_NORMAL;
   r.availability = OPTION_AVAILABILITY_KIND_BOTH;
-  r.flags = 1;
+  r.flags = OPTION_FLAG_KIND_DEVICE;
   return r;
 }
 

@@ -157,8 +157,10 @@ TEST_F(OptionTable, ColumnCounts) {
       {"any exclusion", [](const option_row& r) { return r.excluded_platforms != 0; }, 233},
       {"host GNU copies", [](const option_row& r) { return r.to_host_gnu == 1; }, 1014},
       {"GNU warning copies", [](const option_row& r) { return r.to_gnu_warnings == 1; }, 408},
-      {"dropped in a device pass", [](const option_row& r) { return r.name_len > 0 && (r.flags & 1) == 0; }, 1311},
-      {"kept in a classic device pass", [](const option_row& r) { return (r.flags & 2) != 0; }, 1},
+      {"dropped in a device pass",
+       [](const option_row& r) { return r.name_len > 0 && (r.flags & OPTION_FLAG_KIND_DEVICE) == 0; }, 1311},
+      {"kept in a classic device pass",
+       [](const option_row& r) { return (r.flags & OPTION_FLAG_KIND_CLASSIC_DEVICE) != 0; }, 1},
   };
   for (const column_count& c : cases) {
     int n = 0;
