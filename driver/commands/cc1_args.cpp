@@ -22,7 +22,6 @@
 
 namespace {
 
-
 void push_number(argvec* cmd, const char* prefix, int64_t number) {
   drv_push_joined(cmd, prefix, std::to_string(number).c_str());
 }

@@ -83,7 +83,6 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
   drv_push_joined(cmd, table.prefix, table.names[code]);
 }
 
-
 bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
 // A temporary name for the back end to write; removed at exit with the other temporaries.

@@ -55,11 +55,9 @@ void push_value(argvec* cmd, const value_table<N>& table, int64_t code) {
   drv_push_joined(cmd, table.prefix, table.values[code]);
 }
 
-
 void push_decimal(argvec* cmd, const char* prefix, int32_t value) {
   drv_push_joined_number(cmd, prefix, value, "%d");
 }
-
 
 bool is_32bit() { return g_target_word_size == WORD_SIZE_KIND_32; }
 

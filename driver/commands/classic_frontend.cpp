@@ -65,7 +65,6 @@ constexpr const char* k_fp_speculation_names[] = {"FAST", "SAFE", "STRICT", "OFF
 // By opt_pc 1..3.
 constexpr const char* k_x87_precision_names[] = {"32", "64", "80"};
 
-
 void push_number(argvec* cmd, const char* prefix, int64_t number) {
   drv_push_joined(cmd, prefix, std::to_string(number).c_str());
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 void push_joined(argvec* cmd, const char* prefix, const char* value) {
   av_push_option(cmd, du_concat(prefix, value));
 }

@@ -38,7 +38,6 @@ uint8_t g_temp_object_names = 0;
 
 namespace {
 
-
 bool classic_family() { return g_driver_family == DRIVER_FAMILY_KIND_CLASSIC; }
 
 bool non_empty(const char* text) { return text != nullptr && text[0] != '\0'; }

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 bool contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
 bool preprocesses_assembly(input_kind kind) {

@@ -46,13 +46,11 @@ bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
 
-
 // The linker's version compared with a dotted number; an unknown version is older than any.
 bool ld_at_least(const char* version) {
   const char* ld = hu_ld_version(g_linker_tool);
   return ld != nullptr && hu_version_compare(ld, version) >= 0;
 }
-
 
 void push_object(argvec* cmd, char* path) {
   if (path != nullptr) av_push(cmd, path, INPUT_KIND_OBJECT);

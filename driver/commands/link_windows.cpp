@@ -22,7 +22,6 @@
 
 namespace {
 
-
 void push_library(argvec* cmd, const char* name) { av_push(cmd, name, INPUT_KIND_LIBRARY); }
 
 // The entry of a CRT-model table for the model in use; null for an empty entry (model 0, the

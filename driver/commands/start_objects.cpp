@@ -46,7 +46,6 @@ char* join3(const char* dir, const char* variant, const char* name) {
   return path;
 }
 
-
 bool line_lookup_allowed(int search) {
   return search != 0 && g_gcc_dashv_line != nullptr &&
          (g_offload_targets.count == 0 || g_pass_state != PASS_STATE_KIND_DEVICE);

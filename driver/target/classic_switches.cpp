@@ -15,8 +15,6 @@ char* g_whole_archive_fixup_file = nullptr;
 
 namespace {
 
-
-
 void push_value(argvec* cmd, const char* prefix, const char* value) {
   av_push_option(cmd, du_concat(prefix, value));
 }

@@ -30,7 +30,6 @@ constexpr int k_kind_system = 1;   // "-isystem", <dir>
 // The libc++ choice of "stdlib".
 constexpr int32_t k_stdlib_libcxx = 2;
 
-
 // The value of an environment variable that is set and not empty, else null.
 const char* env_value(const char* name) {
   const char* value = std::getenv(name);
