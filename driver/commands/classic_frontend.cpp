@@ -42,8 +42,6 @@ constexpr int32_t k_threadprivate_compat = 2;
 constexpr int32_t k_abi_version_gpp32 = 3;
 // The oldest GNU compatibility version the front end is told about.
 constexpr int32_t k_first_gnu_version = 320;
-// g_pass_state of the device pass.
-constexpr int32_t k_pass_state_device = 3;
 // opt_endian: big or little.
 constexpr int32_t k_endian_big = 1;
 constexpr int32_t k_endian_little = 2;
@@ -297,7 +295,7 @@ void push_offload_rows(argvec* cmd) {
   if (g_offload_mode == 1 || g_offload_mode == 2) {
     av_push_option(cmd, "--offload_mode=0");
   } else {
-    av_push_option(cmd, g_pass_state == k_pass_state_device ? "--offload_mode=2" : "--offload_mode=1");
+    av_push_option(cmd, g_pass_state == PASS_STATE_KIND_DEVICE ? "--offload_mode=2" : "--offload_mode=1");
   }
   if (g_temp_stem != nullptr && *g_temp_stem != '\0') drv_push_joined(cmd, "--offload_unique_string=", g_temp_stem);
 }
