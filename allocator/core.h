@@ -11,11 +11,15 @@
 #include "run_search.h"
 
 // ---- Region layout ------------------------------------------------------------------------
-inline constexpr uint64_t ALC_REGION_SIZE = uint64_t(1) << 33;  // 8 GiB, aligned to its size
+// An address shifted right by ALC_REGION_SHIFT is the tag of its region.
+inline constexpr unsigned ALC_REGION_SHIFT = 33;
+inline constexpr uint64_t ALC_REGION_SIZE = uint64_t(1) << ALC_REGION_SHIFT;  // 8 GiB, aligned to its size
 inline constexpr uint64_t ALC_REGION_MASK = ALC_REGION_SIZE - 1;
 inline constexpr uint64_t ALC_REGION_HINT = 0x7F0000000000;
 inline constexpr unsigned ALC_SMALL_CLASSES = 28;
-inline constexpr uint64_t ALC_SMALL_SLOT_SIZE = uint64_t(128) << 20;
+// An offset in the region shifted right by ALC_SMALL_SLOT_SHIFT is its small class's slot.
+inline constexpr unsigned ALC_SMALL_SLOT_SHIFT = 27;
+inline constexpr uint64_t ALC_SMALL_SLOT_SIZE = uint64_t(1) << ALC_SMALL_SLOT_SHIFT;  // 128 MiB
 inline constexpr uint64_t ALC_UNIT_AREA_OFFSET = 0xE0000000;
 inline constexpr uint64_t ALC_UNIT_COUNT = 68385;
 inline constexpr uint64_t ALC_UNIT_SIZE = 70656;
@@ -68,7 +72,7 @@ enum allocator_state_kind : uint8_t {
 };
 
 struct small_class {
-  uint32_t region_tag;  // region base >> 33
+  uint32_t region_tag;  // region base >> ALC_REGION_SHIFT
   int16_t cache_count;  // entries in the class cache
   uint8_t size_div4;    // element size / 4; 0 = not set up
   uint8_t map_class;    // size-to-class map entry for ceil(size / 4) = index + 1
@@ -363,7 +367,7 @@ inline bool alc_calloc_length(uint64_t count, uint64_t size, uint64_t *len) {
 // ---- Fast paths --------------------------------------------------------------------------
 // Address of the block that a small-class cache entry stands for.
 inline void *alc_small_block(const small_class &sc, uint32_t entry) {
-  return reinterpret_cast<void *>((uint64_t(sc.region_tag) << 33) + 4 * uint64_t(entry));
+  return reinterpret_cast<void *>((uint64_t(sc.region_tag) << ALC_REGION_SHIFT) + 4 * uint64_t(entry));
 }
 
 // Class of a request of 1..256 bytes through the size-to-class map.
@@ -445,9 +449,11 @@ inline void alc_free(void *ptr) {
   uint64_t p = reinterpret_cast<uint64_t>(ptr);
   uint64_t off = p & ALC_REGION_MASK;
   if (off < ALC_UNIT_AREA_OFFSET) {
-    small_class &sc = g_small_classes[off >> 27];
-    if (sc.region_tag == (p >> 33) && sc.size_div4 != 0 && sc.cache_count < int16_t(ALC_CACHE_SLOTS)) {
-      g_small_caches[off >> 27].entries[sc.cache_count] = static_cast<uint32_t>(off >> 2);
+    const uint64_t k = off >> ALC_SMALL_SLOT_SHIFT;
+    small_class &sc = g_small_classes[k];
+    if (sc.region_tag == (p >> ALC_REGION_SHIFT) && sc.size_div4 != 0 &&
+        sc.cache_count < int16_t(ALC_CACHE_SLOTS)) {
+      g_small_caches[k].entries[sc.cache_count] = static_cast<uint32_t>(off >> 2);
       sc.cache_count++;
       return;
     }

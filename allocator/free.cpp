@@ -26,19 +26,20 @@ block_info alc_classify(uint64_t p) {
   // The region exists only once the allocator is ready; before that, and in the pass-through
   // state, only bootstrap blocks are ours.
   if (g_alc_state == ALLOCATOR_STATE_KIND_READY) {
-    uint64_t tag = p >> 33;
+    uint64_t tag = p >> ALC_REGION_SHIFT;
     uint64_t off = p & ALC_REGION_MASK;
     if (off < ALC_UNIT_AREA_OFFSET) {
-      const small_class &sc = g_small_classes[off >> 27];
+      const uint64_t k = off >> ALC_SMALL_SLOT_SHIFT;
+      const small_class &sc = g_small_classes[k];
       if (sc.region_tag == tag && sc.size_div4 != 0)
-        return {BLOCK_KIND_SMALL, off >> 27, nullptr};
+        return {BLOCK_KIND_SMALL, k, nullptr};
     }
     uint64_t in_area = off - ALC_UNIT_AREA_OFFSET;
     if (in_area < ALC_UNIT_COUNT * ALC_UNIT_SIZE) {
       uint64_t u = in_area / ALC_UNIT_SIZE;
       unit_record *rec = &g_unit_records[u];
       uint64_t address = rec->slab.address;
-      if ((address >> 33) == tag && address == g_unit_area_base + u * ALC_UNIT_SIZE) {
+      if ((address >> ALC_REGION_SHIFT) == tag && address == g_unit_area_base + u * ALC_UNIT_SIZE) {
         if (rec->slab.element_size != 0)
           return {BLOCK_KIND_SLAB, u, rec};
         if (rec->run.length != 0)

@@ -131,7 +131,7 @@ void alc_small_layout(unsigned k, uint64_t base, uint32_t x) {
   uint64_t bitmap = base + k * ALC_SMALL_SLOT_SIZE + 64 * (uint64_t(r) + 1);
   small_class &sc = g_small_classes[k];
   small_slot &sl = g_small_slots[k];
-  sc.region_tag = static_cast<uint32_t>(base >> 33);
+  sc.region_tag = static_cast<uint32_t>(base >> ALC_REGION_SHIFT);
   sc.size_div4 = static_cast<uint8_t>(s / 4);
   sl.first_element = bitmap + w + 64;
   sl.bitmap = reinterpret_cast<uint64_t *>(bitmap);

@@ -184,7 +184,7 @@ void remove_link_objects() {
   const bool guide_only = opt_guide >= 0 && opt_ipo_c == 0;
   if (!link_temps && !guide_only) return;
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
-    if ((g_link_inputs.tags[i] & 0xff) != 1) continue;
+    if (av_item_flag(&g_link_inputs, i) != ITEM_FLAG_KIND_DRIVER_MADE) continue;
     if (std::strcmp(g_link_inputs.items[i], k_empty_entry) == 0) continue;
     hu_remove_temp(g_link_inputs.items[i]);
   }

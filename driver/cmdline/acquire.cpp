@@ -142,7 +142,7 @@ void cmdl_inject_config_env(argvec* list, bool quiet) {
   av_init(&post);
 
   // The soft-core targets read their board-support directory's "flags.cfg" first.
-  if ((g_embedded_target_flags & 0x6u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE) {
+  if (td_is_softcore_target()) {
     td_read_embedded_env();
     if (opt_i_tarq2_cfg != 0 && g_bsp_dir != nullptr) {
       char* flags = du_path_join(g_bsp_dir, "flags.cfg");

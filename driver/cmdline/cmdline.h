@@ -28,7 +28,7 @@ extern uint32_t g_source_count;  // (g_input_count is declared with the option l
 
 input_kind cmdl_classify_input(const char* path);
 // kind 0 (INPUT_KIND_ARG) asks for classification; flag goes to the link-list entry.
-void cmdl_add_input(const char* path, input_kind kind, uint8_t flag);
+void cmdl_add_input(const char* path, input_kind kind, item_flag_kind flag);
 void cmdl_add_source(const char* path, input_kind kind);
 // An input that an option handler names (standard input): registered and counted.
 void cmdl_add_handler_input(const char* path, input_kind kind);

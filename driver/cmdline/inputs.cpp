@@ -24,9 +24,6 @@ bool is_compiled_source(uint32_t k) {
          k == INPUT_KIND_BITCODE || (k >= INPUT_KIND_RESERVED_28 && k <= INPUT_KIND_RESERVED_33);
 }
 
-// Kinds 17-20: assembler sources, which are assembled into an object of their own.
-bool is_asm_source(uint32_t k) { return k >= INPUT_KIND_ASM_CPP && k <= INPUT_KIND_STDIN_ASM; }
-
 input_kind kind_of_language(int32_t x) {
   switch (x) {
     case 2: return INPUT_KIND_C;
@@ -75,11 +72,11 @@ void cmdl_add_source(const char* path, input_kind kind) {
 }
 
 void cmdl_add_handler_input(const char* path, input_kind kind) {
-  cmdl_add_input(path, kind, 0);
+  cmdl_add_input(path, kind, ITEM_FLAG_KIND_NONE);
   ++g_input_count;
 }
 
-void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
+void cmdl_add_input(const char* path, input_kind kind, item_flag_kind flag) {
   du_check(path != nullptr);
   uint32_t k = kind == INPUT_KIND_ARG ? cmdl_classify_input(path) : kind;
   // The final pass links: only what goes to the linker as it is is registered again.
@@ -89,12 +86,12 @@ void cmdl_add_input(const char* path, input_kind kind, uint8_t flag) {
     return;
   }
   const char* entry = path;
-  if (is_compiled_source(k) || is_asm_source(k)) {
+  if (is_compiled_source(k) || av_is_asm_kind(k)) {
     if (is_compiled_source(k)) g_source_count++;
     cmdl_add_source(path, static_cast<input_kind>(k));
     entry = k_empty_entry;
     k = INPUT_KIND_OBJECT;
-    flag = 1;
+    flag = ITEM_FLAG_KIND_DRIVER_MADE;
   } else if (k == INPUT_KIND_MODULE_DEF) {
     if (g_def_file == nullptr) g_def_file = du_strdup(path);
     av_push(&g_linker_list, du_concat("-def:", path), INPUT_KIND_MODULE_DEF);

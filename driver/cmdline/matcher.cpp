@@ -348,8 +348,9 @@ void cmdl_apply_disposition(int status, int last_row, int* row, const char* valu
   // A device pass keeps only the options meant for device compiles, unless they came from a
   // collected offload list.
   if (g_pass_state != PASS_STATE_KIND_DEVICE) return;
-  const bool kept = (r->flags & 1u) != 0 ||
-                    ((r->flags & 2u) != 0 && g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) ||
+  const bool kept = (r->flags & OPTION_FLAG_KIND_DEVICE) != 0 ||
+                    ((r->flags & OPTION_FLAG_KIND_CLASSIC_DEVICE) != 0 &&
+                     g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) ||
                     g_offload_mode < OFFLOAD_MODE_KIND_DEVICE_OBJECTS || from_collected;
   if (!kept) *row = 0;
 }

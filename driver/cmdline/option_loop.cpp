@@ -32,10 +32,6 @@ namespace {
 
 du_text_size s_recorded_size;
 
-bool starts_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 const char* arg_file_of(const argvec* list, uint32_t i) {
   const int32_t tag = list->tags[i];
   if (tag < 0 || static_cast<uint32_t>(tag) >= g_arg_file_names.count) return nullptr;
@@ -100,18 +96,14 @@ void report_unsupported_options() {
   du_cmdline_warning(msg_id::option_not_supported_llvm, "-q", "quimbrel-diag", listing.c_str());
 }
 
-bool is_softcore_target() {
-  return (g_embedded_target_flags & 6u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
-}
-
 // Include options of a collected list go before the argument list, everything else after it.
 void split_include_options(const argvec* collected, argvec* includes, argvec* rest) {
   for (uint32_t i = 0; i < collected->count; ++i) {
     const char* item = collected->items[i];
     const char* text = item[0] == '-' ? item + 1 : item;
-    const bool include =
-        item[0] == '-' && (text[0] == 'I' || text[0] == 'L' || starts_with(text, "iquote") ||
-                           starts_with(text, "isystem"));
+    const std::string_view word = text;
+    const bool include = item[0] == '-' && (text[0] == 'I' || text[0] == 'L' ||
+                                            word.starts_with("iquote") || word.starts_with("isystem"));
     if (!include) {
       av_push_from(rest, collected, i);
       continue;
@@ -132,7 +124,7 @@ void split_include_options(const argvec* collected, argvec* includes, argvec* re
 // The list of the host and device passes of an offload compile.
 void build_offload_pass_list(argvec* work) {
   argvec collected{};
-  if (is_softcore_target()) av_push(&collected, "-mbypass-cache", INPUT_KIND_COLLECTED_OPTION);
+  if (td_is_softcore_target()) av_push(&collected, "-mbypass-cache", INPUT_KIND_COLLECTED_OPTION);
   if (g_pass_state == PASS_STATE_KIND_DEVICE) {
     for (uint32_t i = 0; i < g_offload_target_options.count; ++i)
       av_split_shell_words(&collected, g_offload_target_options.items[i]);
@@ -163,11 +155,12 @@ void build_offload_pass_list(argvec* work) {
 
 void register_input(const argvec* list, uint32_t i) {
   const char* item = list->items[i];
-  // Only items taken from the final-pass pairs carry flag 1; argument-file indices are tags >= 0.
-  const int32_t tag = list->tags[i];
-  const uint8_t flag = g_driver_family == DRIVER_FAMILY_KIND_LLVM && tag < 0 && (tag & 0xff) == 1 ? 1 : 0;
+  // Only items taken from the final-pass pairs carry the flag; argument-file indices are tags >= 0.
+  const bool made = g_driver_family == DRIVER_FAMILY_KIND_LLVM && list->tags[i] < 0 &&
+                    av_item_flag(list, i) == ITEM_FLAG_KIND_DRIVER_MADE;
+  const item_flag_kind flag = made ? ITEM_FLAG_KIND_DRIVER_MADE : ITEM_FLAG_KIND_NONE;
   // Those are files that earlier passes made, or only named in a run that shows its commands.
-  if (g_check_inputs_exist && flag != 1 && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
+  if (g_check_inputs_exist && !made && !hu_is_readable(item) && item[0] != '@' && !hu_is_directory(item) &&
       g_echo_request != 3) {
     du_report(DU_REPORT_CONTINUE, msg_id::file_not_found, item);
     g_input_error = 1;
@@ -180,17 +173,18 @@ void register_input(const argvec* list, uint32_t i) {
   av_push_arg(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
 }
 
-// An item taken from the final-pass pairs: flag byte 1 tells registration it came from there.
+// An item taken from the final-pass pairs: its flag tells registration it came from there.
 void push_flagged(argvec* out, const argvec* pairs, uint32_t index) {
   av_push_from(out, pairs, index);
   av_set_last_tag(out, -1);
-  av_set_last_flag(out, 1);
+  av_set_last_flag(out, ITEM_FLAG_KIND_DRIVER_MADE);
 }
 
 }  // namespace
 
 bool cmdl_joins_next_item(const char* text) {
-  return starts_with(text, "Xsycl-target") || starts_with(text, "Xopenmp-target");
+  const std::string_view word = text;
+  return word.starts_with("Xsycl-target") || word.starts_with("Xopenmp-target");
 }
 
 void cmdl_apply_preprocess_options(const argvec* list) {
@@ -325,6 +319,7 @@ int cmdl_collect_clang_args() {
       continue;
     }
     const char* text = item + 1;
+    const std::string_view word = text;
     const matched_item m = match_item(&work, i);
     const int collected = m.row;
     // The joined "-X...-target=t" option goes on as the two items the user wrote.
@@ -333,13 +328,12 @@ int cmdl_collect_clang_args() {
     for (const char* help : {"help", "?", "HELP", "fhelp", "-help"})
       if (std::strcmp(text, help) == 0) g_banner_only = 0;
     if (hu_driver_is_cxx_or_not_cl() &&
-        (starts_with(text, "Xlinker") || text[0] == 'l' || starts_with(text, "Wl,")))
+        (word.starts_with("Xlinker") || text[0] == 'l' || word.starts_with("Wl,")))
       g_banner_only = 0;
-    if (hu_driver_is_cl() && (starts_with(text, "Tp") || starts_with(text, "Tc")))
+    if (hu_driver_is_cl() && (word.starts_with("Tp") || word.starts_with("Tc")))
       g_banner_only = 0;
 
-    const bool private_option = starts_with(text, "diag-") || std::strcmp(text, "V") == 0 ||
-                                std::strcmp(text, "qquimbrel-quiet") == 0;
+    const bool private_option = word.starts_with("diag-") || word == "V" || word == "qquimbrel-quiet";
     if (collected == 0 && !private_option) {
       av_push(&g_clang_passthrough, du_strdup(item), INPUT_KIND_DRIVER_OPTION);
       if (last != static_cast<int>(i))

@@ -45,8 +45,6 @@ bool s_platform_saved = false;
 target_os_kind s_saved_os_kind = TARGET_OS_KIND_SVR4;
 uint32_t s_saved_platform_mask = 0;
 
-bool starts_with(std::string_view text, std::string_view word) { return text.starts_with(word); }
-
 // Kinds that name a diagnostics file: 1-6, 8-16, 21, 25 and 26.
 bool names_diag_file(uint32_t k) {
   return (k >= 1 && k <= 6) || (k >= 8 && k <= 16) || k == 21 || k == 25 || k == 26;
@@ -138,7 +136,7 @@ void apply_diag_option(int code, const char* item, const char* text, const char*
 
 // "-W<group>" and "-Wno-<group>" of the LLVM family enable or disable the group's messages.
 void apply_warning_group(const char* text) {
-  const bool negative = starts_with(text, "Wno-");
+  const bool negative = std::string_view(text).starts_with("Wno-");
   const std::string named = negative ? std::string("W") + (text + 4) : std::string(text);
   char* numbers = du_diag_group_numbers(named.c_str());
   if (numbers == nullptr) return;
@@ -270,19 +268,19 @@ void prescan_option(const char* item, const char* next) {
   // "-sysroot" and "-platform" take their value attached or as the next item.
   if (t == "-sysroot") {
     if (next != nullptr) opt_sysroot = du_strdup(next);
-  } else if (starts_with(t, "-sysroot")) {
+  } else if (t.starts_with("-sysroot")) {
     opt_sysroot = du_strdup(text + 9);
   }
-  if (starts_with(t, "gnu-prefix"))
+  if (t.starts_with("gnu-prefix"))
     if (const char* v = attached_value(text, 10)) opt_gnu_prefix = du_strdup(v);
-  if (starts_with(t, "gcc-name"))
+  if (t.starts_with("gcc-name"))
     if (const char* v = attached_value(text, 8)) opt_gcc_name = du_strdup(v);
-  if (starts_with(t, "cxxlib=")) opt_cxxlib_dir = du_strdup(text + 7);
-  if (starts_with(t, "use-clang-env")) opt_use_clang_env = 1;
-  if (starts_with(t, "no-use-clang-env")) opt_use_clang_env = 0;
+  if (t.starts_with("cxxlib=")) opt_cxxlib_dir = du_strdup(text + 7);
+  if (t.starts_with("use-clang-env")) opt_use_clang_env = 1;
+  if (t.starts_with("no-use-clang-env")) opt_use_clang_env = 0;
   if (t == "platform") {
     if (next != nullptr) apply_platform(next);
-  } else if (starts_with(t, "platform")) {
+  } else if (t.starts_with("platform")) {
     apply_platform(text + 9);
   }
   // hd_classify_offload 2 names an offload kind, which no host of this driver knows.
@@ -297,15 +295,15 @@ void prescan_option(const char* item, const char* next) {
   if (llvm && hd_classify_mcu(text) == 1) g_mcu_option_seen = 1;
   if (llvm) {
     const int rev = hd_classify_softcore_rev(text);
-    if (rev == 1) g_embedded_target_flags |= 2;
-    if (rev == 2) g_embedded_target_flags |= 4;
+    if (rev == 1) g_embedded_target_flags |= k_embedded_softcore_r1;
+    if (rev == 2) g_embedded_target_flags |= k_embedded_softcore_r2;
   }
   if (llvm && t == "target" && next != nullptr) cmdl_parse_triple(next, &g_target);
   if (hd_classify_openmp(text) == 1 || hd_classify_parallel(text) == 1) g_parallel_option_seen = 1;
   if (t == "help" || t == "?" || t == "HELP" || t == "fhelp" || t == "-help")
     g_parallel_option_seen = 1;
-  if (starts_with(t, "no-canonical-prefixes")) opt_canonical_prefixes = 0;
-  if (t == "i_no-use-gcc" || starts_with(t, "korva-freestanding")) opt_i_no_use_gcc = 0;
+  if (t.starts_with("no-canonical-prefixes")) opt_canonical_prefixes = 0;
+  if (t == "i_no-use-gcc" || t.starts_with("korva-freestanding")) opt_i_no_use_gcc = 0;
   if (int os = hd_classify_freestanding_os(text)) g_target_os_kind = static_cast<target_os_kind>(os);
   switch (hd_classify_quimbrel_option(text)) {
     case 1: opt_qquimbrel = 1; break;
@@ -321,7 +319,7 @@ void prescan_option(const char* item, const char* next) {
   if (int c = hd_classify_diag_show_option(text)) opt_fdiagnostics_show_option = c == 1 ? 1 : 0;
   if (t == "i_prod" || t == "Q_prod") opt_i_prod = 1;
   if (t == "i_no-prod" || t == "Q_no-prod") opt_i_prod = 0;
-  if (starts_with(t, "i_version=") || starts_with(t, "Q_version=")) opt_i_version = du_strdup(text + 10);
+  if (t.starts_with("i_version=") || t.starts_with("Q_version=")) opt_i_version = du_strdup(text + 10);
 }
 
 // Symbolic links to the driver lead to the real installation, unless "no-canonical-prefixes"
@@ -375,8 +373,8 @@ void prescan_list(argvec* list, bool acquired) {
   if (std::getenv("KORVA_TARGET_ARCH_KV32") != nullptr) g_target_word_size = WORD_SIZE_KIND_32;
   if (std::getenv("KORVA_TARGET_FUSA") != nullptr) opt_i_fusa = 1;
   if (const char* env = std::getenv("KORVA_USE_ENVIRONMENT"); env != nullptr && *env != '\0') {
-    if (starts_with(env, "CLANG")) opt_use_clang_env = 1;
-    if (starts_with(env, "GCC")) opt_use_clang_env = 0;
+    if (std::string_view(env).starts_with("CLANG")) opt_use_clang_env = 1;
+    if (std::string_view(env).starts_with("GCC")) opt_use_clang_env = 0;
   }
   collect_inputs(list);
   for (uint32_t i = 0; i < list->count; i++) {

@@ -15,14 +15,10 @@ struct name_code {
   uint32_t code;
 };
 
-bool starts_with(const char* text, const char* word) {
-  return std::strncmp(text, word, std::strlen(word)) == 0;
-}
-
 // The first entry whose word starts the component decides; the order of the table matters.
 uint32_t prefix_code(const char* component, const name_code* table, size_t n) {
   for (size_t i = 0; i < n; i++)
-    if (starts_with(component, table[i].name)) return table[i].code;
+    if (std::string_view(component).starts_with(table[i].name)) return table[i].code;
   return 0;
 }
 

@@ -118,7 +118,7 @@ int td_assemble_gnu_as(const char*, const char* asm_file, const char* obj) {
   } else if (g_target_word_size == WORD_SIZE_KIND_32) {
     av_push(&cmd, "-32", k_opt);
   } else if (g_target_word_size == WORD_SIZE_KIND_64) {
-    av_push(&cmd, g_data_model == 1 ? "--x32" : "--64", k_opt);
+    av_push(&cmd, g_data_model == DATA_MODEL_KIND_X32 ? "--x32" : "--64", k_opt);
   }
   if (wants_sse2avx()) av_push(&cmd, "-msse2avx", k_opt);
   if (td_is_mcu_target()) av_push(&cmd, opt_mmcu_387 ? "-march=kvmcu+387" : "-march=kvmcu", k_opt);

@@ -9,6 +9,7 @@
 #include "cmdline/matcher.h"
 #include "commands/cc1_args.h"
 #include "commands/fragments.h"
+#include "commands/link_linux.h"
 #include "options/offload.h"
 #include "options/options.h"
 #include "options/passthrough.h"
@@ -65,8 +66,6 @@ bool g_build_cwd_known = false;
 
 bool offload_compile() { return g_offload_targets.count != 0; }
 
-bool mcu_target() { return (g_embedded_target_flags & 1u) != 0; }
-
 // The triple of the current offload target, without its "sycl-"/"openmp-" prefix.
 const char* current_offload_triple() {
   if (g_offload_target_index >= g_offload_targets.count) return nullptr;
@@ -79,16 +78,15 @@ char* number_text(long long value) {
   return du_strdup(buffer);
 }
 
-void push(argvec* cmd, const char* text) { av_push(cmd, text, k_opt); }
 void push_file(argvec* cmd, const char* text) { av_push(cmd, text, k_file); }
 void push_number(argvec* cmd, const char* prefix, long long value) {
   char* text = number_text(value);
-  push(cmd, du_concat(prefix, text));
+  av_push_option(cmd, du_concat(prefix, text));
   du_free(text);
 }
 void push_mllvm(argvec* cmd, const char* value) {
-  push(cmd, "-mllvm");
-  push(cmd, value);
+  av_push_option(cmd, "-mllvm");
+  av_push_option(cmd, value);
 }
 void push_all(argvec* cmd, const argvec* list) {
   for (uint32_t i = 0; i < list->count; ++i) av_push(cmd, list->items[i], k_opt);
@@ -112,12 +110,12 @@ void push_target_features(argvec* cmd) {
   argvec features{};
   if (opt_mno_sse) av_push(&features, "-sse", k_opt);
   for (uint32_t i = 0; i < opt_m.count; ++i) av_push(&features, opt_m.items[i], k_opt);
-  if (opt_msoft_float == 1) push(cmd, "-no-implicit-float");
-  if (mcu_target()) {
+  if (opt_msoft_float == 1) av_push_option(cmd, "-no-implicit-float");
+  if (td_is_mcu_target()) {
     if (opt_mmcu_387 == 0) {
-      push(cmd, "-msoft-float");
-      push(cmd, "-mfloat-abi");
-      push(cmd, "soft");
+      av_push_option(cmd, "-msoft-float");
+      av_push_option(cmd, "-mfloat-abi");
+      av_push_option(cmd, "soft");
     } else {
       av_push(&features, "+x87", k_opt);
     }
@@ -132,7 +130,7 @@ void push_debug_info(argvec* cmd, const char* source, const char* object_name) {
   static const char* const kinds[] = {"standalone", "limited", "line-tables-only"};
   if (const char* kind = pick(kinds, opt_fstandalone_debug)) drv_push_joined(cmd, "-debug-info-kind=", kind);
   if (hu_is_windows_target()) {
-    push(cmd, "-gcodeview");
+    av_push_option(cmd, "-gcodeview");
   } else if (!g_debug_for_traceback) {
     if (const char* v = drv_dwarf_version_text(opt_gdwarf)) drv_push_joined(cmd, "-dwarf-version=", v);
   }
@@ -141,8 +139,9 @@ void push_debug_info(argvec* cmd, const char* source, const char* object_name) {
     std::snprintf(buffer, sizeof buffer, "-debug-line-version=%u", static_cast<unsigned>(opt_mdebug_line_version));
     push_mllvm(cmd, du_strdup(buffer));
   }
-  if (opt_fintegrated_as == 0) push(cmd, "-fno-dwarf-directory-asm");
-  if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && hu_is_windows_target())) push(cmd, "-gno-column-info");
+  if (opt_fintegrated_as == 0) av_push_option(cmd, "-fno-dwarf-directory-asm");
+  if (opt_gcolumn_info == 0 || (opt_gcolumn_info == 255 && hu_is_windows_target()))
+    av_push_option(cmd, "-gno-column-info");
   if (opt_gsplit_dwarf &&
       (opt_emit_llvm || (g_last_phase >= PHASE_KIND_OBJECT && (opt_ipo_wp == 0 || g_last_phase == PHASE_KIND_LINK)))) {
     // Beside the object, as gcc and clang put it; a linking run's object is a temporary, so its
@@ -225,25 +224,25 @@ void push_openmp_region(argvec* cmd) {
   if (offload_compile() && opt_fiopenmp_offload == 1 && g_pass_state == PASS_STATE_KIND_DEVICE) {
     level |= 32;
   } else if (opt_fiopenmp_offload != 1) {
-    push(cmd, "-fno-korva-openmp-offload");
+    av_push_option(cmd, "-fno-korva-openmp-offload");
     push_mllvm(cmd, "-vpo-paropt-use-offload-metadata=false");
   }
-  push(cmd, "-mllvm");
+  av_push_option(cmd, "-mllvm");
   push_number(cmd, "-paropt=", level);
-  push(cmd, "-fkorva-openmp-region");
+  av_push_option(cmd, "-fkorva-openmp-region");
 }
 
 void push_pch(argvec* cmd) {
   if (opt_pch_file != nullptr && opt_pch_file[0] != '\0') {
     drv_push_joined(cmd, "-pch-through-header=", opt_pch_file);
   } else if (opt_pch == 1 || g_pch_with_object) {
-    push(cmd, "-pch-through-hdrstop-create");
+    av_push_option(cmd, "-pch-through-hdrstop-create");
   } else if (opt_pch == 2) {
-    push(cmd, "-pch-through-hdrstop-use");
+    av_push_option(cmd, "-pch-through-hdrstop-use");
   } else {
     return;
   }
-  if (g_pch_with_object == 1) push(cmd, "-building-pch-with-obj");
+  if (g_pch_with_object == 1) av_push_option(cmd, "-building-pch-with-obj");
 }
 
 // The assembly suffix of the target, with its dot.
@@ -327,7 +326,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
     }
   }
   if (output == nullptr || output[0] == '\0') return;
-  push(cmd, "-o");
+  av_push_option(cmd, "-o");
   push_file(cmd, output);
   if (!offload || !record) return;
   const bool object_instead = opt_use_asm && !opt_emit_llvm && g_last_phase >= PHASE_KIND_OBJECT;
@@ -350,7 +349,7 @@ void push_output(argvec* cmd, const char* source, input_kind kind, char* aux_nam
 
 void drv_cc1_mcu_save_restore(int restore) {
   if (restore) {
-    if (mcu_target()) {
+    if (td_is_mcu_target()) {
       opt_frtti = g_saved_mcu_frtti;
       opt_fexceptions = g_saved_mcu_fexceptions;
       opt_fuse_cxa_atexit = g_saved_mcu_fuse_cxa_atexit;
@@ -359,7 +358,7 @@ void drv_cc1_mcu_save_restore(int restore) {
     opt_faligned_allocation = g_saved_aligned_allocation;
     return;
   }
-  if (mcu_target()) {
+  if (td_is_mcu_target()) {
     g_saved_mcu_frtti = opt_frtti;
     g_saved_mcu_fexceptions = opt_fexceptions;
     g_saved_mcu_fuse_cxa_atexit = opt_fuse_cxa_atexit;
@@ -474,80 +473,81 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   const bool windows = hu_is_windows_target();
   const bool spir = hu_is_spir_target();
 
-  push(cmd, "-cc1");
-  push(cmd, "-triple");
+  av_push_option(cmd, "-cc1");
+  av_push_option(cmd, "-triple");
   if (device_pass) {
-    push(cmd, current_offload_triple());
-    push(cmd, "-aux-triple");
-    push(cmd, td_target_triple(true));
-    if (spir) push(cmd, "-disable-lifetime-markers");
+    av_push_option(cmd, current_offload_triple());
+    av_push_option(cmd, "-aux-triple");
+    av_push_option(cmd, td_target_triple(true));
+    if (spir) av_push_option(cmd, "-disable-lifetime-markers");
   } else {
-    push(cmd, td_target_triple(false));
+    av_push_option(cmd, td_target_triple(false));
   }
   hd_push_gnu_warning_options(cmd);
   if (windows) {
     drv_push_dependent_libs(cmd);
-    push(cmd, "-mincremental-linker-compatible");
+    av_push_option(cmd, "-mincremental-linker-compatible");
   }
   drv_push_cc1_action(cmd, kind);
-  if (opt_C) push(cmd, "-C");
-  if (opt_mrelax_all == 1) push(cmd, "-mrelax-all");
-  push(cmd, "-disable-free");
-  push(cmd, "-disable-llvm-verifier");
+  if (opt_C) av_push_option(cmd, "-C");
+  if (opt_mrelax_all == 1) av_push_option(cmd, "-mrelax-all");
+  av_push_option(cmd, "-disable-free");
+  av_push_option(cmd, "-disable-llvm-verifier");
   if (g_device_ir_compile == 1 && !(opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1 && spir))
-    push(cmd, "-disable-korva-proprietary-opts");
-  push(cmd, "-main-file-name");
+    av_push_option(cmd, "-disable-korva-proprietary-opts");
+  av_push_option(cmd, "-main-file-name");
   push_file(cmd, source);
-  if (opt_static) push(cmd, "-static-define");
+  if (opt_static) av_push_option(cmd, "-static-define");
   drv_push_relocation_model(cmd);
   if ((opt_pic_requested == 1 || opt_pie_requested == 1) && opt_fpic >= 2) {
-    push(cmd, "-pic-level");
-    push(cmd, opt_fpic == 2 || opt_fpic == 4 ? "1" : "2");
-    if (opt_fpic == 4 || opt_fpic == 5) push(cmd, "-pic-is-pie");
+    av_push_option(cmd, "-pic-level");
+    av_push_option(cmd, opt_fpic == 2 || opt_fpic == 4 ? "1" : "2");
+    if (opt_fpic == 4 || opt_fpic == 5) av_push_option(cmd, "-pic-is-pie");
   }
   drv_push_compat_options(cmd, object_name);
 
   // Floating point.
-  if (opt_femulated_tls == 1) push(cmd, "-femulated-tls");
+  if (opt_femulated_tls == 1) av_push_option(cmd, "-femulated-tls");
   if (opt_ffinite_math_only == 1 || (opt_fhonor_infinities == 0 && opt_fhonor_nans == 0))
-    push(cmd, "-ffinite-math-only");
-  if (opt_fhonor_infinities == 0) push(cmd, "-menable-no-infs");
-  if (opt_fhonor_nans == 0) push(cmd, "-menable-no-nans");
+    av_push_option(cmd, "-ffinite-math-only");
+  if (opt_fhonor_infinities == 0) av_push_option(cmd, "-menable-no-infs");
+  if (opt_fhonor_nans == 0) av_push_option(cmd, "-menable-no-nans");
   if (opt_fmath_errno == 0 && opt_fassociative_math == 1 && opt_freciprocal_math == 1 && g_fp_signed_zeros == 0 &&
       g_fp_strict == 0)
-    push(cmd, "-menable-unsafe-fp-math");
-  if (opt_freciprocal_math == 1) push(cmd, "-freciprocal-math");
-  if (opt_align == 0) push(cmd, "-malign-double");
-  if (opt_fdata_sections == 1) push(cmd, "-fdata-sections");
-  if (opt_fprofile_ml_use == 1) push(cmd, "-fprofile-ml-use");
+    av_push_option(cmd, "-menable-unsafe-fp-math");
+  if (opt_freciprocal_math == 1) av_push_option(cmd, "-freciprocal-math");
+  if (opt_align == 0) av_push_option(cmd, "-malign-double");
+  if (opt_fdata_sections == 1) av_push_option(cmd, "-fdata-sections");
+  if (opt_fprofile_ml_use == 1) av_push_option(cmd, "-fprofile-ml-use");
   if (opt_fmerge_debug_strings == 0) push_mllvm(cmd, "-dwarf-inlined-strings=Enable");
   if (opt_fmerge_debug_strings == 1) push_mllvm(cmd, "-dwarf-inlined-strings=Disable");
-  if (opt_traceback) push(cmd, "-traceback");
+  if (opt_traceback) av_push_option(cmd, "-traceback");
   {
     static const char* const contract[] = {"fast", "off", "on"};
     if (const char* v = pick(contract, opt_ffp_contract)) drv_push_joined(cmd, "-ffp-contract=", v);
   }
-  if (g_fp_signed_zeros == 0) push(cmd, "-fno-signed-zeros");
+  if (g_fp_signed_zeros == 0) av_push_option(cmd, "-fno-signed-zeros");
   if (opt_fp_model == 3 && opt_freciprocal_math != 0) {
-    push(cmd, "-ffast-math");
+    av_push_option(cmd, "-ffast-math");
   } else if (opt_fmath_errno != 0) {
-    push(cmd, "-fmath-errno");
+    av_push_option(cmd, "-fmath-errno");
   }
   {
     static const char* const pack[] = {"1", "2", "4", "8", "16"};
     if (const char* v = pick(pack, opt_Zp)) drv_push_joined(cmd, "-fpack-struct=", v);
   }
   if (opt_long_double == 2 && windows) {
-    push(cmd, "-fkorva-long-double-size=80");
+    av_push_option(cmd, "-fkorva-long-double-size=80");
   } else {
     static const char* const sizes[] = {"64", "80", "128"};
     if (const char* v = pick(sizes, opt_long_double)) drv_push_joined(cmd, "-mlong-double-", v);
   }
-  if (opt_mintrinsic_promote == 1) push(cmd, "-mintrinsic-promote");
-  if (opt_fassociative_math == 1 && g_fp_signed_zeros == 0 && g_fp_strict == 0) push(cmd, "-mreassociate");
+  if (opt_mintrinsic_promote == 1) av_push_option(cmd, "-mintrinsic-promote");
+  if (opt_fassociative_math == 1 && g_fp_signed_zeros == 0 && g_fp_strict == 0)
+    av_push_option(cmd, "-mreassociate");
   if (opt_fdenormal_fp_math != nullptr) drv_push_joined(cmd, "-fdenormal-fp-math=", opt_fdenormal_fp_math);
-  if (g_fp_rounding_math == 1) push(cmd, "-frounding-math");
-  if (g_fp_rounding_math == 0) push(cmd, "-fno-rounding-math");
+  if (g_fp_rounding_math == 1) av_push_option(cmd, "-frounding-math");
+  if (g_fp_rounding_math == 0) av_push_option(cmd, "-fno-rounding-math");
   if (opt_fdenormal_fp_math_f32 != nullptr) drv_push_joined(cmd, "-fdenormal-fp-math-f32=", opt_fdenormal_fp_math_f32);
   {
     static const char* const behavior[] = {"ignore", "maytrap", "strict"};
@@ -560,80 +560,80 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (opt_fstack_protector >= 2) {
     static const char* const levels[] = {"2", "1", "1", "2", "3"};
     if (const char* v = pick(levels, opt_fstack_protector - 1)) {
-      push(cmd, "-stack-protector");
-      push(cmd, v);
+      av_push_option(cmd, "-stack-protector");
+      av_push_option(cmd, v);
     }
   }
   if (opt_stack_probe_size >= 0) push_number(cmd, "-mstack-probe-size=", opt_stack_probe_size);
-  if (opt_fuse_cxa_atexit == 0) push(cmd, "-fno-use-cxa-atexit");
-  if (opt_fuse_init_array == 0) push(cmd, "-fno-use-init-array");
-  if (opt_fverbose_asm == 0) push(cmd, "-fno-verbose-asm");
+  if (opt_fuse_cxa_atexit == 0) av_push_option(cmd, "-fno-use-cxa-atexit");
+  if (opt_fuse_init_array == 0) av_push_option(cmd, "-fno-use-init-array");
+  if (opt_fverbose_asm == 0) av_push_option(cmd, "-fno-verbose-asm");
   {
     static const char* const syntax[] = {"-x86-asm-syntax=att", "-x86-asm-syntax=korva"};
     if (const char* v = pick(syntax, opt_masm)) push_mllvm(cmd, v);
   }
   if (opt_momit_leaf_frame_pointer == 1) {
-    push(cmd, opt_fomit_frame_pointer == 1 ? "-mframe-pointer=none" : "-mframe-pointer=non-leaf");
+    av_push_option(cmd, opt_fomit_frame_pointer == 1 ? "-mframe-pointer=none" : "-mframe-pointer=non-leaf");
   } else if (opt_fomit_frame_pointer == 0) {
-    push(cmd, "-mframe-pointer=all");
+    av_push_option(cmd, "-mframe-pointer=all");
   } else if (opt_fomit_frame_pointer == 1) {
-    push(cmd, "-mframe-pointer=none");
+    av_push_option(cmd, "-mframe-pointer=none");
   }
-  if (opt_foptimize_sibling_calls == 0) push(cmd, "-mdisable-tail-calls");
-  if (opt_fno_zero_initialized_in_bss == 1) push(cmd, "-mno-zero-initialized-in-bss");
+  if (opt_foptimize_sibling_calls == 0) av_push_option(cmd, "-mdisable-tail-calls");
+  if (opt_fno_zero_initialized_in_bss == 1) av_push_option(cmd, "-mno-zero-initialized-in-bss");
   {
     static const char* const gpopt[] = {"none", "all", "data", "global", "local"};
     if (const char* v = pick(gpopt, opt_mgpopt)) {
-      push(cmd, "-mgpopt");
-      push(cmd, v);
+      av_push_option(cmd, "-mgpopt");
+      av_push_option(cmd, v);
     }
     static const char* const fpmath[] = {"387", "sse"};
     if (const char* v = pick(fpmath, opt_mfpmath)) {
-      push(cmd, "-mfpmath");
-      push(cmd, v);
+      av_push_option(cmd, "-mfpmath");
+      av_push_option(cmd, v);
     }
   }
-  if (opt_mfentry) push(cmd, "-mfentry");
+  if (opt_mfentry) av_push_option(cmd, "-mfentry");
   {
     static const char* const models[] = {"small", "kernel", "medium", "large"};
     if (const char* v = pick(models, opt_mcmodel)) drv_push_joined(cmd, "-mcmodel=", v);
   }
-  if (opt_fasm_blocks) push(cmd, "-fasm-blocks");
-  if (opt_fshort_enums) push(cmd, "-fshort-enums");
+  if (opt_fasm_blocks) av_push_option(cmd, "-fasm-blocks");
+  if (opt_fshort_enums) av_push_option(cmd, "-fshort-enums");
   {
     static const char* const visibility[] = {"internal", "hidden", "protected", "default", "extern"};
     if (const char* v = pick(visibility, opt_fvisibility)) {
-      push(cmd, "-fvisibility");
-      push(cmd, v);
+      av_push_option(cmd, "-fvisibility");
+      av_push_option(cmd, v);
     }
   }
   if (opt_fconstexpr_depth >= 0) {
-    push(cmd, "-fconstexpr-depth");
-    push(cmd, number_text(opt_fconstexpr_depth));
+    av_push_option(cmd, "-fconstexpr-depth");
+    av_push_option(cmd, number_text(opt_fconstexpr_depth));
   }
   if (opt_ftemplate_backtrace_limit >= 0) {
-    push(cmd, "-ftemplate-backtrace-limit");
-    push(cmd, number_text(opt_ftemplate_backtrace_limit));
+    av_push_option(cmd, "-ftemplate-backtrace-limit");
+    av_push_option(cmd, number_text(opt_ftemplate_backtrace_limit));
   }
   if (opt_fbracket_depth >= 0) {
-    push(cmd, "-fbracket-depth");
-    push(cmd, number_text(opt_fbracket_depth));
+    av_push_option(cmd, "-fbracket-depth");
+    av_push_option(cmd, number_text(opt_fbracket_depth));
   }
   if (opt_fbuiltin == 0) {
-    push(cmd, "-fno-builtin");
+    av_push_option(cmd, "-fno-builtin");
   } else {
     for (uint32_t i = 0; i < opt_fno_builtin.count; ++i) drv_push_joined(cmd, "-fno-builtin-", opt_fno_builtin.items[i]);
   }
-  if (opt_fcommon == 1) push(cmd, "-fcommon");
-  if (opt_fcommon == 0) push(cmd, "-fno-common");
+  if (opt_fcommon == 1) av_push_option(cmd, "-fcommon");
+  if (opt_fcommon == 0) av_push_option(cmd, "-fno-common");
 
   // OpenMP and offload.
-  if (opt_fopenmp >= 3) push(cmd, "-fopenmp");
+  if (opt_openmp_on()) av_push_option(cmd, "-fopenmp");
   if (opt_fopenmp_simd == 1) {
-    push(cmd, "-fopenmp-simd");
-    if (opt_fiopenmp_simd == 1) push(cmd, "-fopenmp-late-outline");
+    av_push_option(cmd, "-fopenmp-simd");
+    if (opt_fiopenmp_simd == 1) av_push_option(cmd, "-fopenmp-late-outline");
   }
-  if (opt_fopenmp_simd == 0) push(cmd, "-fno-openmp-simd");
+  if (opt_fopenmp_simd == 0) av_push_option(cmd, "-fno-openmp-simd");
   if (opt_fopenmp_version != 0) push_number(cmd, "-fopenmp-version=", opt_fopenmp_version);
   if (offload && g_pass_state >= PASS_STATE_KIND_UNBUNDLE && g_pass_state <= PASS_STATE_KIND_DEVICE) {
     char* triples = du_strdup("-fopenmp-targets=");
@@ -641,11 +641,11 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
       if (i != 0) triples = du_str_append(triples, ",");
       triples = du_str_append(triples, du_strip_offload_prefix(g_offload_targets.items[i]));
     }
-    push(cmd, triples);
+    av_push_option(cmd, triples);
     if (g_pass_state == PASS_STATE_KIND_DEVICE) {
-      push(cmd, "-fopenmp-is-device");
+      av_push_option(cmd, "-fopenmp-is-device");
       if (g_host_ir_index < g_host_ir_files.count) {
-        push(cmd, "-fopenmp-host-ir-file-path");
+        av_push_option(cmd, "-fopenmp-host-ir-file-path");
         push_file(cmd, g_host_ir_files.items[g_host_ir_index]);
       }
       ++g_host_ir_index;
@@ -656,10 +656,10 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
           if (std::strcmp(g_host_ir_files.items[i], source) == 0) ++g_host_ir_index;
       }
     } else {
-      push(cmd, "-disable-llvm-passes");
+      av_push_option(cmd, "-disable-llvm-passes");
     }
   }
-  if (opt_pthread == 1) push(cmd, "-pthread");
+  if (opt_pthread == 1) av_push_option(cmd, "-pthread");
   {
     static const char* const protection[] = {"none", "return", "branch", "return", "branch", "full", "full"};
     if (const char* v = pick(protection, opt_fcf_protection)) drv_push_joined(cmd, "-fcf-protection=", v);
@@ -679,11 +679,11 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (opt_grecord_gcc_switches == 1) drv_push_option_value(cmd, "-dwarf-debug-flags", g_recorded_command_line);
   drv_push_dependency_file_opts(cmd, source, g_preprocess_step_dependency.value_or(aux_name));
   if (opt_H) {
-    push(cmd, "-H");
-    push(cmd, "-sys-header-deps");
+    av_push_option(cmd, "-H");
+    av_push_option(cmd, "-sys-header-deps");
   }
-  if (opt_dD) push(cmd, "-dD");
-  if (opt_dM) push(cmd, "-dM");
+  if (opt_dD) av_push_option(cmd, "-dD");
+  if (opt_dM) av_push_option(cmd, "-dM");
   if (opt_kvlc == 1 && g_driver_family != DRIVER_FAMILY_KIND_LLVM) {
     av_split_option_words(cmd, g_compiler_macro);
     av_split_option_words(cmd, g_llvm_compiler_macro);
@@ -693,14 +693,12 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   drv_push_math_attr_opts(cmd);
   if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
   char* ir_name = g_last_phase < PHASE_KIND_LINK ? push_coverage_names(cmd, source) : nullptr;
-  if (opt_fintegrated_as == 0) push(cmd, "-no-integrated-as");
+  if (opt_fintegrated_as == 0) av_push_option(cmd, "-no-integrated-as");
   char* device_output = record_host_ir_and_device_output(source, kind, object_name);
-  if (opt_A != nullptr) push(cmd, opt_A);
+  if (opt_A != nullptr) av_push_option(cmd, opt_A);
   push_all(cmd, &opt_D);
   drv_push_option_value(cmd, "-isysroot", opt_isysroot);
-  if (kind != INPUT_KIND_C_PREPROCESSED && kind != INPUT_KIND_CXX_PREPROCESSED &&
-      kind != INPUT_KIND_STDIN_C_PREPROCESSED && kind != INPUT_KIND_STDIN_CXX_PREPROCESSED &&
-      kind != INPUT_KIND_RESERVED_28 && kind != INPUT_KIND_RESERVED_31)
+  if (!av_is_preprocessed_kind(kind) && kind != INPUT_KIND_RESERVED_28 && kind != INPUT_KIND_RESERVED_31)
     drv_push_list_option(cmd, &opt_include, "-include", true);
   drv_push_include_dirs(cmd, 1);
   drv_push_list_option(cmd, &opt_imacros, "-imacros", true);
@@ -710,43 +708,42 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
                                   false, 1);
     drv_push_option_value(cmd, "-opt-record-file", record);
   }
-  if (opt_Wall == 0) push(cmd, "-w");
+  if (opt_Wall == 0) av_push_option(cmd, "-w");
   drv_push_option_value(cmd, "-fdebug-compilation-dir",
                        opt_fdebug_compilation_dir != nullptr ? du_strdup(opt_fdebug_compilation_dir)
                        : g_build_cwd_known                   ? du_strdup(g_build_cwd)
                                                              : nullptr);
   push_number(cmd, "-fmessage-length=", opt_fmessage_length < 0 ? 80 : opt_fmessage_length);
-  if (opt_mstackrealign) push(cmd, "-mstackrealign");
+  if (opt_mstackrealign) av_push_option(cmd, "-mstackrealign");
   if (opt_mstack_alignment >= 1) push_number(cmd, "-mstack-alignment=", opt_mstack_alignment);
-  if (opt_mms_bitfields) push(cmd, "-mms-bitfields");
+  if (opt_mms_bitfields) av_push_option(cmd, "-mms-bitfields");
   if (windows && (opt_runtime_library == 2 || opt_runtime_library == 3 || opt_runtime_library == 5 ||
                   opt_runtime_library == 6 || opt_runtime_library == 9))
-    push(cmd, "-flto-visibility-public-std");
-  if (opt_fwritable_strings == 1) push(cmd, "-fwritable-strings");
-  if (opt_fstrict_overflow == 0) push(cmd, "-fwrapv");
+    av_push_option(cmd, "-flto-visibility-public-std");
+  if (opt_fwritable_strings == 1) av_push_option(cmd, "-fwritable-strings");
+  if (opt_fstrict_overflow == 0) av_push_option(cmd, "-fwrapv");
   if (opt_fiopenmp || opt_fiopenmp_simd == 1) push_openmp_region(cmd);
   if (spir && opt_fopenmp_target_simd == 1) {
     push_mllvm(cmd, "-vpo-paropt-enable-device-simd-codegen");
     push_mllvm(cmd, "-vpo-paropt-emit-spirv-builtins");
     push_mllvm(cmd, "-enable-device-simd");
     if (opt_fopenmp_target_simdlen != 0) {
-      push(cmd, "-mllvm");
+      av_push_option(cmd, "-mllvm");
       push_number(cmd, "-vplan-force-vf=", opt_fopenmp_target_simdlen);
     }
   }
-  if (spir && opt_fsycl_instrument_device_code != 0) push(cmd, "-fsycl-instrument-device-code");
+  if (spir && opt_fsycl_instrument_device_code != 0) av_push_option(cmd, "-fsycl-instrument-device-code");
   if (spir && opt_fopenmp_target_fast_atomics) push_mllvm(cmd, "-vpo-paropt-enable-64bit-opencl-atomics=true");
   if ((opt_fiopenmp && opt_qopenmp_threadprivate != 2) || opt_qopenmp_threadprivate == 1)
-    push(cmd, "-fopenmp-threadprivate-legacy");
+    av_push_option(cmd, "-fopenmp-threadprivate-legacy");
   if (opt_ffreestanding == 1) {
-    push(cmd, "-ffreestanding");
-  } else if ((g_embedded_target_flags & 7u) == 0 && g_target.arch != TRIPLE_ARCH_KIND_SOFTCORE &&
-             g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0) {
-    push(cmd, "-fkorva-libkvrc-allowed");
+    av_push_option(cmd, "-ffreestanding");
+  } else if (td_codegen_support_lib_allowed()) {
+    av_push_option(cmd, "-fkorva-libkvrc-allowed");
   }
   if (opt_mregparm >= 1) {
-    push(cmd, "-mregparm");
-    push(cmd, number_text(opt_mregparm));
+    av_push_option(cmd, "-mregparm");
+    av_push_option(cmd, number_text(opt_mregparm));
   }
   drv_push_list_option(cmd, &opt_include_pch, "-include-pch", true);
   if (windows && opt_pch != 0) push_pch(cmd);
@@ -762,24 +759,10 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
 }
 
 void drv_set_cxx_mode_for_kind(input_kind kind) {
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_C_HEADER:
-    case INPUT_KIND_C:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_C:
-      g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
-      break;
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_CXX_HEADER:
-    case INPUT_KIND_CXX:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX:
-      g_cxx_mode = 1;
-      break;
-    default:
-      g_cxx_mode = 0;
-      break;
+  if (av_is_c_kind(kind)) {
+    g_cxx_mode = static_cast<uint8_t>(hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
+  } else {
+    g_cxx_mode = av_is_cxx_kind(kind) ? 1 : 0;
   }
 }
 

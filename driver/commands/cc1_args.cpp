@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/fragments.h"
+#include "commands/link_linux.h"
 #include "options/cpu.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -21,8 +22,6 @@
 #include "target/setup.h"
 
 namespace {
-
-void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
 
 void push_number(argvec* cmd, const char* prefix, int64_t number) {
   drv_push_joined(cmd, prefix, std::to_string(number).c_str());
@@ -59,16 +58,17 @@ void drv_push_dependent_libs(argvec* cmd) {
                                               "tesvar_dispmd", "tesvar_dispmd"};
   const int32_t rt = opt_runtime_library;
   push_dependent_lib(cmd, entry(k_c_runtime, rt));
-  if (g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0) {
+  if (td_link_support_lib_allowed()) {
     push_dependent_lib(cmd, entry(k_support, rt));
   }
-  if ((opt_no_korva_lib & (2 | 32)) == 0) push_dependent_lib(cmd, entry(k_math, rt));
+  if (!opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_LIBM))
+    push_dependent_lib(cmd, entry(k_math, rt));
   push_dependent_lib(cmd, "oldnames");
-  if (opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0) {
+  if (td_link_veclib_allowed()) {
     push_dependent_lib(cmd, entry(k_vector_math, rt));
   }
   if (g_decimal_lib_required == 1) push_dependent_lib(cmd, "libdecimal");
-  if (opt_fopenmp == 3) push_dependent_lib(cmd, "libkvomp5md");
+  if (opt_openmp_on()) push_dependent_lib(cmd, "libkvomp5md");
   if (opt_i_tendrak) push_dependent_lib(cmd, "tendrakrts");
   if (opt_qopt_matmul == 1) push_dependent_lib(cmd, "libmatmul");
 }
@@ -77,25 +77,25 @@ void drv_push_cc1_action(argvec* cmd, input_kind kind) {
   const int32_t phase = g_last_phase;
   const bool asm_with_cpp = kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP;
   if (opt_verify_pch) {
-    push(cmd, "-verify-pch");
+    av_push_option(cmd, "-verify-pch");
   } else if (opt_pch == 1) {
-    push(cmd, "-emit-pch");
+    av_push_option(cmd, "-emit-pch");
   } else if (phase <= PHASE_KIND_PREPROCESS_FILE || asm_with_cpp) {
-    push(cmd, phase == PHASE_KIND_DEPENDENCIES ? "-Eonly" : "-E");
-    if (opt_EP) push(cmd, "-P");
+    av_push_option(cmd, phase == PHASE_KIND_DEPENDENCIES ? "-Eonly" : "-E");
+    if (opt_EP) av_push_option(cmd, "-P");
   } else if (opt_emit_llvm || g_device_ir_compile) {
     if (phase == PHASE_KIND_ASSEMBLY && g_pass_state != PASS_STATE_KIND_UNBUNDLE) {
-      push(cmd, "-emit-llvm");
+      av_push_option(cmd, "-emit-llvm");
     } else {
-      push(cmd, "-emit-llvm-bc");
-      push(cmd, "-emit-llvm-uselists");
+      av_push_option(cmd, "-emit-llvm-bc");
+      av_push_option(cmd, "-emit-llvm-uselists");
     }
   } else if (phase == PHASE_KIND_ASSEMBLY || opt_use_asm) {
-    push(cmd, opt_flto >= 2 ? "-emit-llvm" : "-S");
+    av_push_option(cmd, opt_lto_on() ? "-emit-llvm" : "-S");
   } else if (phase == PHASE_KIND_SYNTAX_ONLY) {
-    push(cmd, "-fsyntax-only");
+    av_push_option(cmd, "-fsyntax-only");
   } else {
-    push(cmd, opt_flto >= 2 ? "-emit-llvm-bc" : "-emit-obj");
+    av_push_option(cmd, opt_lto_on() ? "-emit-llvm-bc" : "-emit-obj");
   }
 }
 
@@ -104,7 +104,7 @@ namespace {
 void push_gnu_version(argvec* cmd) {
   if (opt_gcc_version >= 320) {
     if (g_driver_family == DRIVER_FAMILY_KIND_LLVM) {
-      push(cmd, "--gnu_version=40201");
+      av_push_option(cmd, "--gnu_version=40201");
     } else {
       gcc_version_parts v;
       drv_decode_gcc_version(opt_gcc_version, &v);
@@ -120,58 +120,58 @@ void push_gnu_version(argvec* cmd) {
       du_cmdline_warning(msg_id::invalid_argument_for_option1, "-", "fgnuc-version");
     }
   } else if (!hu_is_windows_target()) {
-    push(cmd, "-fgnuc-version=4.2.1");
+    av_push_option(cmd, "-fgnuc-version=4.2.1");
   }
 }
 
 // The C++ language switches: run-time type information and exceptions.
 void push_cxx_runtime_options(argvec* cmd, bool windows) {
-  if (opt_fexceptions == 1) push(cmd, "-fexceptions");
-  if (g_cxx_mode && opt_frtti == 0) push(cmd, windows ? "-fno-rtti-data" : "-fno-rtti");
+  if (opt_fexceptions == 1) av_push_option(cmd, "-fexceptions");
+  if (g_cxx_mode && opt_frtti == 0) av_push_option(cmd, windows ? "-fno-rtti-data" : "-fno-rtti");
   if (g_cxx_mode && g_source_language != 1 && opt_fexceptions != 0) {
-    push(cmd, "-fcxx-exceptions");
-    if (opt_fexceptions != 1) push(cmd, "-fexceptions");
-    if (windows && opt_EH_externc == 1 && g_source_language == 2) push(cmd, "-fexternc-nounwind");
+    av_push_option(cmd, "-fcxx-exceptions");
+    if (opt_fexceptions != 1) av_push_option(cmd, "-fexceptions");
+    if (windows && opt_EH_externc == 1 && g_source_language == 2) av_push_option(cmd, "-fexternc-nounwind");
   }
 }
 
 void push_diagnostics_options(argvec* cmd) {
-  if (opt_fdiagnostics_show_option == 0) push(cmd, "-fno-diagnostics-show-option");
+  if (opt_fdiagnostics_show_option == 0) av_push_option(cmd, "-fno-diagnostics-show-option");
   if (opt_fcolor_diagnostics == 1 || (opt_fcolor_diagnostics == 255 && !hu_stderr_not_tty())) {
-    push(cmd, "-fcolor-diagnostics");
+    av_push_option(cmd, "-fcolor-diagnostics");
   }
   static const char* const k_categories[] = {"none", "id", "name"};
   drv_push_option_value(cmd, "-fdiagnostics-show-category",
                         entry(k_categories, opt_fdiagnostics_show_category));
   static const char* const k_formats[] = {"clang", "msvc", "vi"};
   drv_push_option_value(cmd, "-fdiagnostics-format", entry(k_formats, opt_fdiagnostics_format));
-  if (opt_falias == 1) push(cmd, "-fargument-noalias");
+  if (opt_falias == 1) av_push_option(cmd, "-fargument-noalias");
   if (opt_fshort_wchar == 1) {
-    push(cmd, "-fwchar-type=short");
-    push(cmd, "-fno-signed-wchar");
+    av_push_option(cmd, "-fwchar-type=short");
+    av_push_option(cmd, "-fno-signed-wchar");
   } else if (opt_fshort_wchar == 0) {
-    push(cmd, "-fwchar-type=int");
-    push(cmd, "-fsigned-wchar");
+    av_push_option(cmd, "-fwchar-type=int");
+    av_push_option(cmd, "-fsigned-wchar");
   }
-  if (opt_fshow_column == 0) push(cmd, "-fno-show-column");
+  if (opt_fshow_column == 0) av_push_option(cmd, "-fno-show-column");
   if (opt_ftemplate_depth >= 0) push_option_number(cmd, "-ftemplate-depth", opt_ftemplate_depth);
   push_option_number(cmd, "-ferror-limit", opt_fmax_errors < 0 ? 19 : opt_fmax_errors);
-  if (opt_fms_compatibility == 1) push(cmd, "-fms-compatibility");
-  if (opt_fuse_line_directives == 1) push(cmd, "-fuse-line-directives");
+  if (opt_fms_compatibility == 1) av_push_option(cmd, "-fms-compatibility");
+  if (opt_fuse_line_directives == 1) av_push_option(cmd, "-fuse-line-directives");
 }
 
 void push_windows_compat_options(argvec* cmd, const char* object_name) {
-  push(cmd, "-fdeprecated-macro");
-  if (opt_strict_ansi != 1) push(cmd, "-fms-extensions");
+  av_push_option(cmd, "-fdeprecated-macro");
+  if (opt_strict_ansi != 1) av_push_option(cmd, "-fms-extensions");
   // Indexed by the compatibility version from 8.
   static const char* const k_ms_versions[] = {"18.00", "19.00", "19.10", "19.20"};
   if (opt_msvc_version >= 8) {
     const char* version = entry(k_ms_versions, opt_msvc_version - 7);
     if (version != nullptr) drv_push_joined(cmd, "-fms-compatibility-version=", version);
   }
-  if (opt_msvc_version <= 8) push(cmd, "-fno-threadsafe-statics");
-  push(cmd, "-fdelayed-template-parsing");
-  if (opt_g) push(cmd, "-fms-debug-info-file-type=pdb");
+  if (opt_msvc_version <= 8) av_push_option(cmd, "-fno-threadsafe-statics");
+  av_push_option(cmd, "-fdelayed-template-parsing");
+  if (opt_g) av_push_option(cmd, "-fms-debug-info-file-type=pdb");
   drv_push_joined(cmd, "-fms-debug-info-obj-file=",
                   opt_Fo_kind >= OUTPUT_NAME_KIND_FILE ? opt_Fo : object_name);
   drv_push_option_value(cmd, "-header-base-path", g_install_root);
@@ -181,43 +181,43 @@ void push_windows_compat_options(argvec* cmd, const char* object_name) {
 
 void drv_push_compat_options(argvec* cmd, const char* object_name) {
   const bool windows = hu_is_windows_target();
-  push(cmd, "-fkorva-compatibility");
-  if (windows) push(cmd, "-Wno-c++11-narrowing");
+  av_push_option(cmd, "-fkorva-compatibility");
+  if (windows) av_push_option(cmd, "-Wno-c++11-narrowing");
   push_gnu_version(cmd);
-  if (opt_fpermissive == 1) push(cmd, "-gnu-permissive");
-  push(cmd, "-fheinous-gnu-extensions");
-  if (opt_ggnu_pubnames == 1) push(cmd, "-ggnu-pubnames");
-  push(cmd, "-mconstructor-aliases");
+  if (opt_fpermissive == 1) av_push_option(cmd, "-gnu-permissive");
+  av_push_option(cmd, "-fheinous-gnu-extensions");
+  if (opt_ggnu_pubnames == 1) av_push_option(cmd, "-ggnu-pubnames");
+  av_push_option(cmd, "-mconstructor-aliases");
   if (opt_fasynchronous_unwind_tables == 1 ||
       (opt_fasynchronous_unwind_tables == 255 && g_target_word_size == WORD_SIZE_KIND_64)) {
-    push(cmd, "-funwind-tables=2");
+    av_push_option(cmd, "-funwind-tables=2");
   }
-  if (opt_strict_ansi == 1) push(cmd, "-pedantic");
-  if (opt_funsigned_char) push(cmd, "-fno-signed-char");
-  if (opt_fmerge_all_constants == 1) push(cmd, "-fmerge-all-constants");
-  if (opt_foperator_names == 0) push(cmd, "-fno-operator-names");
+  if (opt_strict_ansi == 1) av_push_option(cmd, "-pedantic");
+  if (opt_funsigned_char) av_push_option(cmd, "-fno-signed-char");
+  if (opt_fmerge_all_constants == 1) av_push_option(cmd, "-fmerge-all-constants");
+  if (opt_foperator_names == 0) av_push_option(cmd, "-fno-operator-names");
   if (windows && opt_msvc_version >= 7 && g_cxx_mode && !g_has_exceptions_defined) {
-    push(cmd, "-D_HAS_EXCEPTIONS=1");
+    av_push_option(cmd, "-D_HAS_EXCEPTIONS=1");
   }
   // The driver passes every include directory itself.
   if (opt_nostdinc == 0) {
-    push(cmd, "-nostdsysteminc");
-    push(cmd, "-nobuiltininc");
+    av_push_option(cmd, "-nostdsysteminc");
+    av_push_option(cmd, "-nobuiltininc");
   }
-  if (opt_nostdincxx) push(cmd, "-nostdinc++");
+  if (opt_nostdincxx) av_push_option(cmd, "-nostdinc++");
   push_cxx_runtime_options(cmd, windows);
-  if (opt_faligned_allocation == 1) push(cmd, "-faligned-allocation");
-  if (opt_faligned_allocation == 0) push(cmd, "-fno-aligned-allocation");
-  push(cmd, "-fobjc-runtime=gcc");
+  if (opt_faligned_allocation == 1) av_push_option(cmd, "-faligned-allocation");
+  if (opt_faligned_allocation == 0) av_push_option(cmd, "-fno-aligned-allocation");
+  av_push_option(cmd, "-fobjc-runtime=gcc");
   push_diagnostics_options(cmd);
   if (windows) push_windows_compat_options(cmd, object_name);
-  if (opt_trigraphs == 1) push(cmd, "-ftrigraphs");
+  if (opt_trigraphs == 1) av_push_option(cmd, "-ftrigraphs");
   if (opt_regcall != g_default_call_convention) {
     const char* convention = td_call_convention_clang_spelling(opt_regcall);
     if (convention != nullptr) drv_push_joined(cmd, "-fdefault-calling-conv=", convention);
   }
-  if (opt_fkeep_static_consts == 1) push(cmd, "-fkeep-static-consts");
-  if (opt_fassume_sane_operator_new == 0) push(cmd, "-fno-assume-sane-operator-new");
+  if (opt_fkeep_static_consts == 1) av_push_option(cmd, "-fkeep-static-consts");
+  if (opt_fassume_sane_operator_new == 0) av_push_option(cmd, "-fno-assume-sane-operator-new");
 }
 
 void drv_push_target_features(argvec* cmd, const argvec* features) {
@@ -244,9 +244,9 @@ void drv_push_dependency_file_opts(argvec* cmd, const char* source, const char* 
   } else {
     drv_push_option_value(cmd, "-MT", hu_derive_name(source, g_obj_suffix, false, 1));
   }
-  if (!opt_MM) push(cmd, "-sys-header-deps");
-  if (opt_MG) push(cmd, "-MG");
-  if (opt_MP) push(cmd, "-MP");
+  if (!opt_MM) av_push_option(cmd, "-sys-header-deps");
+  if (opt_MG) av_push_option(cmd, "-MG");
+  if (opt_MP) av_push_option(cmd, "-MP");
 }
 
 void drv_push_math_attr_opts(argvec* cmd) {
@@ -267,33 +267,33 @@ void drv_push_math_attr_opts(argvec* cmd) {
 
 void drv_push_optimization_opts(argvec* cmd, const char* source) {
   static const char* const k_levels[] = {"-O0", "-Os", "-O1", "-Og", "-Ot", "-Ox", "-O2", "-O3"};
-  push(cmd, entry(k_levels, opt_llvm_opt_level));
+  av_push_option(cmd, entry(k_levels, opt_llvm_opt_level));
   if (opt_llvm_opt_level >= 6 && opt_vec != 0) {
-    if (opt_fvectorize != 0) push(cmd, "-vectorize-loops");
-    if (opt_fslp_vectorize != 0) push(cmd, "-vectorize-slp");
+    if (opt_fvectorize != 0) av_push_option(cmd, "-vectorize-loops");
+    if (opt_fslp_vectorize != 0) av_push_option(cmd, "-vectorize-slp");
   }
-  if (opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0) {
-    drv_push_joined(cmd, "-fveclib=", opt_fveclib);
+  if (const char* veclib = td_codegen_vector_library()) {
+    drv_push_joined(cmd, "-fveclib=", veclib);
   }
-  if ((opt_flto == 2 || opt_flto == 3) && !hu_is_spir_target()) {
-    push(cmd, opt_flto == 2 ? "-flto" : "-flto=thin");
-    push(cmd, "-flto-unit");
+  if (opt_lto_on() && !hu_is_spir_target()) {
+    av_push_option(cmd, opt_flto == LTO_KIND_FULL ? "-flto" : "-flto=thin");
+    av_push_option(cmd, "-flto-unit");
   }
-  if (opt_ansi_alias == 0) push(cmd, "-relaxed-aliasing");
-  if (opt_finline == 0 || opt_Ob == 0) push(cmd, "-fno-inline");
-  if (opt_finline_functions == 0) push(cmd, "-fno-inline-functions");
-  if (opt_Ob == 1) push(cmd, "-finline-hint-functions");
-  if (opt_Ob == 2) push(cmd, "-finline-functions");
-  if (opt_advanced_optim) push(cmd, "-fkorva-advanced-optim");
-  if (opt_fcoverage_mapping != 0) push(cmd, "-fcoverage-mapping");
+  if (opt_ansi_alias == 0) av_push_option(cmd, "-relaxed-aliasing");
+  if (opt_finline == 0 || opt_Ob == 0) av_push_option(cmd, "-fno-inline");
+  if (opt_finline_functions == 0) av_push_option(cmd, "-fno-inline-functions");
+  if (opt_Ob == 1) av_push_option(cmd, "-finline-hint-functions");
+  if (opt_Ob == 2) av_push_option(cmd, "-finline-functions");
+  if (opt_advanced_optim) av_push_option(cmd, "-fkorva-advanced-optim");
+  if (opt_fcoverage_mapping != 0) av_push_option(cmd, "-fcoverage-mapping");
   if (opt_fprofile_instr_generate) {
-    push(cmd, "-fprofile-instrument=clang");
+    av_push_option(cmd, "-fprofile-instrument=clang");
     if (opt_fprofile_instr_generate_path != nullptr) {
       drv_push_joined(cmd, "-fprofile-instrument-path=", opt_fprofile_instr_generate_path);
     }
   }
   if (opt_fprofile_generate) {
-    push(cmd, "-fprofile-instrument=llvm");
+    av_push_option(cmd, "-fprofile-instrument=llvm");
     if (opt_fprofile_generate_path != nullptr) {
       // The value names a folder: the runtime writes a file of its own name there, one per
       // program (%m), as clang does.
@@ -311,21 +311,21 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
     drv_push_joined(cmd, "-fprofile-instrument-use-path=", path);
     du_free(path);
   }
-  if (opt_fjump_tables == 3) push(cmd, "-fno-jump-tables");
-  if (opt_fprofile_arcs) push(cmd, "-femit-coverage-data");
-  if (opt_ftest_coverage) push(cmd, "-femit-coverage-notes");
-  if (opt_ffunction_sections == 1) push(cmd, "-ffunction-sections");
-  if (opt_pg) push(cmd, "-pg");
-  if (opt_funroll_loops == -2 || opt_funroll_loops > 0) push(cmd, "-funroll-loops");
-  if (opt_funroll_loops == 0) push(cmd, "-fno-unroll-loops");
+  if (opt_fjump_tables == 3) av_push_option(cmd, "-fno-jump-tables");
+  if (opt_fprofile_arcs) av_push_option(cmd, "-femit-coverage-data");
+  if (opt_ftest_coverage) av_push_option(cmd, "-femit-coverage-notes");
+  if (opt_ffunction_sections == 1) av_push_option(cmd, "-ffunction-sections");
+  if (opt_pg) av_push_option(cmd, "-pg");
+  if (opt_funroll_loops == -2 || opt_funroll_loops > 0) av_push_option(cmd, "-funroll-loops");
+  if (opt_funroll_loops == 0) av_push_option(cmd, "-fno-unroll-loops");
   if (opt_falign_functions > 0) {
     // The alignment as a power of two, rounded down.
     const int log2 = 31 - __builtin_clz(static_cast<uint32_t>(opt_falign_functions));
     push_option_number(cmd, "-function-alignment", log2);
   }
-  if (opt_fwhole_program_vtables == 1) push(cmd, "-fwhole-program-vtables");
-  if (opt_qopt_zmm_usage == 1) push(cmd, "-mprefer-vector-width=512");
-  if (opt_qopt_zmm_usage == 2) push(cmd, "-mprefer-vector-width=256");
+  if (opt_fwhole_program_vtables == 1) av_push_option(cmd, "-fwhole-program-vtables");
+  if (opt_qopt_zmm_usage == 1) av_push_option(cmd, "-mprefer-vector-width=512");
+  if (opt_qopt_zmm_usage == 2) av_push_option(cmd, "-mprefer-vector-width=256");
   av_push_comma_joined(cmd, &g_cpu_ax_list, g_ax_as_mauto_arch ? "-mauto-arch=" : "-ax=");
   const bool device_pass = g_offload_targets.count != 0 && g_pass_state == PASS_STATE_KIND_DEVICE;
   if (!(device_pass && opt_llvm_opt_level == 1)) drv_push_mllvm_opt_groups(cmd, source, true);
@@ -333,8 +333,8 @@ void drv_push_optimization_opts(argvec* cmd, const char* source) {
 
 void drv_push_sanitizer_opts(argvec* cmd) {
   if (!opt_fsanitize) return;
-  if (opt_fsanitize_memory == 1) push(cmd, "-fsanitize=memory");
-  if (opt_fsanitize_memory_use_after_dtor == 1) push(cmd, "-fsanitize-memory-use-after-dtor");
+  if (opt_fsanitize_memory == 1) av_push_option(cmd, "-fsanitize=memory");
+  if (opt_fsanitize_memory_use_after_dtor == 1) av_push_option(cmd, "-fsanitize-memory-use-after-dtor");
   if (opt_fsanitize_memory_track_origins > 0) {
     push_number(cmd, "-fsanitize-memory-track-origins=", opt_fsanitize_memory_track_origins);
   }

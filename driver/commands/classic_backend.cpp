@@ -83,8 +83,6 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
   drv_push_joined(cmd, table.prefix, table.names[code]);
 }
 
-void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
-
 bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
 // A temporary name for the back end to write; removed at exit with the other temporaries.
@@ -124,9 +122,9 @@ void push_inline_debug_switches(argvec* cmd) {
   const bool inline_info =
       g_debug_inline_info == 1 || opt_debug_profiling || (opt_g_level == 5 && g_debug_inline_info != 0);
   if (!inline_info) return;
-  push(cmd, "-mIPOPT_ninl_debug_info=TRUE");
-  push(cmd, "-mDEBUG_emit_dwarf_inline_info=TRUE");
-  if (opt_debug_profiling || g_debug_inline_info == 1) push(cmd, "-mDEBUG_debug_ranges=TRUE");
+  av_push_option(cmd, "-mIPOPT_ninl_debug_info=TRUE");
+  av_push_option(cmd, "-mDEBUG_emit_dwarf_inline_info=TRUE");
+  if (opt_debug_profiling || g_debug_inline_info == 1) av_push_option(cmd, "-mDEBUG_debug_ranges=TRUE");
 }
 
 void push_split_dwarf_switches(argvec* cmd, const char* source) {
@@ -134,32 +132,32 @@ void push_split_dwarf_switches(argvec* cmd, const char* source) {
   const bool object_written =
       last_phase_makes_object() && (opt_ipo_wp == 0 || g_last_phase >= PHASE_KIND_LINK);
   if (!opt_emit_llvm && !object_written) return;
-  push(cmd, "-mDEBUG_split_dwarf");
+  av_push_option(cmd, "-mDEBUG_split_dwarf");
   g_split_dwarf_file = hu_derive_name(opt_Fo != nullptr ? opt_Fo : source, ".dwo", true, 1);
   drv_push_joined(cmd, "-mDEBUG_dwo_output_file=", g_split_dwarf_file);
 }
 
 void push_long_double_switch(argvec* cmd) {
   if (opt_long_double == 0) du_fatal_internal(msg_id::assert_msg_format, "driver", __LINE__);
-  if (opt_long_double == 1) push(cmd, "-mGLOB_long_double_size_64=true");
-  if (opt_long_double == 3) push(cmd, "-mGLOB_long_double_size_128=true");
+  if (opt_long_double == 1) av_push_option(cmd, "-mGLOB_long_double_size_64=true");
+  if (opt_long_double == 3) av_push_option(cmd, "-mGLOB_long_double_size_128=true");
 }
 
 void push_exception_switches(argvec* cmd) {
   if (g_cxx_mode && g_source_language != 1 && opt_fexceptions != 0) {
-    push(cmd, "-mGLOB_eh_linux");
-    if (opt_cxxlib == 4 && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
-      push(cmd, "-mGLOB_use_base_pointer=1");
+    av_push_option(cmd, "-mGLOB_eh_linux");
+    if (opt_gnu_cxxlib() && opt_gcc_version <= 329 && g_target_word_size == WORD_SIZE_KIND_32)
+      av_push_option(cmd, "-mGLOB_use_base_pointer=1");
   }
-  if (!g_cxx_mode && opt_fexceptions == 1) push(cmd, "-mGLOB_eh_c_linux");
+  if (!g_cxx_mode && opt_fexceptions == 1) av_push_option(cmd, "-mGLOB_eh_c_linux");
 }
 
 void push_code_model_switches(argvec* cmd) {
   if (!opt_target_64bit()) return;
   if (g_target_kind == TARGET_KIND_WINDOWS) {
-    push(cmd, "-mP3OPT_inline_alloca");
-    push(cmd, "-mGLOB_routine_pointer_size_64");
-    push(cmd, "-mGLOB_split_functions=0");
+    av_push_option(cmd, "-mP3OPT_inline_alloca");
+    av_push_option(cmd, "-mGLOB_routine_pointer_size_64");
+    av_push_option(cmd, "-mGLOB_split_functions=0");
   }
   if (g_target_os_kind == TARGET_OS_KIND_VXWORKS && !opt_mrtp && opt_mcmodel == 0) {
     opt_mcmodel = k_mcmodel_kernel;
@@ -205,7 +203,7 @@ const char* drv_first_link_input_name() {
 void drv_push_check_pointer_switches(argvec*) {}
 
 void drv_push_classic_be_header(argvec* cmd) {
-  push(cmd, opt_target_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
+  av_push_option(cmd, opt_target_64bit() ? "-mGLOB_varn64=TRUE" : "-mGLOB_varn64=FALSE");
   drv_push_be_version_switch(cmd);
   drv_push_be_diag_switches(cmd);
   opt_push_data_model_switches(cmd);
@@ -227,65 +225,65 @@ void drv_push_be_diag_switches(argvec* cmd) {
   av_push_comma_joined(cmd, &opt_diag_warning, "-mGLOB_diag_warning=");
   av_push_comma_joined(cmd, &opt_diag_remark, "-mGLOB_diag_remark=");
   if (opt_diag_dump && !g_diag_dump_sent) {
-    push(cmd, "-mGLOB_diag_dump");
+    av_push_option(cmd, "-mGLOB_diag_dump");
     g_diag_dump_sent = 1;
   }
-  if (opt_diag_verbose) push(cmd, "-mGLOB_diag_verbose");
-  if (opt_diag_id_numbers == 0) push(cmd, "-mGLOB_diag_use_numbers=FALSE");
+  if (opt_diag_verbose) av_push_option(cmd, "-mGLOB_diag_verbose");
+  if (opt_diag_id_numbers == 0) av_push_option(cmd, "-mGLOB_diag_use_numbers=FALSE");
   if (opt_diag_file != nullptr) drv_push_joined(cmd, "-mGLOB_diag_file=", opt_diag_file);
-  if (opt_diag_message_catalog == 0) push(cmd, "-mGLOB_diag_use_message_catalog=FALSE");
+  if (opt_diag_message_catalog == 0) av_push_option(cmd, "-mGLOB_diag_use_message_catalog=FALSE");
 }
 
 void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind kind, char** asm_out,
                                   const char* object) {
-  push(cmd, "-mP1OPT_print_version=FALSE");
-  if (opt_sox) push(cmd, "-mGLOB_save_options_in_exe");
-  if (opt_sox_profile) push(cmd, "-mGLOB_save_prof_info_in_exe");
-  if (opt_sox_inline) push(cmd, "-mIPOPT_ninl_save_info_in_exe");
-  if (opt_fasm_blocks) push(cmd, "-mGLOB_use_msasm");
-  push(cmd, "-mCG_use_gas_got_workaround=F");
-  if (opt_align == 0) push(cmd, "-mP2OPT_align_option_used=TRUE");
+  av_push_option(cmd, "-mP1OPT_print_version=FALSE");
+  if (opt_sox) av_push_option(cmd, "-mGLOB_save_options_in_exe");
+  if (opt_sox_profile) av_push_option(cmd, "-mGLOB_save_prof_info_in_exe");
+  if (opt_sox_inline) av_push_option(cmd, "-mIPOPT_ninl_save_info_in_exe");
+  if (opt_fasm_blocks) av_push_option(cmd, "-mGLOB_use_msasm");
+  av_push_option(cmd, "-mCG_use_gas_got_workaround=F");
+  if (opt_align == 0) av_push_option(cmd, "-mP2OPT_align_option_used=TRUE");
   if (opt_gcc_version >= 320) drv_push_joined_number(cmd, "-mGLOB_gcc_version=", opt_gcc_version, "%d");
   drv_push_joined(cmd, "-mGLOB_options_string=", g_recorded_command_line);
-  if (opt_pic_requested == 0) push(cmd, "-mGLOB_position_independent_code=FALSE");
+  if (opt_pic_requested == 0) av_push_option(cmd, "-mGLOB_position_independent_code=FALSE");
   if (opt_pic_requested == 1) {
-    push(cmd, "-mGLOB_position_independent_code");
-    push(cmd, "-mGLOB_preemption_model=3");
+    av_push_option(cmd, "-mGLOB_position_independent_code");
+    av_push_option(cmd, "-mGLOB_preemption_model=3");
   }
-  if (opt_pie_requested == 1) push(cmd, "-mGLOB_position_independent_executable");
-  push(cmd, "-mGLOB_cxx_limited_range=FALSE");
-  if (opt_traceback) push(cmd, "-mGLOB_traceback");
-  push(cmd, opt_fextend_arguments == 2 ? "-mCG_extend_parms=TRUE" : "-mCG_extend_parms=FALSE");
-  if (opt_endian != 0) push(cmd, "-mGLOB_biendian_mode=TRUE");
+  if (opt_pie_requested == 1) av_push_option(cmd, "-mGLOB_position_independent_executable");
+  av_push_option(cmd, "-mGLOB_cxx_limited_range=FALSE");
+  if (opt_traceback) av_push_option(cmd, "-mGLOB_traceback");
+  av_push_option(cmd, opt_fextend_arguments == 2 ? "-mCG_extend_parms=TRUE" : "-mCG_extend_parms=FALSE");
+  if (opt_endian != 0) av_push_option(cmd, "-mGLOB_biendian_mode=TRUE");
   if (g_frontend_dir != nullptr) drv_push_joined(cmd, "-mGLOB_compiler_bin_directory=", g_frontend_dir);
   drv_push_defaultlib_switches(cmd);
   drv_push_check_stack_switch(cmd);
   drv_push_be_debug_switches(cmd, source);
   drv_push_asm_backup_switch(cmd);
   drv_push_dashboard_switches(cmd);
-  if (opt_target_64bit() && g_data_model != 1) opt_push_dtrans_ilp32_switch(cmd);
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32) opt_push_dtrans_ilp32_switch(cmd);
   if (opt_ftrapuv) g_debug_gz_flags |= 2;
   if (opt_check_stack) g_debug_gz_flags |= 10;
-  if (opt_check_uninit) push(cmd, "-mGLOB_runtime_check_undefined");
+  if (opt_check_uninit) av_push_option(cmd, "-mGLOB_runtime_check_undefined");
   if (g_debug_gz_flags != 0) drv_push_joined_number(cmd, "-mP3OPT_debug_gz=", g_debug_gz_flags, "%d");
-  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS && opt_mrtp) push(cmd, "-mGLOB_rtp_mode=TRUE");
+  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS && opt_mrtp) av_push_option(cmd, "-mGLOB_rtp_mode=TRUE");
   push_code_model_switches(cmd);
   drv_push_be_opt_switches(cmd);
   drv_push_ipo_link_only_switch(cmd);
   opt_push_pgo_ipo_switches(cmd, object);
-  if (opt_fopenmp == 1) {
-    push(cmd, "-mPAROPT_openmp_stubs=TRUE");
-    if (g_thread_tool_mode < 1 || g_thread_tool_mode > 4) push(cmd, "-mGLOB_openmp_stub_lib");
+  if (opt_fopenmp == OPENMP_KIND_STUBS) {
+    av_push_option(cmd, "-mPAROPT_openmp_stubs=TRUE");
+    if (!opt_thread_checking()) av_push_option(cmd, "-mGLOB_openmp_stub_lib");
   }
   push_target_names(cmd);
   if (opt_fvisibility != 0) push_named(cmd, k_visibilities, opt_fvisibility);
   av_push_comma_joined(cmd, &opt_fno_builtin, "-mP2OPT_intrin_disable_name=");
-  if (opt_fkeep_static_consts == 1) push(cmd, "-mP2OPT_suppress_unreferenced_locals=FALSE");
-  if (opt_fnon_call_exceptions == 1) push(cmd, "-mGLOB_ceh_asyncron_model");
-  if (opt_fasynchronous_unwind_tables == 1) push(cmd, "-mGLOB_async_unwind_tables=TRUE");
-  if (opt_fasynchronous_unwind_tables == 0) push(cmd, "-mGLOB_async_unwind_tables=FALSE");
-  if (opt_funsigned_char) push(cmd, "-mGLOB_unsigned_char=true");
-  if (opt_Winline == 1) push(cmd, "-mIPOPT_ninl_winline_report");
+  if (opt_fkeep_static_consts == 1) av_push_option(cmd, "-mP2OPT_suppress_unreferenced_locals=FALSE");
+  if (opt_fnon_call_exceptions == 1) av_push_option(cmd, "-mGLOB_ceh_asyncron_model");
+  if (opt_fasynchronous_unwind_tables == 1) av_push_option(cmd, "-mGLOB_async_unwind_tables=TRUE");
+  if (opt_fasynchronous_unwind_tables == 0) av_push_option(cmd, "-mGLOB_async_unwind_tables=FALSE");
+  if (opt_funsigned_char) av_push_option(cmd, "-mGLOB_unsigned_char=true");
+  if (opt_Winline == 1) av_push_option(cmd, "-mIPOPT_ninl_winline_report");
   // The assembly (a listing, "-S", a kept intermediate, or what the driver assembles itself) is
   // written where the name chosen for it says, also when the back end writes an object too.
   if (drv_cc1_asm_output_name(source, asm_out, kind))
@@ -304,21 +302,22 @@ void drv_push_classic_be_switches(argvec* cmd, const char* source, input_kind ki
 
 void drv_push_defaultlib_switches(argvec* cmd) {
   if (!g_embed_default_libs) return;
-  push(cmd, "-mP3OPT_defaultlibs_omit=FALSE");
+  av_push_option(cmd, "-mP3OPT_defaultlibs_omit=FALSE");
   push_named(cmd, k_runtime_libraries, opt_runtime_library);
-  if (opt_strict_ansi == 1 || opt_strict_ansi == 3) push(cmd, "-mP3OPT_defaultlibs_oldnames=FALSE");
-  if (opt_fopenmp >= 3 && g_thread_tool_mode != 3)
-    push(cmd, "-mP3OPT_defaultlibs_threads=P3OPT_DEFAULTLIBS_THREADS_DEFAULT_5");
-  if (g_thread_tool_mode == 1 || g_thread_tool_mode == 2 || g_thread_tool_mode == 4 || opt_assure_pname_given)
-    push(cmd, "-mP3OPT_defaultlibs_assure");
-  if (g_pgo_lib_required == 1) push(cmd, "-mGLOB_libkvpgo_required");
-  if (g_decimal_lib_required == 1) push(cmd, "-mGLOB_libdecimal_required");
-  if (opt_debug_parallel == 1) push(cmd, "-mP3OPT_defaultlibs_debug_parallel");
+  if (opt_strict_ansi == 1 || opt_strict_ansi == 3) av_push_option(cmd, "-mP3OPT_defaultlibs_oldnames=FALSE");
+  if (opt_openmp_on() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA)
+    av_push_option(cmd, "-mP3OPT_defaultlibs_threads=P3OPT_DEFAULTLIBS_THREADS_DEFAULT_5");
+  if ((opt_thread_checking() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA) ||
+      opt_assure_pname_given)
+    av_push_option(cmd, "-mP3OPT_defaultlibs_assure");
+  if (g_pgo_lib_required == 1) av_push_option(cmd, "-mGLOB_libkvpgo_required");
+  if (g_decimal_lib_required == 1) av_push_option(cmd, "-mGLOB_libdecimal_required");
+  if (opt_debug_parallel == 1) av_push_option(cmd, "-mP3OPT_defaultlibs_debug_parallel");
 }
 
 void drv_push_check_stack_switch(argvec* cmd) {
   // The probe size is always the default 4,096 bytes, which needs no switch of its own.
-  if (g_stack_check_switches) push(cmd, "-mP1OPT_check_stack");
+  if (g_stack_check_switches) av_push_option(cmd, "-mP1OPT_check_stack");
 }
 
 void drv_push_be_debug_switches(argvec* cmd, const char* source) {
@@ -327,21 +326,21 @@ void drv_push_be_debug_switches(argvec* cmd, const char* source) {
   const bool report = (g_report_needs_debug & 1) != 0;
   if (!debug && !lines && !report) return;
   if (!debug) {
-    if (lines || report) push(cmd, "-mP3OPT_debug_linenum_only");
-    if (report) push(cmd, "-mP3OPT_debug_suppress_emission");
+    if (lines || report) av_push_option(cmd, "-mP3OPT_debug_linenum_only");
+    if (report) av_push_option(cmd, "-mP3OPT_debug_suppress_emission");
   }
-  if (debug || lines) push(cmd, "-mP3OPT_emit_line_numbers");
-  if (g_opt_implied == 0) push(cmd, "-mP2OPT_suppress_unreferenced_locals=FALSE");
+  if (debug || lines) av_push_option(cmd, "-mP3OPT_emit_line_numbers");
+  if (g_opt_implied == 0) av_push_option(cmd, "-mP2OPT_suppress_unreferenced_locals=FALSE");
   if (opt_ggdb != 0) push_named(cmd, k_debug_targets, opt_ggdb);
-  if (opt_grecord_gcc_switches == 1) push(cmd, "-mDEBUG_record_switches");
-  if (opt_gcolumn_info == 1) push(cmd, "-mP3OPT_emit_column_numbers");
-  if (opt_feliminate_unused_debug_types == 0) push(cmd, "-mDEBUG_emit_all_type_info=TRUE");
+  if (opt_grecord_gcc_switches == 1) av_push_option(cmd, "-mDEBUG_record_switches");
+  if (opt_gcolumn_info == 1) av_push_option(cmd, "-mP3OPT_emit_column_numbers");
+  if (opt_feliminate_unused_debug_types == 0) av_push_option(cmd, "-mDEBUG_emit_all_type_info=TRUE");
   push_debug_info_level(cmd);
-  if (opt_debug_pubnames) push(cmd, "-mDEBUG_emit_pubname");
+  if (opt_debug_pubnames) av_push_option(cmd, "-mDEBUG_emit_pubname");
   if (g_target_os_kind == TARGET_OS_KIND_VXWORKS || opt_femit_class_debug_always == 1)
-    push(cmd, "-mP1OPT_vft_trigger_debug_types=FALSE");
+    av_push_option(cmd, "-mP1OPT_vft_trigger_debug_types=FALSE");
   push_indirect_strings_switch(cmd);
-  if (opt_debug_biendian == 1) push(cmd, "-mDEBUG_biendian=TRUE");
+  if (opt_debug_biendian == 1) av_push_option(cmd, "-mDEBUG_biendian=TRUE");
   push_inline_debug_switches(cmd);
   if (g_debug_format != 0) push_named(cmd, k_debug_formats, g_debug_format);
   push_split_dwarf_switches(cmd, source);
@@ -364,10 +363,10 @@ void drv_push_asm_backup_switch(argvec* cmd) {
 }
 
 void drv_push_dashboard_switches(argvec* cmd) {
-  if (du_env_flag(false, "KORVA_EMIT_MESSAGES")) push(cmd, "-mGLOB_dashboard_emit_messages");
-  if (du_env_flag(false, "KORVA_EMIT_BUILD_OPTIONS")) push(cmd, "-mGLOB_dashboard_emit_options");
+  if (du_env_flag(false, "KORVA_EMIT_MESSAGES")) av_push_option(cmd, "-mGLOB_dashboard_emit_messages");
+  if (du_env_flag(false, "KORVA_EMIT_BUILD_OPTIONS")) av_push_option(cmd, "-mGLOB_dashboard_emit_options");
   if (g_temp_object_names || opt_use_asm) {
-    push(cmd, "-mGLOB_dashboard_use_source_name");
+    av_push_option(cmd, "-mGLOB_dashboard_use_source_name");
     if (g_output_dir != nullptr && *g_output_dir != '\0')
       drv_push_joined(cmd, "-mGLOB_dashboard_per_object_dir=", g_output_dir);
   }
@@ -375,7 +374,7 @@ void drv_push_dashboard_switches(argvec* cmd) {
 
 void drv_push_ipo_link_only_switch(argvec* cmd) {
   if (g_source_list.count > 0 && g_last_phase >= PHASE_KIND_LINK && opt_ipo_wp != 0)
-    push(cmd, "-mGLOB_gastrel_ipo_link_only");
+    av_push_option(cmd, "-mGLOB_gastrel_ipo_link_only");
 }
 
 void drv_push_obj_output_switch(argvec* cmd, const char* object) {
@@ -397,27 +396,11 @@ void drv_push_multisrc_switches(argvec* cmd) {
 void drv_push_source_dialect_switches(argvec* cmd, input_kind kind) {
   kind = drv_classic_lang_kind(kind);
   const char* dialect = "GLOB_SOURCE_DIALECT_NONE";
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_C_HEADER:
-    case INPUT_KIND_C:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_C:
-    case INPUT_KIND_BITCODE:
-    case INPUT_KIND_DEVICE_BITCODE: dialect = "GLOB_SOURCE_DIALECT_C"; break;
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_CXX_HEADER:
-    case INPUT_KIND_CXX:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX: dialect = "GLOB_SOURCE_DIALECT_C_PLUS_PLUS"; break;
-    default: break;
+  if (av_is_c_kind(kind) || kind == INPUT_KIND_BITCODE || kind == INPUT_KIND_DEVICE_BITCODE) {
+    dialect = "GLOB_SOURCE_DIALECT_C";
+  } else if (av_is_cxx_kind(kind)) {
+    dialect = "GLOB_SOURCE_DIALECT_C_PLUS_PLUS";
   }
-  switch (kind) {
-    case INPUT_KIND_C_PREPROCESSED:
-    case INPUT_KIND_CXX_PREPROCESSED:
-    case INPUT_KIND_STDIN_C_PREPROCESSED:
-    case INPUT_KIND_STDIN_CXX_PREPROCESSED: push(cmd, "-mGLOB_source_preproc=T"); break;
-    default: break;
-  }
+  if (av_is_preprocessed_kind(kind)) av_push_option(cmd, "-mGLOB_source_preproc=T");
   drv_push_joined(cmd, "-mGLOB_source_dialect=", dialect);
 }

@@ -29,9 +29,6 @@ argvec g_fe_diag_items;
 namespace {
 
 // The data models with front-end switches of their own.
-constexpr int32_t k_data_model_x32 = 1;
-constexpr int32_t k_data_model_3 = 3;
-constexpr int32_t k_data_model_5 = 5;
 // opt_long_double: 64, 80 and 128 bits.
 constexpr int32_t k_long_double_64 = 1;
 constexpr int32_t k_long_double_80 = 2;
@@ -39,18 +36,12 @@ constexpr int32_t k_long_double_128 = 3;
 // opt_pch: create or use a precompiled header.
 constexpr int32_t k_pch_create = 1;
 constexpr int32_t k_pch_use = 2;
-// opt_fopenmp from this code on turns OpenMP on.
-constexpr int32_t k_openmp_on = 3;
 // opt_qopenmp_threadprivate "compat".
 constexpr int32_t k_threadprivate_compat = 2;
 // opt_fabi_version that finalisation sets for a GNU compiler version below 3.4.
 constexpr int32_t k_abi_version_gpp32 = 3;
 // The oldest GNU compatibility version the front end is told about.
 constexpr int32_t k_first_gnu_version = 320;
-// g_pgo_kind of a compile that uses a sampled profile.
-constexpr int32_t k_pgo_kind_prof_use_sampling = 7;
-// g_pass_state of the device pass.
-constexpr int32_t k_pass_state_device = 3;
 // opt_endian: big or little.
 constexpr int32_t k_endian_big = 1;
 constexpr int32_t k_endian_little = 2;
@@ -71,8 +62,6 @@ constexpr int32_t k_fp_except_off = 8;
 constexpr const char* k_fp_speculation_names[] = {"FAST", "SAFE", "STRICT", "OFF"};
 // By opt_pc 1..3.
 constexpr const char* k_x87_precision_names[] = {"32", "64", "80"};
-
-void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
 
 void push_number(argvec* cmd, const char* prefix, int64_t number) {
   drv_push_joined(cmd, prefix, std::to_string(number).c_str());
@@ -109,8 +98,6 @@ const char* lang_name(input_kind kind) {
       return nullptr;
   }
 }
-
-bool is_asm_kind(input_kind kind) { return kind >= INPUT_KIND_ASM_CPP && kind <= INPUT_KIND_STDIN_ASM; }
 
 // "-_C" letters by calling convention.
 const char* call_convention_letter(int32_t convention) {
@@ -211,12 +198,13 @@ void push_compat_macros(argvec* cmd) {
 }
 
 void push_data_model_rows(argvec* cmd) {
-  if (g_target_word_size == WORD_SIZE_KIND_64 && g_data_model != k_data_model_x32) push(cmd, "-_k");
-  if (g_data_model == k_data_model_x32) push(cmd, "-_K");
-  if (g_data_model == k_data_model_3) push(cmd, "-_8");
-  if (g_data_model == k_data_model_5) {
-    push(cmd, "-_9");
-    push(cmd, "-_49");
+  if (g_target_word_size == WORD_SIZE_KIND_64 && g_data_model != DATA_MODEL_KIND_X32)
+    av_push_option(cmd, "-_k");
+  if (g_data_model == DATA_MODEL_KIND_X32) av_push_option(cmd, "-_K");
+  if (g_data_model == DATA_MODEL_KIND_LP64) av_push_option(cmd, "-_8");
+  if (g_data_model == DATA_MODEL_KIND_LLP64) {
+    av_push_option(cmd, "-_9");
+    av_push_option(cmd, "-_49");
   }
 }
 
@@ -226,51 +214,51 @@ void push_gnu_version(argvec* cmd) {
     drv_decode_gcc_version(opt_gcc_version, &v);
     push_number(cmd, "--gnu_version=", v.major * 10000 + v.minor * 100 + v.patch);
   } else if (opt_gcc_version == 0 && opt_korva_freestanding == 1) {
-    push(cmd, g_cxx_mode ? "--no_g++" : "--no_gcc");
+    av_push_option(cmd, g_cxx_mode ? "--no_g++" : "--no_gcc");
   }
 }
 
 void push_cxx_rows(argvec* cmd) {
   if (!g_cxx_mode) {
-    if (opt_fexceptions == 1) push(cmd, "--c_exceptions");
+    if (opt_fexceptions == 1) av_push_option(cmd, "--c_exceptions");
     return;
   }
-  push(cmd, "-p");
-  push(cmd, "--bool");
-  push(cmd, "-tused");
+  av_push_option(cmd, "-p");
+  av_push_option(cmd, "--bool");
+  av_push_option(cmd, "-tused");
   if (opt_fexceptions != 0) {
-    push(cmd, "-x");
-    if (opt_EH_externc == 1) push(cmd, "-_E");
+    av_push_option(cmd, "-x");
+    if (opt_EH_externc == 1) av_push_option(cmd, "-_E");
   } else {
-    push(cmd, "--no_exceptions");
+    av_push_option(cmd, "--no_exceptions");
   }
-  if (opt_frtti == 1) push(cmd, "--rtti");
-  if (opt_frtti == 0) push(cmd, "--no_rtti");
-  if (g_fe_no_bool) push(cmd, "--no_bool");
+  if (opt_frtti == 1) av_push_option(cmd, "--rtti");
+  if (opt_frtti == 0) av_push_option(cmd, "--no_rtti");
+  if (g_fe_no_bool) av_push_option(cmd, "--no_bool");
 }
 
 void push_openmp_rows(argvec* cmd) {
-  const bool openmp = opt_fopenmp >= k_openmp_on;
+  const bool openmp = opt_openmp_on();
   if (openmp) {
-    push(cmd, "--openmp");
-    push(cmd, "--openmp_tasks");
+    av_push_option(cmd, "--openmp");
+    av_push_option(cmd, "--openmp_tasks");
   }
   if (opt_fopenmp_simd == 1 || (opt_fopenmp_simd != 0 && openmp)) {
-    push(cmd, "--openmp_simd");
+    av_push_option(cmd, "--openmp_simd");
   } else if (opt_fopenmp_simd == 0) {
-    push(cmd, "--noopenmp_simd");
+    av_push_option(cmd, "--noopenmp_simd");
   }
-  if (openmp) push(cmd, "--openmp_offload");
+  if (openmp) av_push_option(cmd, "--openmp_offload");
 }
 
 void push_dependency_rows(argvec* cmd) {
-  if (opt_MM) push(cmd, "-_d");
+  if (opt_MM) av_push_option(cmd, "-_d");
   drv_push_option_value(cmd, "--dependency_file_name", opt_MF);
-  if (opt_MD) push(cmd, "--compile_dependencies");
-  if (opt_MG) push(cmd, "--dependencies_are_generated");
+  if (opt_MD) av_push_option(cmd, "--compile_dependencies");
+  if (opt_MG) av_push_option(cmd, "--dependencies_are_generated");
   drv_push_option_value(cmd, "--dependency_target_name", join_blanks(&opt_MT));
   drv_push_option_value(cmd, "--quoted_dependency_target_name", join_blanks(&opt_MQ));
-  if (opt_MP) push(cmd, "--phony_dependencies");
+  if (opt_MP) av_push_option(cmd, "--phony_dependencies");
 }
 
 // The directory of the prolog and epilog headers: the platform configuration's, else the
@@ -284,43 +272,44 @@ const char* pe_header_dir() {
 void push_biendian_rows(argvec* cmd) {
   if (!(g_platform_mask & k_platform_biendian) || (opt_endian != k_endian_big && opt_endian != k_endian_little))
     return;
-  if (opt_pe_files) push(cmd, "--pea");
-  push(cmd, opt_endian == k_endian_big ? "--bigendian" : "--littleendian");
-  if (opt_qenable_biendian_extended_cxx == 1) push(cmd, "--biendian_extended_cxx");
-  if (opt_qenable_biendian_extended_cxx == 0) push(cmd, "--nobiendian_extended_cxx");
+  if (opt_pe_files) av_push_option(cmd, "--pea");
+  av_push_option(cmd, opt_endian == k_endian_big ? "--bigendian" : "--littleendian");
+  if (opt_qenable_biendian_extended_cxx == 1) av_push_option(cmd, "--biendian_extended_cxx");
+  if (opt_qenable_biendian_extended_cxx == 0) av_push_option(cmd, "--nobiendian_extended_cxx");
   if (opt_add_response_file_dependencies == 1)
     drv_push_list_option(cmd, &g_read_option_files, "--add_dependency_file", true);
   if (!opt_no_default_pe_dir_rule) {
     // The rule needs all three values: without a directory there is no rule.
     const char* dir = pe_header_dir();
     if (dir != nullptr && *dir != '\0') {
-      push(cmd, "--pe_ddir_rule");
-      push(cmd, ".*");
-      push(cmd, du_path_join(dir, "__korva_prolog.h"));
-      push(cmd, du_path_join(dir, "__korva_epilog.h"));
+      av_push_option(cmd, "--pe_ddir_rule");
+      av_push_option(cmd, ".*");
+      av_push_option(cmd, du_path_join(dir, "__korva_prolog.h"));
+      av_push_option(cmd, du_path_join(dir, "__korva_epilog.h"));
     }
   }
-  if (opt_normal_pe_files == 0) push(cmd, "--ignore_normal_pe_files");
+  if (opt_normal_pe_files == 0) av_push_option(cmd, "--ignore_normal_pe_files");
 }
 
 void push_offload_rows(argvec* cmd) {
   if (g_offload_mode == 1 || g_offload_mode == 2) {
-    push(cmd, "--offload_mode=0");
+    av_push_option(cmd, "--offload_mode=0");
   } else {
-    push(cmd, g_pass_state == k_pass_state_device ? "--offload_mode=2" : "--offload_mode=1");
+    av_push_option(cmd, g_pass_state == PASS_STATE_KIND_DEVICE ? "--offload_mode=2" : "--offload_mode=1");
   }
   if (g_temp_stem != nullptr && *g_temp_stem != '\0') drv_push_joined(cmd, "--offload_unique_string=", g_temp_stem);
 }
 
 void push_target_os_rows(argvec* cmd) {
-  if (opt_use_clang_env == 1 && g_target_os_kind == TARGET_OS_KIND_MACH) push(cmd, "--clang_extensions");
-  if (opt_ffreestanding == 1) push(cmd, "--freestanding");
-  if (opt_ffinite_math_only == 1) push(cmd, "--ieee_nan_compares=0");
+  if (opt_use_clang_env == 1 && g_target_os_kind == TARGET_OS_KIND_MACH)
+    av_push_option(cmd, "--clang_extensions");
+  if (opt_ffreestanding == 1) av_push_option(cmd, "--freestanding");
+  if (opt_ffinite_math_only == 1) av_push_option(cmd, "--ieee_nan_compares=0");
   if (g_target_os_kind == TARGET_OS_KIND_VXWORKS) {
-    push(cmd, "--target_os_vxworks");
-    if (opt_mrtp) push(cmd, "--rtp_mode");
+    av_push_option(cmd, "--target_os_vxworks");
+    if (opt_mrtp) av_push_option(cmd, "--rtp_mode");
   }
-  if (g_target_os_kind == TARGET_OS_KIND_QNX) push(cmd, "--target_os_qnx");
+  if (g_target_os_kind == TARGET_OS_KIND_QNX) av_push_option(cmd, "--target_os_qnx");
 }
 
 }  // namespace
@@ -356,14 +345,14 @@ void drv_push_classic_pch_switches(argvec* cmd) {
 void drv_push_classic_phase_switch(argvec* cmd) {
   switch (g_last_phase) {
     case PHASE_KIND_DEPENDENCIES:
-      push(cmd, "-M");
+      av_push_option(cmd, "-M");
       break;
     case PHASE_KIND_PREPROCESS:
     case PHASE_KIND_PREPROCESS_FILE:
       av_split_option_words(cmd, td_preprocess_flag(g_last_phase));
       break;
     case PHASE_KIND_SYNTAX_ONLY:
-      push(cmd, "-n");
+      av_push_option(cmd, "-n");
       break;
     default:
       break;
@@ -375,35 +364,35 @@ void drv_push_classic_fp_model_switches(argvec* cmd) {
     if (g_fp_fast_level == nullptr) g_fp_fast_level = du_strdup("1");
     drv_push_joined(cmd, "--fp:fast=", g_fp_fast_level);
   }
-  if (opt_fp_model == k_fp_model_precise) push(cmd, "--fp:precise");
-  if (opt_fp_model == k_fp_model_strict) push(cmd, "--fp:strict");
-  if (opt_fp_model_eval == k_fp_eval_double) push(cmd, "--fp:double");
-  if (opt_fp_model_eval == k_fp_eval_extended) push(cmd, "--fp:extended");
-  if (opt_fp_model_eval == k_fp_eval_source) push(cmd, "--fp:source");
-  if (opt_fp_model_except == k_fp_except_on) push(cmd, "--fp:except");
-  if (opt_fp_model_except == k_fp_except_off) push(cmd, "--fp:except-");
-  if (g_target_word_size == WORD_SIZE_KIND_32) push(cmd, "--define_precise=3");
+  if (opt_fp_model == k_fp_model_precise) av_push_option(cmd, "--fp:precise");
+  if (opt_fp_model == k_fp_model_strict) av_push_option(cmd, "--fp:strict");
+  if (opt_fp_model_eval == k_fp_eval_double) av_push_option(cmd, "--fp:double");
+  if (opt_fp_model_eval == k_fp_eval_extended) av_push_option(cmd, "--fp:extended");
+  if (opt_fp_model_eval == k_fp_eval_source) av_push_option(cmd, "--fp:source");
+  if (opt_fp_model_except == k_fp_except_on) av_push_option(cmd, "--fp:except");
+  if (opt_fp_model_except == k_fp_except_off) av_push_option(cmd, "--fp:except-");
+  if (g_target_word_size == WORD_SIZE_KIND_32) av_push_option(cmd, "--define_precise=3");
 }
 
 void drv_push_classic_fp_switches(argvec* cmd) {
   if (opt_ffloat_store == 1) {
-    push(cmd, "--honor_f32_conversion=1");
-    push(cmd, "--honor_f64_conversion=1");
+    av_push_option(cmd, "--honor_f32_conversion=1");
+    av_push_option(cmd, "--honor_f64_conversion=1");
   }
   if (const char* name = entry(k_fp_speculation_names, opt_ffp_exception_behavior))
     drv_push_joined(cmd, "--fp_speculation=GLOB_FP_SPECULATION_", name);
-  if (g_prec_div == 0) push(cmd, "--prec_div=0");
+  if (g_prec_div == 0) av_push_option(cmd, "--prec_div=0");
   if (const char* name = entry(k_x87_precision_names, opt_pc)) drv_push_joined(cmd, "--Qpc", name);
-  if (opt_ftz == 1) push(cmd, "--flush_to_zero=1");
-  if (opt_ftz == 0) push(cmd, "--flush_to_zero=0");
-  if (opt_fma == 1) push(cmd, "--fp_contract=1");
-  if (opt_fma == 0) push(cmd, "--fp_contract=0");
+  if (opt_ftz == 1) av_push_option(cmd, "--flush_to_zero=1");
+  if (opt_ftz == 0) av_push_option(cmd, "--flush_to_zero=0");
+  if (opt_fma == 1) av_push_option(cmd, "--fp_contract=1");
+  if (opt_fma == 0) av_push_option(cmd, "--fp_contract=0");
 }
 
 void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output, input_kind kind) {
   (void)source;
-  if (g_target_word_size == WORD_SIZE_KIND_64) push(cmd, "--target_wul2");
-  const char* lang = is_asm_kind(kind) ? nullptr : lang_name(drv_classic_lang_kind(kind));
+  if (g_target_word_size == WORD_SIZE_KIND_64) av_push_option(cmd, "--target_wul2");
+  const char* lang = av_is_asm_kind(kind) ? nullptr : lang_name(drv_classic_lang_kind(kind));
   if (lang != nullptr) drv_push_joined(cmd, "--lang=", lang);
   drv_push_classic_pch_switches(cmd);
   // Preprocessing to standard output writes no file of its own.
@@ -411,98 +400,98 @@ void drv_classic_fe_args(argvec* cmd, const char* source, const char* pp_output,
     drv_push_joined(cmd, "-o", pp_output);
   av_append_all(cmd, &g_fe_target_switch_list);
   if (opt_kvlc == 1) push_compat_macros(cmd);
-  if (opt_kvlc == 0) push(cmd, "-D__PURE_SYS_C99_HEADERS__");
+  if (opt_kvlc == 0) av_push_option(cmd, "-D__PURE_SYS_C99_HEADERS__");
   drv_push_predefined_macros(cmd);
   push_data_model_rows(cmd);
-  if (opt_long_double == k_long_double_80 && opt_align == 0) push(cmd, "-_l");
-  if (opt_align != 0 && g_target_word_size == WORD_SIZE_KIND_32) push(cmd, "-_3");
+  if (opt_long_double == k_long_double_80 && opt_align == 0) av_push_option(cmd, "-_l");
+  if (opt_align != 0 && g_target_word_size == WORD_SIZE_KIND_32) av_push_option(cmd, "-_3");
   if (const char* letter = call_convention_letter(opt_regcall)) drv_push_joined(cmd, "-_C", letter);
-  push(cmd, "--has_new_stdarg_support");
-  if (opt_align == 0) push(cmd, "-_a");
-  if (opt_long_double == k_long_double_64) push(cmd, "-_N");
-  if (opt_long_double == k_long_double_128) push(cmd, "-_Q");
-  push(cmd, "-_b");
+  av_push_option(cmd, "--has_new_stdarg_support");
+  if (opt_align == 0) av_push_option(cmd, "-_a");
+  if (opt_long_double == k_long_double_64) av_push_option(cmd, "-_N");
+  if (opt_long_double == k_long_double_128) av_push_option(cmd, "-_Q");
+  av_push_option(cmd, "-_b");
   av_split_option_words(cmd, entry(k_strict_ansi_switches, opt_strict_ansi));
   av_split_option_words(cmd, entry(k_packing_switches, opt_Zp));
   drv_push_classic_phase_switch(cmd);
   push_gnu_version(cmd);
-  push(cmd, g_wchar_fe_switch);
-  push(cmd, g_wint_fe_switch);
-  if (opt_fgnu_keywords == 0) push(cmd, "--gnu_no_keywords");
-  if (opt_foperator_names == 0) push(cmd, "--no_alternative_tokens");
-  if (opt_Wabi == 1) push(cmd, "--gnu_abi_warnings");
-  if (opt_Wabi_tag == 1) push(cmd, "--warn_abi_tag");
-  if (opt_Wabi_tag == 0) push(cmd, "--no_warn_abi_tag");
-  if (opt_freg_struct_return == 1) push(cmd, "--gnu_reg_struct_return");
-  if (opt_fpermissive == 1) push(cmd, "--gnu_permissive");
-  if (opt_fgnu89_inline == 1) push(cmd, "--gcc89_inlining");
-  if (opt_g_level == 5) push(cmd, "--dm=3");
-  if (opt_fvisibility_inlines_hidden == 1) push(cmd, "--visibility-inlines-hidden");
+  av_push_option(cmd, g_wchar_fe_switch);
+  av_push_option(cmd, g_wint_fe_switch);
+  if (opt_fgnu_keywords == 0) av_push_option(cmd, "--gnu_no_keywords");
+  if (opt_foperator_names == 0) av_push_option(cmd, "--no_alternative_tokens");
+  if (opt_Wabi == 1) av_push_option(cmd, "--gnu_abi_warnings");
+  if (opt_Wabi_tag == 1) av_push_option(cmd, "--warn_abi_tag");
+  if (opt_Wabi_tag == 0) av_push_option(cmd, "--no_warn_abi_tag");
+  if (opt_freg_struct_return == 1) av_push_option(cmd, "--gnu_reg_struct_return");
+  if (opt_fpermissive == 1) av_push_option(cmd, "--gnu_permissive");
+  if (opt_fgnu89_inline == 1) av_push_option(cmd, "--gcc89_inlining");
+  if (opt_g_level == 5) av_push_option(cmd, "--dm=3");
+  if (opt_fvisibility_inlines_hidden == 1) av_push_option(cmd, "--visibility-inlines-hidden");
   if (opt_mregparm > 0) push_number(cmd, "--regparm=", opt_mregparm);
-  if (opt_mms_bitfields == 1) push(cmd, "--mms-bitfields");
-  if (opt_fdollars_in_identifiers == 0) push(cmd, "--no_dollar");
-  if (opt_fbuild_runtime) push(cmd, "--building_runtime");
-  if (opt_qopenmp_threadprivate == k_threadprivate_compat) push(cmd, "--threadprivate_compat");
-  if (g_cxx_mode && opt_fabi_version == k_abi_version_gpp32) push(cmd, "--gpp_compat32");
+  if (opt_mms_bitfields == 1) av_push_option(cmd, "--mms-bitfields");
+  if (opt_fdollars_in_identifiers == 0) av_push_option(cmd, "--no_dollar");
+  if (opt_fbuild_runtime) av_push_option(cmd, "--building_runtime");
+  if (opt_qopenmp_threadprivate == k_threadprivate_compat) av_push_option(cmd, "--threadprivate_compat");
+  if (g_cxx_mode && opt_fabi_version == k_abi_version_gpp32) av_push_option(cmd, "--gpp_compat32");
   push_cxx_rows(cmd);
   push_openmp_rows(cmd);
-  if (opt_fasm_blocks) push(cmd, "--use_msasm");
-  if (opt_restrict == 1) push(cmd, "--restrict");
-  if (opt_fcommon == 0) push(cmd, "--no_common");
-  if (opt_fcheck_new == 1) push(cmd, "--check_new");
-  if (opt_fprotect_parens == 1) push(cmd, "--fence");
+  if (opt_fasm_blocks) av_push_option(cmd, "--use_msasm");
+  if (opt_restrict == 1) av_push_option(cmd, "--restrict");
+  if (opt_fcommon == 0) av_push_option(cmd, "--no_common");
+  if (opt_fcheck_new == 1) av_push_option(cmd, "--check_new");
+  if (opt_fprotect_parens == 1) av_push_option(cmd, "--fence");
   push_dependency_rows(cmd);
-  if (opt_H) push(cmd, "-H");
+  if (opt_H) av_push_option(cmd, "-H");
   if (opt_Werror) {
-    push(cmd, "-_x");
+    av_push_option(cmd, "-_x");
   } else if (opt_Werror_all) {
-    push(cmd, "-_xa");
+    av_push_option(cmd, "-_xa");
   }
-  push(cmd, g_cxx_mode ? cxx_std_switch(opt_std) : c_std_switch(opt_std));
-  if (is_gnu_dialect(opt_std)) push(cmd, "--gnu_std");
-  if (opt_fshort_enums) push(cmd, "--fshort-enums");
+  av_push_option(cmd, g_cxx_mode ? cxx_std_switch(opt_std) : c_std_switch(opt_std));
+  if (is_gnu_dialect(opt_std)) av_push_option(cmd, "--gnu_std");
+  if (opt_fshort_enums) av_push_option(cmd, "--fshort-enums");
   if (g_code_output_mode != 1) td_push_fe_p_switch(cmd);
-  if (opt_fuse_cxa_atexit == 0) push(cmd, "--use_atexit");
-  if (opt_funsigned_char) push(cmd, "-u");
-  if (opt_dD) push(cmd, "--dD");
-  if (opt_dM) push(cmd, "--dM");
-  if (opt_Wshorten_64_to_32) push(cmd, "-_G");
-  if (opt_C) push(cmd, "-C");
-  if (opt_V && g_fe_verbose_logo) push(cmd, "-v");
-  if (opt_fno_for_scope) push(cmd, "--old_for_init");
-  if (opt_fpascal_strings) push(cmd, "--pascal_strings");
-  if (opt_trigraphs == 1) push(cmd, "--trigraphs");
+  if (opt_fuse_cxa_atexit == 0) av_push_option(cmd, "--use_atexit");
+  if (opt_funsigned_char) av_push_option(cmd, "-u");
+  if (opt_dD) av_push_option(cmd, "--dD");
+  if (opt_dM) av_push_option(cmd, "--dM");
+  if (opt_Wshorten_64_to_32) av_push_option(cmd, "-_G");
+  if (opt_C) av_push_option(cmd, "-C");
+  if (opt_V && g_fe_verbose_logo) av_push_option(cmd, "-v");
+  if (opt_fno_for_scope) av_push_option(cmd, "--old_for_init");
+  if (opt_fpascal_strings) av_push_option(cmd, "--pascal_strings");
+  if (opt_trigraphs == 1) av_push_option(cmd, "--trigraphs");
   if (g_target_word_size == WORD_SIZE_KIND_64 && g_target_kind == TARGET_KIND_WINDOWS &&
       opt_inline_assembly)
-    push(cmd, "--inline_assembly");
-  if (opt_check_conversions) push(cmd, "--checkconversions");
+    av_push_option(cmd, "--inline_assembly");
+  if (opt_check_conversions) av_push_option(cmd, "--checkconversions");
   push_biendian_rows(cmd);
   if ((g_platform_mask & k_platform_biendian) && opt_Wformat_ios == 1 && opt_Wformat == 1)
-    push(cmd, "--non_std_formats");
+    av_push_option(cmd, "--non_std_formats");
   drv_push_list_option(cmd, &opt_imacros, "--preinclude_macros", true);
   if (opt_ftemplate_depth >= 0) push_number_pair(cmd, "--pending_instantiations", opt_ftemplate_depth);
-  push(cmd, "--multibyte_chars");
-  if (opt_debug_expr_source_pos == 0 && opt_g && g_pgo_kind != k_pgo_kind_prof_use_sampling)
-    push(cmd, "--no_expr_source_pos");
-  if (opt_i_self_check) push(cmd, "--no_time_stamp");
+  av_push_option(cmd, "--multibyte_chars");
+  if (opt_debug_expr_source_pos == 0 && opt_g && g_pgo_kind != PGO_KIND_PROF_USE_SAMPLING)
+    av_push_option(cmd, "--no_expr_source_pos");
+  if (opt_i_self_check) av_push_option(cmd, "--no_time_stamp");
   drv_push_classic_diag_switches(cmd);
   drv_push_classic_fp_model_switches(cmd);
   drv_push_classic_fp_switches(cmd);
-  if (opt_dfp == 1) push(cmd, "--decimal_floating_point");
-  if (opt_dfp == 0) push(cmd, "--no_decimal_floating_point");
-  if (opt_i_tendrak == 0) push(cmd, "--no_tendrak");
+  if (opt_dfp == 1) av_push_option(cmd, "--decimal_floating_point");
+  if (opt_dfp == 0) av_push_option(cmd, "--no_decimal_floating_point");
+  if (opt_i_tendrak == 0) av_push_option(cmd, "--no_tendrak");
   // A second "--check_new" when it is on: the command carries it in both places.
-  if (opt_fcheck_new == 1) push(cmd, "--check_new");
-  if (opt_fcheck_new == 0) push(cmd, "--no_check_new");
+  if (opt_fcheck_new == 1) av_push_option(cmd, "--check_new");
+  if (opt_fcheck_new == 0) av_push_option(cmd, "--no_check_new");
   av_append_all(cmd, &opt_D);
   drv_push_list_option(cmd, &g_system_preincludes, "--system_preinclude", true);
   drv_push_include_files(cmd, "--preinclude", true);
   drv_push_include_dirs(cmd, 1);
-  if (opt_fthreadsafe_statics == 0) push(cmd, "--no_threadsafe_statics");
-  push(cmd, opt_farray_notation == 1 ? "--array_section" : "--no_array_section");
+  if (opt_fthreadsafe_statics == 0) av_push_option(cmd, "--no_threadsafe_statics");
+  av_push_option(cmd, opt_farray_notation == 1 ? "--array_section" : "--no_array_section");
   if (opt_simd != 0) {
-    push(cmd, "--simd");
-    push(cmd, "--simd_func");
+    av_push_option(cmd, "--simd");
+    av_push_option(cmd, "--simd_func");
   }
   push_offload_rows(cmd);
   push_target_os_rows(cmd);
@@ -514,7 +503,7 @@ void drv_build_classic_fe_command(argvec* cmd, const char* source, input_kind ki
   drv_cc1_std_save_restore(0);
   drv_classic_fe_args(cmd, source, pp_output, kind);
   opt_push_classic_fe_bool(cmd, source, trace_source);
-  if (g_last_phase <= PHASE_KIND_SYNTAX_ONLY) push(cmd, "-mP1OPT_print_version=FALSE");
+  if (g_last_phase <= PHASE_KIND_SYNTAX_ONLY) av_push_option(cmd, "-mP1OPT_print_version=FALSE");
   av_append_all(cmd, &g_tool_options_cpp);
   drv_cc1_std_save_restore(1);
 }

@@ -13,10 +13,8 @@
 
 namespace {
 
-void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
-
 void push_joined(argvec* cmd, const char* prefix, const char* value) {
-  push(cmd, du_concat(prefix, value));
+  av_push_option(cmd, du_concat(prefix, value));
 }
 
 // A tri-state option that was not given.
@@ -149,9 +147,9 @@ void push_format_ids(argvec* cmd) {
   drv_push_diag_ids(cmd, on && opt_Wformat_pointer_x != 0 ? 1 : 0, "3635");
   if (!on) return;
   if (opt_Wformat_ios != k_not_given) drv_push_diag_ids(cmd, opt_Wformat_ios, "1703,1704,1705");
-  if (opt_Wformat_ictypes == 1) push(cmd, "--format_ictypes");
-  if (opt_Wformat_ictypes == 0) push(cmd, "--noformat_ictypes");
-  push(cmd, "--noformat_signedness");
+  if (opt_Wformat_ictypes == 1) av_push_option(cmd, "--format_ictypes");
+  if (opt_Wformat_ictypes == 0) av_push_option(cmd, "--noformat_ictypes");
+  av_push_option(cmd, "--noformat_signedness");
 }
 
 void run_warning_step(argvec* cmd, const warning_step& step) {
@@ -161,13 +159,13 @@ void run_warning_step(argvec* cmd, const warning_step& step) {
       if (value != k_not_given) drv_push_diag_ids(cmd, value, step.text);
       break;
     case WARNING_STEP_KIND_SWITCH_IF_ON:
-      if (value == 1) push(cmd, step.text);
+      if (value == 1) av_push_option(cmd, step.text);
       break;
     case WARNING_STEP_KIND_SWITCH_IF_OFF:
-      if (value == 0) push(cmd, step.text);
+      if (value == 0) av_push_option(cmd, step.text);
       break;
     case WARNING_STEP_KIND_STRICT_ALIASING:
-      if (value == 1 || opt_Wstrict_aliasing_level > 0) push(cmd, step.text);
+      if (value == 1 || opt_Wstrict_aliasing_level > 0) av_push_option(cmd, step.text);
       break;
     case WARNING_STEP_KIND_ENDIAN:
       push_endian_ids(cmd);
@@ -184,10 +182,10 @@ void run_warning_step(argvec* cmd, const warning_step& step) {
       if (value == 1) opt_fmax_errors = 1;
       break;
     case WARNING_STEP_KIND_PORT_WIN:
-      if (g_diag_port_win == 1) push(cmd, step.text);
+      if (g_diag_port_win == 1) av_push_option(cmd, step.text);
       break;
     case WARNING_STEP_KIND_SYSTEM_HEADERS:
-      push(cmd, value == 1 ? "--wsystem_headers" : "-mGLOB_diag_suppress_sys");
+      av_push_option(cmd, value == 1 ? "--wsystem_headers" : "-mGLOB_diag_suppress_sys");
       break;
   }
 }
@@ -219,16 +217,16 @@ void drv_push_classic_diag_switches(argvec* cmd) {
   hd_warning_level_switch(cmd, opt_Wall);
   if (opt_Wcheck != k_not_given) drv_push_diag_ids(cmd, opt_Wcheck, k_wcheck_ids);
   drv_push_classic_warning_ids(cmd);
-  if (g_diag_thread == 1) push(cmd, "--diag_warning=1710,1711,1712");
-  if (g_diag_bsd_compatible == 1) push(cmd, "--diag_warning=2583,2584");
-  if (opt_fopenmp == 1) push(cmd, "--diag_suppress=3180");
+  if (g_diag_thread == 1) av_push_option(cmd, "--diag_warning=1710,1711,1712");
+  if (g_diag_bsd_compatible == 1) av_push_option(cmd, "--diag_warning=2583,2584");
+  if (opt_fopenmp == OPENMP_KIND_STUBS) av_push_option(cmd, "--diag_suppress=3180");
   if (opt_ffreestanding == 1) drv_push_diag_ids(cmd, 0, "269");
   if (opt_fmax_errors > 0 && opt_fmax_errors_given != 0)
     push_joined(cmd, "--error_limit=", std::to_string(opt_fmax_errors).c_str());
   av_append_all(cmd, &g_fe_diag_options);
-  if (opt_fno_diagnostics_show_caret == 1) push(cmd, "--brief_diagnostics");
+  if (opt_fno_diagnostics_show_caret == 1) av_push_option(cmd, "--brief_diagnostics");
   if (g_cxx_mode) {
-    if (opt_Wreorder == 1) push(cmd, "--Weffcpp_ordering");
-    if (opt_Wnon_virtual_dtor) push(cmd, "--Weffcpp_non_virtual_dtor");
+    if (opt_Wreorder == 1) av_push_option(cmd, "--Weffcpp_ordering");
+    if (opt_Wnon_virtual_dtor) av_push_option(cmd, "--Weffcpp_non_virtual_dtor");
   }
 }

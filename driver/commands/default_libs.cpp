@@ -34,37 +34,24 @@ char* g_crtend_file = nullptr;
 
 namespace {
 
-constexpr int k_cxxlib_maker = 2;
-constexpr int k_cxxlib_gnu = 4;
-
 bool ld_direct() { return td_link_ld_direct(); }
 bool no_gnu_libs() { return opt_gnudefaultlibs != 0; }
 bool mcu() { return td_is_mcu_target(); }
 bool softcore() { return td_is_softcore_target(); }
-bool embedded() { return mcu() || softcore(); }
+bool embedded() { return td_is_embedded_target(); }
 bool cxx_link() { return g_link_cxx_runtime != 0; }
-// The maker's C++ library; a value 3 (which no option sets) counts as the maker's too.
-bool maker_cxxlib() { return opt_cxxlib == k_cxxlib_maker || opt_cxxlib == 3; }
-bool gnu_cxxlib() { return opt_cxxlib == k_cxxlib_gnu; }
 bool static_libgcc() { return opt_static_libgcc == 1; }
 bool libgcc_refused() { return opt_libgcc == 0; }
 bool fusa() { return opt_i_fusa == 1; }
 bool static_korva() { return opt_shared_korva == 1; }
 bool shared_korva() { return opt_shared_korva == 2; }
-bool no_korva_lib(int bit) { return (opt_no_korva_lib & bit) != 0; }
-bool veclib_enabled() { return opt_i_no_veclib != 0 && !no_korva_lib(4); }
 uint32_t pic_on_32bit() { return opt_target_64bit() ? 0 : LIB_TYPE_PIC_VARIANT; }
 
-bool support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && !no_korva_lib(1);
-}
-
-bool thread_tool_mode_1_to_4() { return g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4; }
-
-// W: the program needs the thread libraries.
+// The program needs the thread libraries.
 bool threads_needed() {
   return opt_parallel == 1 ||
-         (opt_fopenmp == 3 && g_thread_tool_mode != 1 && g_thread_tool_mode != 3) ||
+         (opt_openmp_on() && g_thread_tool_mode != THREAD_TOOL_MODE_KIND_ASSURE &&
+          g_thread_tool_mode != THREAD_TOOL_MODE_KIND_VORURA) ||
          opt_ssp == 1 || opt_qopt_matmul == 1;
 }
 
@@ -123,7 +110,7 @@ void push_library_dirs(argvec* cmd) {
   }
   td_push_perf_lib_dirs(cmd);
   if (!ld_direct()) return;
-  if (!gnu_cxxlib()) {
+  if (!opt_gnu_cxxlib()) {
     if (g_default_lib_dir_option != nullptr) av_push(cmd, g_default_lib_dir_option, INPUT_KIND_DRIVER_OPTION);
     return;
   }
@@ -187,8 +174,8 @@ void push_link_inputs(argvec* cmd) {
 
 // ---- libgcc ----------------------------------------------------------------------------------
 
-// The libgcc items of steps 20 and 30; the shared libgcc after the first also waits for a host
-// compiler outside the Clang environment.
+// The libgcc items, after the C++ support libraries (first) and again after the C library; the
+// shared libgcc of the first also waits for a host compiler outside the Clang environment.
 void push_libgcc(argvec* cmd, bool first) {
   if (opt_static || static_libgcc()) {
     if (libgcc_refused()) return;
@@ -215,7 +202,7 @@ void push_c_library(argvec* cmd) {
   if (softcore()) {
     const bool gnu = ld_direct() && !no_gnu_libs();
     td_push_linker_option(cmd, "--start-group");
-    if (opt_fopenmp == 3 && gnu) td_push_system_lib(cmd, "-lomp", 0);
+    if (opt_openmp_on() && gnu) td_push_system_lib(cmd, "-lomp", 0);
     if (g_pass_state == PASS_STATE_KIND_DEVICE && gnu) {
       for (const char* lib : {"-lomptarget-tarq2", "-lfpga_mc_dispatcher", "-ldatablock"})
         td_push_system_lib(cmd, lib, 0);
@@ -241,28 +228,30 @@ void push_c_library(argvec* cmd) {
 // ---- The built-in order ----------------------------------------------------------------------
 
 void push_builtin_order(argvec* cmd) {
-  // 1. Profile runtime.
+  // The profile runtime.
   if (opt_llvm_family() &&
       (opt_fprofile_instr_generate || opt_fprofile_generate || opt_fprofile_arcs)) {
     if (!opt_ftest_coverage) av_push(cmd, "-u__llvm_profile_runtime", INPUT_KIND_DRIVER_OPTION);
     drv_push_profile_runtime(cmd);
   }
-  // 2.-3. Trace libraries and performance groups.
-  if (g_thread_tool_mode == 5) td_push_trace_add_libs(cmd);
+  // The trace libraries and the performance groups.
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_push_trace_add_libs(cmd);
   td_push_perf_libs(cmd);
-  // 4.-9. The suite's own math and support libraries.
+  // The suite's own math and support libraries.
   if (opt_fortlib) push_lib(cmd, LIB_DESC_ID_KVFCOREMT, LIB_LINK_KIND_STATIC_DEFAULT | LIB_TYPE_PIC_VARIANT);
   if (opt_endian != 0) {
     push_lib(cmd, LIB_DESC_ID_BEDATAINIT, LIB_LINK_KIND_STATIC_DEFAULT);
     push_lib(cmd, LIB_DESC_ID_BEADDRINFO, LIB_LINK_KIND_STATIC | LIB_TYPE_PIC_VARIANT);
   }
-  if (!opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
-  if (veclib_enabled()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
-  if (!fusa() && !no_korva_lib(8)) push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (!opt_i_libkvmf_post && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF))
+    push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (td_link_veclib_allowed()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (!fusa() && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRNG))
+    push_lib(cmd, LIB_DESC_ID_KVRNG, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_qopt_matmul == 1) push_lib(cmd, LIB_DESC_ID_MATMUL, LIB_LINK_KIND_STATIC_DEFAULT);
-  // 10. C++ runtime.
+  // The C++ runtime.
   if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
-  // 11. Pointer checking: 2 "rw", 3 "write".
+  // Pointer checking: 2 "rw", 3 "write".
   if (opt_check_pointers == 2 || opt_check_pointers == 3) {
     push_lib(cmd, LIB_DESC_ID_CHKP, LIB_LINK_KIND_DYNAMIC_ONLY);
     if (!opt_mGLOB_chkp_soft_version && std::getenv("KORVA_CHKP_MPX_RUNTIME") != nullptr)
@@ -270,19 +259,21 @@ void push_builtin_order(argvec* cmd) {
     push_lib(cmd, opt_check_pointers == 3 ? LIB_DESC_ID_CHKPWRAP_W : LIB_DESC_ID_CHKPWRAP,
              LIB_LINK_KIND_DYNAMIC_DEFAULT);
   }
-  // 12. The math library of the C runtime model (none for model 0: only the switch).
+  // The math library of the C runtime model (none for model 0: only the switch).
   if (!embedded() && !no_gnu_libs()) {
     const char* math = g_crt_math_libs != nullptr && g_crt_model >= 0 && g_crt_model < k_crt_model_count
                            ? g_crt_math_libs[g_crt_model]
                            : "";
     td_push_system_lib(cmd, math, opt_i_static_libm == 1 ? 0 : 1);
   }
-  // 13.-15.
-  if (opt_i_libkvmf_post && !no_korva_lib(2)) push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
-  if (g_pgo_lib_required && !no_korva_lib(16))
+  // The suite's math library when "i_libkvmf-post" puts it after libm; the PGO and decimal
+  // libraries.
+  if (opt_i_libkvmf_post && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF))
+    push_lib(cmd, LIB_DESC_ID_KVMF, math_kind());
+  if (g_pgo_lib_required && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVPGO))
     push_lib(cmd, LIB_DESC_ID_KVPGO, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (g_decimal_lib_required && !fusa()) push_lib(cmd, LIB_DESC_ID_DECIMAL, LIB_LINK_KIND_STATIC_DEFAULT);
-  // 16.-18. OpenMP and offload runtimes.
+  // The OpenMP and offload runtimes.
   if (threads_needed()) {
     constexpr int k_openmp_link_dynamic = 2;
     if (opt_openmp_link == k_openmp_link_dynamic && opt_static)
@@ -290,34 +281,34 @@ void push_builtin_order(argvec* cmd) {
                 "openmp-link dynamic");
     td_push_openmp_libs(cmd);
   }
-  if (opt_fopenmp == 1) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
+  if (opt_fopenmp == OPENMP_KIND_STUBS) push_lib(cmd, LIB_DESC_ID_KVOMPSTUBS5, LIB_LINK_KIND_OPENMP);
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
-  // 19. Task-parallel runtime.
+  // The task-parallel runtime.
   if (opt_korva_extensions && opt_i_tendrak == 1 && !opt_static &&
       (ld_newer_than("2.17") || g_ld_is_gold) && g_target_os_kind != TARGET_OS_KIND_FREEBSD &&
       !mcu() && !fusa()) {
     td_push_linker_option(cmd, "--as-needed");
     push_lib(cmd, LIB_DESC_ID_TENDRAKRTS, LIB_LINK_KIND_DYNAMIC_ONLY);
-    if (!cxx_link() && gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
+    if (!cxx_link() && opt_gnu_cxxlib()) td_push_cxx_runtime_libs(cmd);
     td_push_linker_option(cmd, "--no-as-needed");
   }
-  // 20. C++ support libraries by kind.
-  if (maker_cxxlib()) {
+  // The C++ support libraries by kind.
+  if (opt_maker_cxxlib()) {
     if (cxx_link() && !opt_cxxlib_nostd) {
       td_push_korva_lib_item(cmd, "-lcprts", static_libgcc() ? 0 : 1);
       td_push_korva_lib_item(cmd, "-lcxa", static_libgcc() ? 0 : 1);
     }
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (cxx_link() && !mcu()) td_push_cxx_runtime_libs(cmd);
     if (mcu() && opt_mkvmcu_fp_libgcc != 1 && ld_direct()) td_push_system_lib(cmd, "-lsoftfp", 1);
     push_libgcc(cmd, true);
   }
-  // 21.-22.
+  // The intrinsics library of a 64-bit target; the thread checker's library.
   if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
-  if (thread_tool_mode_1_to_4() || opt_assure_pname_given)
+  if (opt_thread_checking() || opt_assure_pname_given)
     push_lib(cmd, LIB_DESC_ID_ASSURET40, LIB_LINK_KIND_DYNAMIC_ONLY);
-  // 23. libpthread.
-  const bool pthread = opt_pthread || thread_tool_mode_1_to_4() || threads_needed() ||
+  // libpthread.
+  const bool pthread = opt_pthread || opt_thread_checking() || threads_needed() ||
                        opt_check_pointers != 0 || opt_fortlib || opt_vequan != 0 ||
                        (opt_llvm_family() && opt_stdlib == 2 && opt_static_libstdc == 1) ||
                        opt_fsanitize == 1;
@@ -326,29 +317,31 @@ void push_builtin_order(argvec* cmd) {
     if (!no_gnu_libs()) td_push_system_lib(cmd, "-lpthread", 1);
     if (opt_fortlib) td_push_linker_option(cmd, "--no-as-needed");
   }
-  // 24.-27.
+  // The intrinsics library of a 32-bit target; tesvar again; libdl for tracebacks; librt for
+  // the sanitizer.
   if (!opt_target_64bit()) td_push_intrinsics_libs(cmd);
-  if (veclib_enabled() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
+  if (td_link_veclib_allowed() && !fusa()) push_lib(cmd, LIB_DESC_ID_TESVAR, LIB_LINK_KIND_STATIC_DEFAULT);
   if (opt_traceback && !no_gnu_libs() &&
       (!opt_static || (g_target_os_kind != TARGET_OS_KIND_FREEBSD && !embedded())))
     td_push_system_lib(cmd, "-ldl", 1);
   if (opt_fsanitize == 1 && opt_librt != 0 && ld_direct() && !no_gnu_libs())
     td_push_system_lib(cmd, "-lrt", 1);
-  // 28.-29.
+  // The C library; libssp.
   push_c_library(cmd);
   constexpr int k_stack_protector_libssp = 4;
   if (g_stack_protector_kind == k_stack_protector_libssp && ld_direct() && !no_gnu_libs())
     td_push_system_lib(cmd, "-lssp", 1);
-  // 30.-31.
-  if (gnu_cxxlib()) push_libgcc(cmd, false);
-  if (maker_cxxlib()) {
+  // libgcc again for the GNU C++ library; for the maker's, its unwinder and, on a 64-bit target,
+  // the intrinsics library again.
+  if (opt_gnu_cxxlib()) push_libgcc(cmd, false);
+  if (opt_maker_cxxlib()) {
     if (cxx_link()) td_push_system_lib_if(cmd, "-lunwind", static_libgcc() ? 0 : 1);
     if (opt_target_64bit()) td_push_intrinsics_libs(cmd);
   }
 }
 
 void push_tail(argvec* cmd) {
-  if (support_lib_allowed())
+  if (td_link_support_lib_allowed())
     push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   if (!embedded() && !no_gnu_libs() && g_target_os_kind != TARGET_OS_KIND_FREEBSD)
     td_push_system_lib(cmd, "-ldl", 1);
@@ -362,10 +355,10 @@ void push_end_objects(argvec* cmd) {
     return;
   }
   if (softcore()) return;
-  if (maker_cxxlib()) {
+  if (opt_maker_cxxlib()) {
     push_object(cmd, cxx_link() ? du_path_join(g_compiler_lib_dir, g_crtend_object)
                                 : du_path_join(g_gcc_lib_dir, g_crtend_file));
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (opt_i_korva_crt) {
       push_object(cmd, du_path_join(g_compiler_lib_dir_copy, g_crtend_file));
     } else if (!libgcc_refused()) {
@@ -380,7 +373,7 @@ void push_end_objects(argvec* cmd) {
 
 void td_push_default_libs(argvec* cmd) {
   if (opt_ql) av_split_option_words(cmd, g_profile_libs);
-  if (g_thread_tool_mode == 5) td_push_trace_lib_dir(cmd);
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_push_trace_lib_dir(cmd);
   av_append_all(cmd, &g_B_lib_dirs);
   push_library_dirs(cmd);
   push_sanitizer_runtimes(cmd);
@@ -394,7 +387,7 @@ void td_push_default_libs(argvec* cmd) {
       td_push_perf_libs(cmd);
       if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) td_push_offload_runtime_libs(cmd);
     }
-    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && support_lib_allowed())
+    if (g_target_os_kind != TARGET_OS_KIND_VXWORKS && g_link_default_libs && td_link_support_lib_allowed())
       push_lib(cmd, LIB_DESC_ID_KVRC_S, LIB_LINK_KIND_STATIC_DEFAULT | pic_on_32bit());
   } else if (g_link_default_libs) {
     push_builtin_order(cmd);
@@ -406,7 +399,7 @@ void td_push_default_libs(argvec* cmd) {
 void td_push_offload_runtime_libs(argvec* cmd) {
   if (!opt_llvm_family()) return;
   if (g_offload_mode == OFFLOAD_MODE_KIND_DEVICE_OBJECTS) {
-    if (opt_fopenmp == 3) td_push_korva_lib_item(cmd, "-lomptarget", 1);
+    if (opt_openmp_on()) td_push_korva_lib_item(cmd, "-lomptarget", 1);
     if (opt_fsycl && !opt_nolibsycl) td_push_korva_lib_item(cmd, "-lsycl", 1);
   }
   if (g_offload_targets.count != 0 && g_pass_state == PASS_STATE_KIND_FINAL &&
@@ -461,7 +454,7 @@ void td_push_libgcc_s(argvec* cmd) {
 }
 
 void td_push_intrinsics_libs(argvec* cmd) {
-  if (no_gnu_libs() || !support_lib_allowed()) return;
+  if (no_gnu_libs() || !td_link_support_lib_allowed()) return;
   constexpr int k_mcmodel_medium = 3;
   constexpr int k_mcmodel_large = 4;
   const bool s = td_link_is_static_mode(cmd);

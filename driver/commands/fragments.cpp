@@ -39,8 +39,6 @@ uint8_t g_temp_object_names = 0;
 
 namespace {
 
-void push(argvec* cmd, const char* text) { av_push(cmd, text, INPUT_KIND_DRIVER_OPTION); }
-
 bool classic_family() { return g_driver_family == DRIVER_FAMILY_KIND_CLASSIC; }
 
 bool non_empty(const char* text) { return text != nullptr && text[0] != '\0'; }
@@ -115,7 +113,7 @@ int32_t drv_front_end_std() {
 // ---- Items and lists -------------------------------------------------------------------------
 
 void drv_push_joined(argvec* cmd, const char* prefix, const char* value) {
-  push(cmd, du_concat(prefix, value));
+  av_push_option(cmd, du_concat(prefix, value));
 }
 
 void drv_push_option_value(argvec* cmd, const char* option, const char* value, bool hidden) {
@@ -181,14 +179,14 @@ bool stdc_inline() {
 }
 
 void push_gnu_compat_macros(argvec* cmd) {
-  push(cmd, "-D__NO_MATH_INLINES");
-  push(cmd, "-D__NO_STRING_INLINES");
-  if (opt_Ob == 0) push(cmd, "-D__NO_INLINE__");
-  push(cmd, stdc_inline() ? "-D__GNUC_STDC_INLINE__" : "-D__GNUC_GNU_INLINE__");
-  if (opt_O == OPT_LEVEL_KIND_O1) push(cmd, "-D__OPTIMIZE_SIZE__");
-  if (strict_ansi_macro()) push(cmd, "-D__STRICT_ANSI__");
-  if (opt_posix) push(cmd, "-D_POSIX_SOURCE");
-  if (opt_fstack_protector == 4) push(cmd, "-D__SSP__");
+  av_push_option(cmd, "-D__NO_MATH_INLINES");
+  av_push_option(cmd, "-D__NO_STRING_INLINES");
+  if (opt_Ob == 0) av_push_option(cmd, "-D__NO_INLINE__");
+  av_push_option(cmd, stdc_inline() ? "-D__GNUC_STDC_INLINE__" : "-D__GNUC_GNU_INLINE__");
+  if (opt_O == OPT_LEVEL_KIND_O1) av_push_option(cmd, "-D__OPTIMIZE_SIZE__");
+  if (strict_ansi_macro()) av_push_option(cmd, "-D__STRICT_ANSI__");
+  if (opt_posix) av_push_option(cmd, "-D_POSIX_SOURCE");
+  if (opt_fstack_protector == 4) av_push_option(cmd, "-D__SSP__");
   if (opt_gcc == 1) drv_push_gnuc_macros(cmd);
 }
 
@@ -209,17 +207,17 @@ int64_t gxx_abi_version() {
 
 void push_exception_macros(argvec* cmd) {
   if ((g_source_language != 1 && opt_fexceptions != 0) || (opt_fexceptions == 1 && !g_cxx_mode)) {
-    push(cmd, "-D__EXCEPTIONS=1");
-  } else if (opt_cxxlib == 2 || opt_cxxlib == 3) {
-    push(cmd, "-D_HAS_EXCEPTIONS=0");
+    av_push_option(cmd, "-D__EXCEPTIONS=1");
+  } else if (opt_maker_cxxlib()) {
+    av_push_option(cmd, "-D_HAS_EXCEPTIONS=0");
   }
 }
 
 void push_windows_macros(argvec* cmd) {
   if (g_target_word_size == WORD_SIZE_KIND_64 && g_target_kind == TARGET_KIND_WINDOWS) {
-    push(cmd, "-D_M_AMD64=100");
-    push(cmd, "-D_M_X64=100");
-    push(cmd, "-D_WIN64=1");
+    av_push_option(cmd, "-D_M_AMD64=100");
+    av_push_option(cmd, "-D_M_X64=100");
+    av_push_option(cmd, "-D_WIN64=1");
   } else if (classic_family()) {
     static const char* const k_ix86[] = {nullptr, "600", "300", "400", "500", "600", "700"};
     if (opt_m386 >= 1 && opt_m386 <= 6) push_words_joined(cmd, g_m_ix86_macro, k_ix86[opt_m386]);
@@ -238,47 +236,47 @@ void push_windows_macros(argvec* cmd) {
 }  // namespace
 
 void drv_push_predefined_macros(argvec* cmd) {
-  push(cmd, "-D__CLANG__");
-  push(cmd, "-D__clang__");
+  av_push_option(cmd, "-D__CLANG__");
+  av_push_option(cmd, "-D__clang__");
   if (g_integral_max_bits != nullptr)
     drv_push_joined(cmd, "-D_INTEGRAL_MAX_BITS=", g_integral_max_bits);
   if (opt_funsigned_char) {
-    push(cmd, "-D_CHAR_UNSIGNED");
-    if (opt_gcc_macro) push(cmd, "-D__CHAR_UNSIGNED__");
+    av_push_option(cmd, "-D_CHAR_UNSIGNED");
+    if (opt_gcc_macro) av_push_option(cmd, "-D__CHAR_UNSIGNED__");
   }
   if (g_cxx_mode) {
     if (g_source_language != 1) av_split_option_words(cmd, g_cxx_unwind_macro);
-    if (opt_frtti == 1) push(cmd, "-D_CPPRTTI");
+    if (opt_frtti == 1) av_push_option(cmd, "-D_CPPRTTI");
     if (opt_std >= STD_KIND_CXX11 && opt_std <= STD_KIND_GNUXX17)
-      push(cmd, "-D__KORVA_CXX11_MODE__");
+      av_push_option(cmd, "-D__KORVA_CXX11_MODE__");
   }
   if (g_target_kind != TARGET_KIND_WINDOWS && !td_is_softcore_target()) {
-    if (g_data_model == 1 || g_data_model == 5) {
-      push(cmd, "-D__LONG_MAX__=2147483647L");
-    } else if (g_data_model == 3) {
-      push(cmd, "-D__LONG_MAX__=9223372036854775807L");
+    if (g_data_model == DATA_MODEL_KIND_X32 || g_data_model == DATA_MODEL_KIND_LLP64) {
+      av_push_option(cmd, "-D__LONG_MAX__=2147483647L");
+    } else if (g_data_model == DATA_MODEL_KIND_LP64) {
+      av_push_option(cmd, "-D__LONG_MAX__=9223372036854775807L");
     }
   }
   if (classic_family()) {
-    if (opt_long_double == 1) push(cmd, "-D__LONG_DOUBLE_64__");
-    if (opt_long_double == 3) push(cmd, "-D__LONG_DOUBLE_128__");
+    if (opt_long_double == 1) av_push_option(cmd, "-D__LONG_DOUBLE_64__");
+    if (opt_long_double == 3) av_push_option(cmd, "-D__LONG_DOUBLE_128__");
   }
-  push(cmd, "-D__QMSPP_");
-  if (opt_pthread == 1) push(cmd, "-D_REENTRANT");
-  if (opt_O != OPT_LEVEL_KIND_O0) push(cmd, "-D__OPTIMIZE__");
-  if (opt_cxxlib == 3) push(cmd, "-D_ECPP=1");
+  av_push_option(cmd, "-D__QMSPP_");
+  if (opt_pthread == 1) av_push_option(cmd, "-D_REENTRANT");
+  if (opt_O != OPT_LEVEL_KIND_O0) av_push_option(cmd, "-D__OPTIMIZE__");
+  if (opt_cxxlib == CXXLIB_KIND_MAKER_ECPP) av_push_option(cmd, "-D_ECPP=1");
   if (opt_gcc_macro) push_gnu_compat_macros(cmd);
-  if (g_data_model == 5) {
-    push(cmd, "-D__LLP64__");
-    push(cmd, "-D_LLP64");
-  } else if (g_data_model == 3) {
-    push(cmd, "-D__LP64__");
-    push(cmd, "-D_LP64");
+  if (g_data_model == DATA_MODEL_KIND_LLP64) {
+    av_push_option(cmd, "-D__LLP64__");
+    av_push_option(cmd, "-D_LLP64");
+  } else if (g_data_model == DATA_MODEL_KIND_LP64) {
+    av_push_option(cmd, "-D__LP64__");
+    av_push_option(cmd, "-D_LP64");
   }
   if (g_cxx_mode && opt_gcc_macro) {
-    push(cmd, "-D_GNU_SOURCE=1");
-    push(cmd, opt_Wdeprecated ? "-D__DEPRECATED=1" : "-U__DEPRECATED");
-    push(cmd, "-D__GXX_WEAK__=1");
+    av_push_option(cmd, "-D_GNU_SOURCE=1");
+    av_push_option(cmd, opt_Wdeprecated ? "-D__DEPRECATED=1" : "-U__DEPRECATED");
+    av_push_option(cmd, "-D__GXX_WEAK__=1");
   }
   if (classic_family())
     drv_push_joined(cmd, "-D__GXX_ABI_VERSION=", std::to_string(gxx_abi_version()).c_str());
@@ -286,11 +284,11 @@ void drv_push_predefined_macros(argvec* cmd) {
     if (g_user_label_prefix != nullptr && !td_is_mcu_target()) {
       drv_push_joined(cmd, "-D__USER_LABEL_PREFIX__=", g_user_label_prefix);
     }
-    if (opt_gcc_macro) push(cmd, "-D__REGISTER_PREFIX__=");
+    if (opt_gcc_macro) av_push_option(cmd, "-D__REGISTER_PREFIX__=");
   }
-  if (opt_frtti) push(cmd, "-D__KORVA_RTTI__");
-  if (opt_strict_ansi == 1) push(cmd, "-D__KORVA_STRICT_ANSI__");
-  if (opt_cxxlib == 2) push(cmd, "-D__KORVA_CXXLIB_KVLC");
+  if (opt_frtti) av_push_option(cmd, "-D__KORVA_RTTI__");
+  if (opt_strict_ansi == 1) av_push_option(cmd, "-D__KORVA_STRICT_ANSI__");
+  if (opt_cxxlib == CXXLIB_KIND_MAKER) av_push_option(cmd, "-D__KORVA_CXXLIB_KVLC");
   push_exception_macros(cmd);
   drv_push_std_macros(cmd);
 }
@@ -316,17 +314,17 @@ void drv_push_std_macros(argvec* cmd) {
   char* date = drv_build_date();
   push_words_joined(cmd, "-D__KORVA_COMPILER_BUILD_DATE=", date);
   du_free(date);
-  if (g_pgo_kind == 2) push(cmd, "-D_PGO_INSTRUMENT");
+  if (g_pgo_kind == PGO_KIND_PROF_GEN) av_push_option(cmd, "-D_PGO_INSTRUMENT");
   if (classic_family() && opt_pic_requested == 1) {
-    push(cmd, "-D__PIC__");
-    push(cmd, "-D__pic__");
+    av_push_option(cmd, "-D__PIC__");
+    av_push_option(cmd, "-D__pic__");
   }
-  if (classic_family() && opt_fopenmp >= 3) push(cmd, "-D_OPENMP=202011");
-  if (g_offload_mode >= 3) push(cmd, "-D__KORVA_OFFLOAD");
+  if (classic_family() && opt_openmp_on()) av_push_option(cmd, "-D_OPENMP=202011");
+  if (g_offload_mode >= 3) av_push_option(cmd, "-D__KORVA_OFFLOAD");
   drv_push_target_macros(cmd);
-  if (g_thread_tool_mode == 1 || opt_assure_pname_given) {
-    push(cmd, "-D_ASSURE=200104");
-    push(cmd, "-D_MORVET=200104");
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_ASSURE || opt_assure_pname_given) {
+    av_push_option(cmd, "-D_ASSURE=200104");
+    av_push_option(cmd, "-D_MORVET=200104");
   }
   // Every builder that predefines macros gets the processor's as well.
   av_append_all(cmd, &g_cpu_macros);
@@ -334,19 +332,19 @@ void drv_push_std_macros(argvec* cmd) {
 
 void drv_push_target_macros(argvec* cmd) {
   if (opt_gcc_macro) {
-    if (opt_m386 == 2) push(cmd, "-D__tune_i386__");
-    if (opt_m386 == 3) push(cmd, "-D__tune_i486__");
+    if (opt_m386 == 2) av_push_option(cmd, "-D__tune_i386__");
+    if (opt_m386 == 3) av_push_option(cmd, "-D__tune_i486__");
     if (opt_m386 == 4) {
-      push(cmd, "-D__tune_i586__");
-      push(cmd, "-D__tune_velmoric__");
+      av_push_option(cmd, "-D__tune_i586__");
+      av_push_option(cmd, "-D__tune_velmoric__");
     }
     if (td_is_softcore_target()) {
       for (const char* m :
            {"-DTARQ2", "-D__TARQ2", "-D_TARQ2_", "-Dtarq2", "-D__tarq2", "-D_tarq2_",
             "-Dtarq2_little_endian", "-D__tarq2_little_endian", "-D_tarq2_little_endian_"})
-        push(cmd, m);
+        av_push_option(cmd, m);
       const bool revision2 = (g_embedded_target_flags & k_embedded_softcore_r2) != 0;
-      push(cmd, revision2 ? "-D_tarq2_arch_=2" : "-D_tarq2_arch_=1");
+      av_push_option(cmd, revision2 ? "-D_tarq2_arch_=2" : "-D_tarq2_arch_=1");
     }
   }
   if (classic_family() && opt_fcf_protection >= 2) {
@@ -396,9 +394,9 @@ char* cxx_version_dir(const char* dir) {
 // The target's header directories before the system include list completes them.
 void collect_target_include_dirs(argvec* list, int kind) {
   const bool classic = classic_family();
-  // T: the host GNU compiler's configured target, for the multiarch directories.
+  // The host GNU compiler's configured target, for the multiarch directories.
   char* target = nullptr;
-  if (opt_use_clang_env != 1 && opt_i_no_use_gcc != 0) {
+  if (opt_use_clang_env != 1 && td_gcc_in_use()) {
     char* gcc = td_gcc_path();
     target = hu_gcc_configured_target(gcc, g_standalone_cache, g_target_word_size);
     du_free(gcc);
@@ -474,9 +472,9 @@ void drv_push_include_dirs(argvec* cmd, int kind) {
   for (uint32_t i = 0; i < opt_iwithprefix.count; ++i) {
     const char* value = opt_iwithprefix.items[i];
     if (opt_iprefix != nullptr) {
-      push(cmd, du_concat_free("-I", du_concat(opt_iprefix, value), 2));
+      av_push_option(cmd, du_concat_free("-I", du_concat(opt_iprefix, value), 2));
     } else if (g_gcc_lib_dir != nullptr) {
-      push(cmd, du_concat_free("-I", du_path_join(g_gcc_lib_dir, value), 2));
+      av_push_option(cmd, du_concat_free("-I", du_path_join(g_gcc_lib_dir, value), 2));
     }
   }
   drv_push_list_option(cmd, &opt_iwithprefix, "-iwithprefix", true);
@@ -699,5 +697,5 @@ void drv_push_opt_report_opts(argvec* cmd, const char* source, bool with_mllvm) 
 }
 
 void drv_push_unless_cc1as(argvec* cmd, bool with_mllvm, const char* argument) {
-  if (with_mllvm && av_lacks(cmd, "-cc1as")) push(cmd, argument);
+  if (with_mllvm && av_lacks(cmd, "-cc1as")) av_push_option(cmd, argument);
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-void push(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
-
 bool contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
 bool preprocesses_assembly(input_kind kind) {
@@ -48,20 +46,20 @@ int hd_host_preprocess(const char* input, input_kind kind, int word_size, int da
   drv_push_include_dirs(&cmd, 0);
   hd_keep_preprocessor_options(&cmd);
 
-  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS && opt_mrtp) push(&cmd, "-mrtp");
-  push(&cmd, hu_gcc_arch_option(word_size, data_model));
-  if (compiler_driver) push(&cmd, "-E");
-  if (opt_undef) push(&cmd, "-undef");
+  if (g_target_os_kind == TARGET_OS_KIND_VXWORKS && opt_mrtp) av_push_option(&cmd, "-mrtp");
+  av_push_option(&cmd, hu_gcc_arch_option(word_size, data_model));
+  if (compiler_driver) av_push_option(&cmd, "-E");
+  if (opt_undef) av_push_option(&cmd, "-undef");
   drv_push_include_files(&cmd, "-include", true);
-  if (opt_traditional) push(&cmd, "-traditional");
-  if (opt_nostdinc) push(&cmd, "-nostdinc");
-  if (opt_nostdincxx) push(&cmd, "-nostdinc++");
-  if (preprocesses_assembly(kind)) push(&cmd, "-xassembler-with-cpp");
+  if (opt_traditional) av_push_option(&cmd, "-traditional");
+  if (opt_nostdinc) av_push_option(&cmd, "-nostdinc");
+  if (opt_nostdincxx) av_push_option(&cmd, "-nostdinc++");
+  if (preprocesses_assembly(kind)) av_push_option(&cmd, "-xassembler-with-cpp");
 
   // A dependency run names its rule after the output; that name is then no output file.
   bool output_named_rule = false;
   if (g_last_phase == PHASE_KIND_DEPENDENCIES) {
-    push(&cmd, opt_MM ? "-MM" : "-M");
+    av_push_option(&cmd, opt_MM ? "-MM" : "-M");
     if (opt_o != nullptr) {
       drv_push_option_value(&cmd, "-MQ", opt_o);
     } else if (g_phase_output_name != nullptr) {
@@ -70,7 +68,7 @@ int hd_host_preprocess(const char* input, input_kind kind, int word_size, int da
     }
   } else if (g_last_phase == PHASE_KIND_PREPROCESS_FILE || opt_EP ||
              (!opt_MD && !preprocesses_assembly(kind))) {
-    push(&cmd, "-P");
+    av_push_option(&cmd, "-P");
   }
   // The output the front end would write: "-P" without "-o" names "<base>.i" too.
   if (!output_named_rule && g_last_phase != PHASE_KIND_ASSEMBLY &&
@@ -78,15 +76,15 @@ int hd_host_preprocess(const char* input, input_kind kind, int word_size, int da
     drv_push_option_value(&cmd, "-o", drv_preprocess_output_name(input, kind));
   }
   if (opt_MD) {
-    push(&cmd, "-MD");
+    av_push_option(&cmd, "-MD");
     hd_push_dependency_file(&cmd, input);
   }
   drv_push_option_value(&cmd, "-MF", opt_MF);
-  if (opt_MG) push(&cmd, "-MG");
+  if (opt_MG) av_push_option(&cmd, "-MG");
   drv_push_list_option(&cmd, &opt_imacros, "-imacros", true);
   av_append_all(&cmd, &g_tool_options_cpp);
   if (av_is_stdin_kind(kind)) {
-    push(&cmd, "-");
+    av_push_option(&cmd, "-");
   } else {
     av_push(&cmd, input, kind);
   }

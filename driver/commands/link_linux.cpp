@@ -41,25 +41,16 @@ char* g_ipo_layout_file = nullptr;
 namespace {
 
 const char* const k_lto_plugin = "kvc-lto.so";
-// g_pgo_kind of a compile that uses a profile.
-constexpr int k_pgo_prof_use = 6;
 
 bool ld_direct() { return td_link_ld_direct(); }
 bool softcore() { return td_is_softcore_target(); }
 bool device_pass() { return g_pass_state == PASS_STATE_KIND_DEVICE; }
-bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
-bool maker_cxxlib() { return opt_cxxlib == 2 || opt_cxxlib == 3; }
-bool gnu_cxxlib() { return opt_cxxlib == 4; }
-bool lto() { return opt_flto == 2 || opt_flto == 3; }
-
 
 // The linker's version compared with a dotted number; an unknown version is older than any.
 bool ld_at_least(const char* version) {
   const char* ld = hu_ld_version(g_linker_tool);
   return ld != nullptr && hu_version_compare(ld, version) >= 0;
 }
-
-void push_option(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
 
 void push_object(argvec* cmd, char* path) {
   if (path != nullptr) av_push(cmd, path, INPUT_KIND_OBJECT);
@@ -111,13 +102,13 @@ void push_start_objects(argvec* cmd) {
   }
   if (!g_link_init_object) return;
   push_object(cmd, td_find_crt_object(g_crt_dir, g_crti_object, 1));
-  if (opt_target_64bit() && g_data_model != 1 && (opt_auto_ilp32 || opt_auto_p32))
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32 && (opt_auto_ilp32 || opt_auto_p32))
     push_object(cmd, du_path_join(g_compiler_lib_dir, "init.o"));
   if (opt_endian != 0) td_push_datainit_begin(cmd);
-  if (maker_cxxlib()) {
+  if (opt_maker_cxxlib()) {
     push_object(cmd, g_link_cxx_runtime ? du_path_join(g_compiler_lib_dir, g_crtxi_object)
                                         : du_path_join(g_gcc_lib_dir, g_crtbegin_file));
-  } else if (gnu_cxxlib()) {
+  } else if (opt_gnu_cxxlib()) {
     if (opt_i_korva_crt) {
       push_object(cmd, du_path_join(g_compiler_lib_dir_copy, g_crtbegin_file));
     } else if (opt_libgcc != 0) {
@@ -131,7 +122,7 @@ void push_start_objects(argvec* cmd) {
 char* dynamic_loader() {
   if (opt_dynamic_linker != nullptr) return du_strdup(opt_dynamic_linker);
   if (const char* key = pcfg_expand("link_dynamic_linker")) return du_strdup(key);
-  if (g_standalone_cache_in_use || !gcc_in_use()) {
+  if (g_standalone_cache_in_use || !td_gcc_in_use()) {
     const char* name = opt_target_64bit() ? "ld-linux-x86-64.so.2" : "ld-linux.so.2";
     char* dir = td_crt_dir(name);
     if (dir == nullptr) dir = du_strdup(opt_target_64bit() ? "/lib64" : "/lib");
@@ -148,7 +139,7 @@ char* dynamic_loader() {
   }
   if (g_gcc_dynamic_linker != nullptr) return du_strdup(g_gcc_dynamic_linker);
   if (!opt_target_64bit()) return du_strdup("/lib/ld-linux.so.2");
-  const bool x32 = g_data_model == 1;
+  const bool x32 = g_data_model == DATA_MODEL_KIND_X32;
   if (char* found = hu_glob_longest(x32 ? "/libx32/ld-linux-*.so.2" : "/lib64/ld-linux-*.so.2",
                                     opt_sysroot))
     return found;
@@ -165,34 +156,34 @@ void push_link_options(argvec* cmd) {
     push_user_lib_dirs(cmd);
     return;
   }
-  if (opt_rdynamic && !opt_static) push_option(cmd, "-export-dynamic");
-  if (gnu_cxxlib() && !opt_static) push_option(cmd, "--eh-frame-hdr");
-  if (ld_at_least("2.18") && !softcore()) push_option(cmd, "--build-id");
+  if (opt_rdynamic && !opt_static) av_push_option(cmd, "-export-dynamic");
+  if (opt_gnu_cxxlib() && !opt_static) av_push_option(cmd, "--eh-frame-hdr");
+  if (ld_at_least("2.18") && !softcore()) av_push_option(cmd, "--build-id");
   if (opt_shared) {
-    if (ld_at_least("2.20")) push_option(cmd, "--hash-style=both");
-    push_option(cmd, "-shared");
-    if (maker_cxxlib()) {
-      push_option(cmd, "--version-script");
+    if (ld_at_least("2.20")) av_push_option(cmd, "--hash-style=both");
+    av_push_option(cmd, "-shared");
+    if (opt_maker_cxxlib()) {
+      av_push_option(cmd, "--version-script");
       av_push(cmd, du_path_join(g_compiler_lib_dir, "kvrt.internal.map"), INPUT_KIND_OTHER_FILE);
     }
   } else if (opt_static && (!g_link_needs_threads || softcore())) {
-    push_option(cmd, "-static");
+    av_push_option(cmd, "-static");
   } else {
-    push_option(cmd, "-dynamic-linker");
+    av_push_option(cmd, "-dynamic-linker");
     av_push(cmd, dynamic_loader(), INPUT_KIND_LIBRARY);
   }
   if (!g_linker_emulation_given) {
-    push_option(cmd, "-m");
+    av_push_option(cmd, "-m");
     if (softcore()) {
-      push_option(cmd, "tarq2elf");
-      if (device_pass()) push_option(cmd, "-q");
+      av_push_option(cmd, "tarq2elf");
+      if (device_pass()) av_push_option(cmd, "-q");
     } else if (opt_target_64bit()) {
-      push_option(cmd, "elf_x86_64");
+      av_push_option(cmd, "elf_x86_64");
     } else {
-      push_option(cmd, td_is_mcu_target() ? "elf_kvmcu" : "elf_i386");
+      av_push_option(cmd, td_is_mcu_target() ? "elf_kvmcu" : "elf_i386");
     }
   }
-  if (opt_pie == 1) push_option(cmd, "-pie");
+  if (opt_pie == 1) av_push_option(cmd, "-pie");
   if (device_pass()) av_append_all(cmd, &g_device_link_items);
   push_user_lib_dirs(cmd);
   if (opt_dy == 2) td_push_link_mode(cmd, 0);
@@ -218,16 +209,16 @@ void push_lto_plugin(argvec* cmd) {
     du_warning(msg_id::file_not_found, k_lto_plugin);
     plugin = du_strdup(k_lto_plugin);
   }
-  push_option(cmd, "-plugin");
+  av_push_option(cmd, "-plugin");
   av_push(cmd, plugin, INPUT_KIND_OTHER_FILE);
-  push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
-  if (opt_flto == 3) push_option(cmd, "-plugin-opt=thinlto");
-  if (opt_advanced_optim) push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
-  if (const char* veclib = td_lto_vector_library())
-    push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
-  if (td_lto_support_lib_allowed()) push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
+  av_push_option(cmd, du_concat("-plugin-opt=mcpu=", td_lto_cpu_name()));
+  if (opt_flto == LTO_KIND_THIN) av_push_option(cmd, "-plugin-opt=thinlto");
+  if (opt_advanced_optim) av_push_option(cmd, "-plugin-opt=fkorva-advanced-optim");
+  if (const char* veclib = td_codegen_vector_library())
+    av_push_option(cmd, du_concat("-plugin-opt=-vector-library=", veclib));
+  if (td_codegen_support_lib_allowed()) av_push_option(cmd, "-plugin-opt=fkorva-libkvrc-allowed");
   for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
-    push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
+    av_push_option(cmd, du_concat("-plugin-opt=", g_lto_plugin_options.items[i]));
   td_push_lto_codegen_options(cmd, "-plugin-opt=");
 }
 
@@ -254,18 +245,19 @@ const char* td_lto_cpu_name() {
   return cpu != nullptr ? cpu : k_default_lto_cpu[opt_target_64bit() ? 0 : 1];
 }
 
-const char* td_lto_vector_library() {
-  return opt_fveclib != nullptr && opt_i_no_veclib != 0 && (opt_no_korva_lib & 4) == 0
-             ? opt_fveclib
-             : nullptr;
+bool td_link_veclib_allowed() {
+  return opt_i_no_veclib != 0 && !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_TESVAR);
 }
+
+const char* td_codegen_vector_library() { return td_link_veclib_allowed() ? opt_fveclib : nullptr; }
 
 bool td_link_support_lib_allowed() {
-  return g_support_lib_allowed && opt_i_use_libkvrc != 0 && (opt_no_korva_lib & 1) == 0;
+  return g_support_lib_allowed && opt_i_use_libkvrc != 0 &&
+         !opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRC);
 }
 
-bool td_lto_support_lib_allowed() {
-  return !td_is_mcu_target() && !softcore() && td_link_support_lib_allowed();
+bool td_codegen_support_lib_allowed() {
+  return !td_is_embedded_target() && td_link_support_lib_allowed();
 }
 
 int td_ipo_link_stop() {
@@ -283,8 +275,8 @@ void td_prepare_link_flags() {
       g_crt1_object = g_pcrt1_object;
     }
   }
-  g_link_needs_threads = (g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4) || opt_parallel ||
-                         opt_fopenmp == 3 || opt_ssp || opt_qopt_matmul == 1;
+  g_link_needs_threads = opt_thread_checking() || opt_parallel ||
+                         opt_openmp_on() || opt_ssp || opt_qopt_matmul == 1;
   // A relocatable link ("-r", "-i") makes an object for a later link, which brings the start files
   // and the libraries once: as with gcc, it takes neither.
   g_link_start_files = !opt_nostdlib && !opt_nostartfiles && !opt_r;
@@ -294,30 +286,30 @@ void td_prepare_link_flags() {
 void td_push_link_start(argvec* cmd) {
   set_object_suffixes();
   td_tool_path_stack(1);
-  if (opt_sysroot != nullptr) push_option(cmd, du_concat("--sysroot=", opt_sysroot));
+  if (opt_sysroot != nullptr) av_push_option(cmd, du_concat("--sysroot=", opt_sysroot));
   if (g_link_start_files) push_start_objects(cmd);
   push_link_options(cmd);
-  if (lto()) push_lto_plugin(cmd);
+  if (opt_lto_on()) push_lto_plugin(cmd);
 }
 
 void td_push_gcc_link_switches(argvec* cmd) {
-  if (opt_nostdlib) push_option(cmd, "-nostdlib");
-  if (opt_nodefaultlibs) push_option(cmd, "-nodefaultlibs");
-  if (opt_static) push_option(cmd, "-static");
+  if (opt_nostdlib) av_push_option(cmd, "-nostdlib");
+  if (opt_nodefaultlibs) av_push_option(cmd, "-nodefaultlibs");
+  if (opt_static) av_push_option(cmd, "-static");
   // Without it the GNU driver would link a program where a shared object was asked for.
-  if (opt_shared) push_option(cmd, "-shared");
+  if (opt_shared) av_push_option(cmd, "-shared");
   // A GNU driver built to link position-independent programs by default could not link the
   // driver's objects, which are position-dependent unless "pie" was asked.
-  if (!opt_shared && opt_pie != 1) push_option(cmd, "-no-pie");
+  if (!opt_shared && opt_pie != 1) av_push_option(cmd, "-no-pie");
 }
 
 void td_push_link_output(argvec* cmd) {
-  push_option(cmd, "-o");
+  av_push_option(cmd, "-o");
   av_push(cmd, opt_o, INPUT_KIND_OTHER_FILE);
 }
 
 void td_push_link_main_objects(argvec* cmd) {
-  if (g_thread_tool_mode == 5) td_insert_trace_lib();
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_TRACE) td_insert_trace_lib();
   if (!td_skip_library_path_env() &&
       (g_offload_mode == OFFLOAD_MODE_KIND_NOT_GIVEN ||
        g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD || g_offload_mode == OFFLOAD_MODE_KIND_OFFLOAD))
@@ -334,7 +326,7 @@ void td_push_link_main_objects(argvec* cmd) {
   }
   if (softcore() && device_pass() && g_bsp_dir != nullptr)
     av_push(cmd, du_concat("-L", g_bsp_dir), INPUT_KIND_DRIVER_OPTION);
-  if (opt_V) push_option(cmd, "-v");
+  if (opt_V) av_push_option(cmd, "-v");
 }
 
 void td_push_ld_version_options(argvec* cmd) {
@@ -344,7 +336,7 @@ void td_push_ld_version_options(argvec* cmd) {
   bool script = false;
   if (opt_ipo_wp != 0 && !recent && !g_ld_is_gold) script = drv_make_ipo_layout_script(cmd, !no_link);
   const bool sorting =
-      opt_prof_func_order || (g_pgo_kind == k_pgo_prof_use && opt_prof_data_order);
+      opt_prof_func_order || (g_pgo_kind == PGO_KIND_PROF_USE && opt_prof_data_order);
   if (sorting && recent && !no_link) {
     td_push_linker_option(cmd, "--sort-section");
     td_push_linker_option(cmd, "name");
@@ -359,7 +351,7 @@ void td_push_ld_version_options(argvec* cmd) {
 
 void td_push_board_linker_script(argvec* cmd) {
   if (softcore() && device_pass() && g_bsp_dir != nullptr) {
-    push_option(cmd, "-T");
+    av_push_option(cmd, "-T");
     av_push(cmd, du_path_join(g_bsp_dir, "linker.x"), INPUT_KIND_OTHER_FILE);
   }
 }
@@ -394,21 +386,21 @@ void td_write_device_code_script(argvec* cmd) {
     written = std::fclose(out) == 0 && written;
   }
   if (!written) du_report(DU_REPORT_EXIT, msg_id::file_not_writable, name);
-  push_option(cmd, du_concat("-T", name));
+  av_push_option(cmd, du_concat("-T", name));
 }
 
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix) {
-  if (!opt_llvm_family() || !lto()) return;
-  if (opt_advanced_optim) push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
+  if (!opt_llvm_family() || !opt_lto_on()) return;
+  if (opt_advanced_optim) av_push_option(cmd, du_concat(prefix, "-enable-npm-multiversioning"));
   static const char* const k_code_models[] = {nullptr, "small", "kernel", "medium", "large"};
   if (opt_mcmodel >= 1 && opt_mcmodel <= 4) {
     const std::string item = std::string(prefix) + "-code-model=" + k_code_models[opt_mcmodel];
-    push_option(cmd, du_strdup(item.c_str()));
+    av_push_option(cmd, du_strdup(item.c_str()));
   }
   for (uint32_t i = 0; i < g_link_codegen_options.count; ++i)
-    push_option(cmd, du_concat(prefix, g_link_codegen_options.items[i]));
+    av_push_option(cmd, du_concat(prefix, g_link_codegen_options.items[i]));
   for (uint32_t i = 0; i < opt_mllvm.count; ++i)
-    push_option(cmd, du_concat(prefix, opt_mllvm.items[i]));
+    av_push_option(cmd, du_concat(prefix, opt_mllvm.items[i]));
 }
 
 int td_link_linux() {
@@ -419,7 +411,7 @@ int td_link_linux() {
   argvec cmd{};
   av_push(&cmd, tool, INPUT_KIND_ARG);
   // A help request shows the linker's own help; the linker then reads none of its inputs.
-  if (g_tool_help) push_option(&cmd, "--help");
+  if (g_tool_help) av_push_option(&cmd, "--help");
   push_link_body(&cmd, ld_direct());
   td_push_ld_version_options(&cmd);
   if (opt_llvm_family()) td_push_board_linker_script(&cmd);
@@ -460,7 +452,7 @@ void td_build_gnu_link_args(argvec* cmd, int* from_gnu_line) {
   argvec items{};
   for (uint32_t i = 1; i < built.count; ++i) av_push_from(&items, &built, i);
   char* answer = nullptr;
-  if (gcc_in_use()) {
+  if (td_gcc_in_use()) {
     char* line = nullptr;
     answer = hu_gcc_dashv_query(gcc, &items, "collect2", &line);
     du_free(g_gcc_dashv_line);

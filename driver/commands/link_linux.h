@@ -30,12 +30,16 @@ void td_write_device_code_script(argvec* cmd);
 void td_push_lto_codegen_options(argvec* cmd, const char* prefix);
 
 // Shared with the Windows link. The LTO code generator's CPU: the target's, else the default of
-// the word size. The "fveclib" library for LTO, or null when the short-vector library is off.
+// the word size.
 const char* td_lto_cpu_name();
-const char* td_lto_vector_library();
-// The compiler support library may be linked; and LTO may rely on it (not on an embedded target).
+// Shared with the Windows link and the front end. The short-vector math library may be linked;
+// the "fveclib" library the code generator is told about, or null when that library is off. The
+// compiler support library may be linked; and the code generator may rely on it (not on an
+// embedded target).
+bool td_link_veclib_allowed();
+const char* td_codegen_vector_library();
 bool td_link_support_lib_allowed();
-bool td_lto_support_lib_allowed();
+bool td_codegen_support_lib_allowed();
 // Where multi-file optimisation stops before the link: 0 it does not, 1 at assembly files
 // ("ipo-S"), 2 at objects ("ipo-c"), 3 silently (an "ipo" stop with "guide").
 int td_ipo_link_stop();

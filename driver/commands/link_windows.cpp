@@ -22,9 +22,6 @@
 
 namespace {
 
-bool lto() { return opt_flto == 2 || opt_flto == 3; }
-
-void push_option(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
 void push_library(argvec* cmd, const char* name) { av_push(cmd, name, INPUT_KIND_LIBRARY); }
 
 // The entry of a CRT-model table for the model in use; null for an empty entry (model 0, the
@@ -55,51 +52,48 @@ void push_link_inputs(argvec* cmd) {
 void push_whole_archive(argvec* cmd, const char* name) {
   const char* dir = td_clang_runtime_lib_dir();
   char* path = dir != nullptr ? du_path_join(dir, name) : du_strdup(name);
-  push_option(cmd, du_concat_free("/wholearchive:", path, 2));
+  av_push_option(cmd, du_concat_free("/wholearchive:", path, 2));
 }
 
 }  // namespace
 
 void td_push_windows_link_output(argvec* cmd) {
-  push_option(cmd, du_concat("-out:", opt_o != nullptr ? opt_o : ""));
-  if (opt_llvm_family() && lto()) {
-    push_option(cmd, du_concat("-mllvm:-mcpu=", td_lto_cpu_name()));
-    if (opt_advanced_optim) push_option(cmd, "-mllvm:-enable-korva-advanced-opts");
-    if (const char* veclib = td_lto_vector_library())
-      push_option(cmd, du_concat("-mllvm:-vector-library=", veclib));
+  av_push_option(cmd, du_concat("-out:", opt_o != nullptr ? opt_o : ""));
+  if (opt_llvm_family() && opt_lto_on()) {
+    av_push_option(cmd, du_concat("-mllvm:-mcpu=", td_lto_cpu_name()));
+    if (opt_advanced_optim) av_push_option(cmd, "-mllvm:-enable-korva-advanced-opts");
+    if (const char* veclib = td_codegen_vector_library())
+      av_push_option(cmd, du_concat("-mllvm:-vector-library=", veclib));
     for (uint32_t i = 0; i < g_lto_plugin_options.count; ++i)
-      push_option(cmd, du_concat("-opt:", g_lto_plugin_options.items[i]));
-    if (td_lto_support_lib_allowed()) push_option(cmd, "-opt:fkorva-libkvrc-allowed");
+      av_push_option(cmd, du_concat("-opt:", g_lto_plugin_options.items[i]));
+    if (td_codegen_support_lib_allowed()) av_push_option(cmd, "-opt:fkorva-libkvrc-allowed");
   }
   td_push_lto_codegen_options(cmd, "-mllvm:");
 }
 
 void td_push_windows_link_debug(argvec* cmd) {
-  if (g_crt_model == 6) push_option(cmd, "-nodefaultlib:libcpmt");
+  if (g_crt_model == 6) av_push_option(cmd, "-nodefaultlib:libcpmt");
   if (!opt_g) return;
-  push_option(cmd, "-debug");
+  av_push_option(cmd, "-debug");
   char* pdb = hu_derive_name(opt_o != nullptr ? opt_o : "", ".pdb", true, 1);
-  push_option(cmd, du_concat_free("-pdb:", pdb, 2));
+  av_push_option(cmd, du_concat_free("-pdb:", pdb, 2));
 }
 
 void td_push_windows_link_misc(argvec* cmd) {
   if (g_target_word_size == WORD_SIZE_KIND_64 && opt_auto_ilp32)
-    push_option(cmd, "-LARGEADDRESSAWARE:NO");
-  if (!opt_V) push_option(cmd, "-nologo");
-  if (opt_traceback) push_option(cmd, "-incremental:no");
+    av_push_option(cmd, "-LARGEADDRESSAWARE:NO");
+  if (!opt_V) av_push_option(cmd, "-nologo");
+  if (opt_traceback) av_push_option(cmd, "-incremental:no");
 }
 
 void td_push_windows_openmp(argvec* cmd) {
-  constexpr int k_openmp_on = 3;
-  constexpr int k_openmp_off = 2;
-  if (opt_fopenmp == k_openmp_on) {
-    const bool thread_tool = g_thread_tool_mode >= 1 && g_thread_tool_mode <= 4;
-    if (!thread_tool) push_option(cmd, "-defaultlib:libkvomp5md.lib");
-  } else if (opt_fopenmp != k_openmp_off) {
+  if (opt_openmp_on()) {
+    if (!opt_thread_checking()) av_push_option(cmd, "-defaultlib:libkvomp5md.lib");
+  } else if (opt_fopenmp != OPENMP_KIND_OFF) {
     return;
   }
-  push_option(cmd, "-nodefaultlib:vcomp.lib");
-  push_option(cmd, "-nodefaultlib:vcompd.lib");
+  av_push_option(cmd, "-nodefaultlib:vcomp.lib");
+  av_push_option(cmd, "-nodefaultlib:vcompd.lib");
 }
 
 void td_push_windows_libs(argvec* cmd) {
@@ -113,7 +107,7 @@ void td_push_windows_libs(argvec* cmd) {
   }
   if (!opt_use_asm) return;
   if (td_link_support_lib_allowed()) push_crt_libs(cmd, g_crt_lib_tables->intrinsics);
-  if ((opt_no_korva_lib & 2) == 0) push_crt_libs(cmd, g_crt_lib_tables->math);
+  if (!opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF)) push_crt_libs(cmd, g_crt_lib_tables->math);
   if (opt_strict_ansi != 1) push_library(cmd, "oldnames.lib");
   if (opt_i_tendrak == 1) push_library(cmd, "tendrakrts.lib");
   push_crt_libs(cmd, g_crt_lib_tables->crt_lib);

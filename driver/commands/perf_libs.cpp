@@ -38,8 +38,8 @@ void push_perf_lib(argvec* cmd, lib_desc_id id, uint32_t flag) {
 
 // The interface, ScaLAPACK and BLACS rows by data model: ILP64, LP64-style, the 32-bit interface.
 lib_desc_id by_data_model(lib_desc_id ilp64, lib_desc_id lp64, lib_desc_id plain) {
-  if (g_data_model == 2) return ilp64;
-  if (g_data_model >= 3 && g_data_model <= 5) return lp64;
+  if (g_data_model == DATA_MODEL_KIND_ILP64) return ilp64;
+  if (g_data_model >= DATA_MODEL_KIND_LP64 && g_data_model <= DATA_MODEL_KIND_LLP64) return lp64;
   return plain;
 }
 
@@ -94,7 +94,7 @@ void td_push_perf_math_libs(argvec* cmd) {
       push_group_marker(cmd, "--end-group");
       break;
     case 2: {
-      const bool zovet_layer = opt_zovet && opt_fopenmp < 3;
+      const bool zovet_layer = opt_zovet && !opt_openmp_on();
       push_group_marker(cmd, "--start-group");
       if (offload) push_perf_lib(cmd, LIB_DESC_ID_VEQUAN_SYCL, LIB_TYPE_PERF_MATH);
       push_perf_lib(cmd, iface, LIB_TYPE_PERF_MATH);
@@ -117,7 +117,7 @@ int td_perf_primitives_dynamic(const argvec* cmd) {
   if (opt_xardel_link == 1) return 0;
   if (opt_xardel_link == 2) return 1;
   if (td_link_is_static_mode(cmd)) return 1;
-  if (opt_fopenmp >= 3) return 1;
+  if (opt_openmp_on()) return 1;
   return (opt_shared || shared_korva()) && !static_korva() && !opt_static ? 1 : 0;
 }
 
@@ -210,7 +210,7 @@ void td_expand_lib_placeholders(argvec* cmd) {
   for (uint32_t i = 0; i < cmd->count; ++i) {
     const char* item = cmd->items[i];
     if (std::strcmp(item, g_mathlib_marker) == 0) {
-      if ((opt_no_korva_lib & 2) != 0 || opt_gnudefaultlibs == 1) continue;
+      if (opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVMF) || opt_gnudefaultlibs == 1) continue;
       push_dir_item(&out, g_compiler_lib_dir);
       const bool s = td_link_is_static_mode(&out);
       if (!classic) {
@@ -224,7 +224,7 @@ void td_expand_lib_placeholders(argvec* cmd) {
         if (frame) td_push_link_mode(&out, 1);
       }
     } else if (std::strcmp(item, g_rnglib_marker) == 0) {
-      if ((opt_no_korva_lib & 8) != 0) continue;
+      if (opt_korva_lib_left_out(NO_KORVA_LIB_KIND_KVRNG)) continue;
       push_dir_item(&out, g_compiler_lib_dir);
       const bool frame = !td_link_is_static_mode(&out) && !shared_korva();
       if (frame) td_push_link_mode(&out, 0);
@@ -255,10 +255,8 @@ uint8_t g_trace_saw_mpi = 0;
 
 namespace {
 
-constexpr int k_trace_mode = 5;
-
 void require_trace_mode(int line) {
-  if (g_thread_tool_mode != k_trace_mode) du_assert_failed(__FILE_NAME__, line);
+  if (g_thread_tool_mode != THREAD_TOOL_MODE_KIND_TRACE) du_assert_failed(__FILE_NAME__, line);
 }
 
 const char* nonempty_env(const char* name) {
@@ -323,7 +321,7 @@ void td_insert_trace_lib() {
 }
 
 void td_push_windows_trace(argvec* cmd) {
-  if (g_thread_tool_mode != k_trace_mode) return;
+  if (g_thread_tool_mode != THREAD_TOOL_MODE_KIND_TRACE) return;
   td_push_trace_lib_dir(cmd);
   td_insert_trace_lib();
   td_push_trace_add_libs(cmd);

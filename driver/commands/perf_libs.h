@@ -7,14 +7,8 @@
 
 #include "support/argvects.h"
 
-// Placeholder items of the link inputs, replaced by td_expand_lib_placeholders.
-inline constexpr const char* k_vequan_placeholder = "vequan_pLaCeHoLdEr";
-inline constexpr const char* k_xardel_placeholder = "xardel_pLaCeHoLdEr";
-inline constexpr const char* k_xardelcp_placeholder = "xardelcp_pLaCeHoLdEr";
-inline constexpr const char* k_wozel_placeholder = "wozel_pLaCeHoLdEr";
-inline constexpr const char* k_zovet_placeholder = "zovet_pLaCeHoLdEr";
-
-// Replaces, in place, every placeholder and library marker of the command by its items.
+// Replaces, in place, every placeholder (options/inputs.h) and library marker of the command by
+// its items.
 void td_expand_lib_placeholders(argvec* cmd);
 // The five groups in their fixed order.
 void td_push_perf_libs(argvec* cmd);

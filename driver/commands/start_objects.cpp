@@ -46,8 +46,6 @@ char* join3(const char* dir, const char* variant, const char* name) {
   return path;
 }
 
-bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
-
 bool line_lookup_allowed(int search) {
   return search != 0 && g_gcc_dashv_line != nullptr &&
          (g_offload_targets.count == 0 || g_pass_state != PASS_STATE_KIND_DEVICE);
@@ -128,7 +126,7 @@ char* td_find_crt_object(const char* dir, const char* name, int search) {
     }
     if (found != nullptr) return found;
   }
-  if (gcc_in_use()) {
+  if (td_gcc_in_use()) {
     char* driver = opt_use_clang_env == 1 ? td_clang_path() : td_gcc_path();
     char* gcc_dir = hu_find_gcc_library_dir(driver, g_standalone_cache, name, opt_sysroot,
                                             g_target_word_size, g_data_model);
@@ -148,7 +146,7 @@ char* td_find_crt_object(const char* dir, const char* name, int search) {
 }
 
 char* td_crt_dir(const char* name) {
-  if (!gcc_in_use()) return du_strdup(g_target_word_size == WORD_SIZE_KIND_64 ? "/lib64" : "/lib");
+  if (!td_gcc_in_use()) return du_strdup(g_target_word_size == WORD_SIZE_KIND_64 ? "/lib64" : "/lib");
   if (name == nullptr) return nullptr;
   char* gcc = td_gcc_path();
   char* dir = hu_find_in_dynamic_library_dirs(gcc, g_standalone_cache, name, g_target_word_size);

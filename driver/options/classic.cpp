@@ -1,6 +1,7 @@
 // Data-model switches of the classic back end and the fixed answers of the classic steps.
 #include "options/classic.h"
 
+#include "options/options.h"
 #include "options/target_settings.h"
 #include "support/text.h"
 
@@ -15,11 +16,11 @@ void opt_push_data_model_switches(argvec* cmd) {
     for (const char* item : items) av_push(cmd, item, INPUT_KIND_DRIVER_OPTION);
   };
   switch (g_data_model) {
-    case 1: push_all(ilp32); break;
-    case 2: push_all(ilp64); break;
-    case 3: push_all(lp64); break;
-    case 4:
-    case 5: push_all(llp64); break;
+    case DATA_MODEL_KIND_X32: push_all(ilp32); break;
+    case DATA_MODEL_KIND_ILP64: push_all(ilp64); break;
+    case DATA_MODEL_KIND_LP64: push_all(lp64); break;
+    case DATA_MODEL_KIND_P64:
+    case DATA_MODEL_KIND_LLP64: push_all(llp64); break;
     default: break;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "support/argvects.h"
 
-// The sizes of int, long and routine pointers that the data model (g_data_model 1..5) implies;
+// The sizes of int, long and routine pointers that the data model (g_data_model) implies;
 // nothing for any other model.
 void opt_push_data_model_switches(argvec* cmd);
 // The back end's ILP32 analysis needs options the table refuses, so its switch is never pushed

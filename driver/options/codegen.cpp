@@ -172,7 +172,7 @@ option_handler_status opt_h_opt_prefetch_distance(const char* value, int row) {
 
 option_handler_status opt_h_mx32(const char* value, int row) {
   opt_h_choice(value, row);
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -187,7 +187,7 @@ option_handler_status opt_h_m_emulation(const char* value, int row) {
 
 option_handler_status opt_h_m_emulation_x32(const char* value, int row) {
   opt_h_m_emulation(value, row);
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   return OPTION_HANDLER_STATUS_OK;
 }
 
@@ -307,11 +307,12 @@ option_handler_status opt_h_mstackrealign(const char* value, int row) {
 option_handler_status opt_h_fextend_arguments(const char* value, int row) { return opt_h_choice(value, row); }
 
 option_handler_status opt_h_no_korva_lib(const char* value, int row) {
-  // The position of a name is its bit: 1 << (position - 1); "libm" cannot be left out.
+  // The position of a name gives its bit (no_korva_lib_kind): 1 << (position - 1); "libm" cannot
+  // be left out.
   static const char* const k_libraries[] = {"", "libkvrc", "libkvmf", "libtesvar", "libkvrng", "libkvpgo", "libm"};
   constexpr int k_last_excludable = 5;
   if (!has_text(value)) {
-    opt_no_korva_lib = -1;
+    opt_no_korva_lib = NO_KORVA_LIB_KIND_ALL;
     return OPTION_HANDLER_STATUS_OK;
   }
   argvec items;

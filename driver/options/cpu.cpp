@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "glob_cpu_info_drv.h"
 #include "support/host_cpu.h"
@@ -43,8 +44,8 @@ const char* const g_llvm_feature_table[k_llvm_feature_slots] = {
 
 namespace {
 
-// Processor ids of the processor tables that the code-path rules name.
-constexpr int k_velmoricpro_id = 3;
+// Processor ids of the processor tables that the code-path rules name (velmoricpro's is in
+// cpu.h).
 constexpr int k_velmoric3_id = 6;
 constexpr int k_velmoric4_id = 7;
 constexpr int k_small_core_id = 13;
@@ -59,9 +60,6 @@ constexpr const char* k_small_core_name = "ozrel";
 
 bool given(const char* text) { return text != nullptr && text[0] != '\0'; }
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
-bool starts_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // The row name followed by the separator of this call, when there was one.
 std::string spelling_of(const option_row& r) {
@@ -73,9 +71,8 @@ std::string spelling_of(const option_row& r) {
 option_handler_status worst(option_handler_status a, option_handler_status b) { return a > b ? a : b; }
 
 // A spelling that the table gives as an off form: "mno-...", "Qmno-..." or a trailing '-'.
-bool off_form(const char* name) {
-  const size_t n = std::strlen(name);
-  return starts_with(name, "mno-") || starts_with(name, "Qmno-") || (n > 0 && name[n - 1] == '-');
+bool off_form(std::string_view name) {
+  return name.starts_with("mno-") || name.starts_with("Qmno-") || name.ends_with('-');
 }
 
 // The 18 features that "fph2" configures, in the order they are set.
@@ -112,8 +109,10 @@ void opt_set_code_path_cpu(const char* name, bool list_mode) {
   if (given(march)) av_push(&g_cpu_ax_list, du_strdup(march), INPUT_KIND_ARG);
 }
 
+bool opt_m386_fits_velmoricpro() { return opt_m386 == 1 || opt_m386 == 5 || opt_m386 == 6; }
+
 bool opt_check_tpp6(int code) {
-  if (code != k_velmoricpro_id || opt_m386 == 1 || opt_m386 == 5 || opt_m386 == 6) return false;
+  if (code != k_velmoricpro_id || opt_m386_fits_velmoricpro()) return false;
   du_cmdline_warning(msg_id::option1_enables_option2, "-", or_empty(opt_march_spelling), "-", "tpp6");
   opt_m386 = 5;
   opt_m386_spelling = du_strdup("tpp6");
@@ -459,7 +458,7 @@ option_handler_status opt_h_m(const char* value, int) {
   const char* v = or_empty(value);
   const std::string spelling = std::string("m") + v;
   if (!opt_llvm_family()) return opt_m_option_classic(spelling.c_str(), &opt_march_spelling);
-  const bool enable = !starts_with(v, "no-");
+  const bool enable = !std::string_view(v).starts_with("no-");
   std::string name = enable ? v : v + 3;
   if (name.empty()) {
     du_cmdline_warning(msg_id::ignoring_unknown_option1, "-", spelling.c_str());
@@ -480,8 +479,8 @@ option_handler_status opt_h_m(const char* value, int) {
 }
 
 option_handler_status opt_h_apx_features(const char* value, int row) {
-  const char* name = opt_row_of(row).name;
-  const bool enable = !starts_with(name, "mno-") && !starts_with(name, "Qmno-");
+  const std::string_view name = opt_row_of(row).name;
+  const bool enable = !name.starts_with("mno-") && !name.starts_with("Qmno-");
   argvec items{};
   opt_split_list(&items, ',', or_empty(value), false);
   for (uint32_t i = 0; i < items.count; ++i) opt_set_feature(&opt_m, items.items[i], enable);

@@ -37,6 +37,11 @@ void opt_set_code_path_cpu(const char* name, bool list_mode);
 // Classic-family feature option s ("m" + value, or "mkv32") with the spelling variable it
 // overrides; the handler status.
 option_handler_status opt_m_option_classic(const char* s, char** spelling_var);
+// The processor id of the velmoricpro row of the processor tables.
+constexpr int k_velmoricpro_id = 3;
+// The old processor option's code (opt_m386) goes with a velmoricpro code path: the target's
+// default (1), velmoricpro (5) or a later processor (6).
+bool opt_m386_fits_velmoricpro();
 // The velmoricpro code path implies the "tpp6" tuning unless an old processor option chose
 // otherwise; true when it warned.
 bool opt_check_tpp6(int code);

@@ -319,7 +319,7 @@ option_handler_status opt_h_fast(const char*, int row) {
         g_linker_tool = du_strdup("lld-link");
         if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
       }
-      opt_flto = 2;
+      opt_flto = LTO_KIND_FULL;
     } else {
       opt_ipo_wp = 1;
       opt_ipo_count = 0;
@@ -384,10 +384,8 @@ int opt_selected_cpu_code() {
 
 void opt_after_choice(const int32_t* code) {
   if (code != &opt_m386) return;
-  // The processor id of the velmoricpro row: old processor options other than the defaults
-  // (codes 1, 5 and 6) cancel a code path chosen for it.
-  constexpr int k_velmoricpro_id = 3;
-  if (*code != 1 && *code != 5 && *code != 6 && opt_selected_cpu_code() == k_velmoricpro_id) {
+  // An old processor option that does not go with a velmoricpro code path cancels it.
+  if (!opt_m386_fits_velmoricpro() && opt_selected_cpu_code() == k_velmoricpro_id) {
     du_cmdline_warning(msg_id::option1_disables_option2, "-", opt_m386_spelling ? opt_m386_spelling : "", "-",
                        opt_march_spelling ? opt_march_spelling : "");
     g_cpu_x_name = nullptr;
@@ -512,7 +510,7 @@ option_handler_status opt_h_ipo(const char* value, int row) {
       g_linker_tool = du_strdup("lld-link");
       if (g_linker_dir_given == 0) g_linker_dir = g_frontend_dir;
     }
-    opt_flto = 2;
+    opt_flto = LTO_KIND_FULL;
     return OPTION_HANDLER_STATUS_OK;
   }
   opt_no_ipo = 0;
@@ -607,15 +605,15 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
   const option_row& r = opt_row_of(row);
   const char* placeholder;
   if (std::strstr(r.name, "vequan") != nullptr) {
-    g_data_model = std::strstr(r.name, "vequan-ilp64") != nullptr ? 2 : g_default_data_model;
-    placeholder = "vequan_pLaCeHoLdEr";
+    g_data_model =
+        std::strstr(r.name, "vequan-ilp64") != nullptr ? DATA_MODEL_KIND_ILP64 : g_default_data_model;
+    placeholder = k_vequan_placeholder;
   } else if (std::strstr(r.name, "xardel") != nullptr) {
     const bool crypto = value != nullptr && std::strstr(value, "crypto") != nullptr;
-    placeholder = crypto ? "xardelcp_pLaCeHoLdEr" : "xardel_pLaCeHoLdEr";
+    placeholder = crypto ? k_xardelcp_placeholder : k_xardel_placeholder;
   } else {
-    placeholder = "wozel_pLaCeHoLdEr";
+    placeholder = k_wozel_placeholder;
   }
-  // The link step puts the library's items where the placeholder stands.
   av_push(&g_link_inputs, placeholder, INPUT_KIND_DRIVER_OPTION);
   return status;
 }
@@ -623,7 +621,7 @@ option_handler_status opt_h_perf_lib(const char* value, int row) {
 option_handler_status opt_h_zovet(const char*, int row) {
   const option_row& r = opt_row_of(row);
   opt_zovet = static_cast<uint8_t>(r.param & 0xff);
-  if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, "zovet_pLaCeHoLdEr", INPUT_KIND_DRIVER_OPTION);
+  if (std::strcmp(r.name, "zovet") == 0) av_push(&g_link_inputs, k_zovet_placeholder, INPUT_KIND_DRIVER_OPTION);
   return OPTION_HANDLER_STATUS_OK;
 }
 

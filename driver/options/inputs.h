@@ -11,6 +11,13 @@ extern argvec g_linker_list;  // linker-only arguments ("-def:" + module-definit
 extern argvec g_lto_plugin_options;
 // The "-L" items of the command line in their order ("-L" + directory, "-L=" + a directory below
 // the sysroot) are the option variable g_lib_dir_options (options/options.h).
+// The placeholders that the performance-library options put into the link inputs where the
+// library was asked for; the link step puts the library's items in their place.
+inline constexpr const char* k_vequan_placeholder = "vequan_pLaCeHoLdEr";
+inline constexpr const char* k_xardel_placeholder = "xardel_pLaCeHoLdEr";
+inline constexpr const char* k_xardelcp_placeholder = "xardelcp_pLaCeHoLdEr";
+inline constexpr const char* k_wozel_placeholder = "wozel_pLaCeHoLdEr";
+inline constexpr const char* k_zovet_placeholder = "zovet_pLaCeHoLdEr";
 // A linker input or option was given ("-l", "Xlinker"...): a run without files still links.
 extern uint8_t g_linker_option_given;
 // The inputs registered so far in this pass (files, and inputs that handlers name).

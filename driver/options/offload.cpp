@@ -145,7 +145,7 @@ option_handler_status opt_h_fopenmp(const char* value, int row) {
   const option_row& r = opt_row_of(row);
   const option_handler_status chosen = opt_h_choice(value, row);
   const bool maker = maker_spelling(r.name);
-  if (opt_fopenmp == 2) {
+  if (opt_fopenmp == OPENMP_KIND_OFF) {
     if (maker) {
       g_iopenmp_given = 0;
       opt_fiopenmp = 0;

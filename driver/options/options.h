@@ -70,6 +70,13 @@ enum option_availability_kind : uint8_t {
   OPTION_AVAILABILITY_KIND_BOTH = 2,
 };
 
+// The bits of a row's flags: where a device pass keeps the option.
+enum option_flag_kind : uint32_t {
+  OPTION_FLAG_KIND_NONE = 0,
+  OPTION_FLAG_KIND_DEVICE = 1,          // kept in a device pass
+  OPTION_FLAG_KIND_CLASSIC_DEVICE = 2,  // kept in a classic-family device pass
+};
+
 enum option_handler_status : int32_t {
   OPTION_HANDLER_STATUS_OK = 0,
   OPTION_HANDLER_STATUS_CONSUMED_NEXT = 1,
@@ -113,6 +120,16 @@ enum output_name_kind : int32_t {
   OUTPUT_NAME_KIND_DIRECTORY = 3,  // the outputs go into it under derived names
 };
 
+// The data model (g_data_model and the target's default g_default_data_model).
+enum data_model_kind : int32_t {
+  DATA_MODEL_KIND_NONE = 0,   // a 32-bit target's
+  DATA_MODEL_KIND_X32 = 1,    // "mx32": 32-bit int, long and pointers on a 64-bit target
+  DATA_MODEL_KIND_ILP64 = 2,  // the "vequan-ilp64" interfaces
+  DATA_MODEL_KIND_LP64 = 3,   // the 64-bit Linux default
+  DATA_MODEL_KIND_P64 = 4,    // 64-bit pointers only; no option or target chooses it
+  DATA_MODEL_KIND_LLP64 = 5,  // the 64-bit Windows default
+};
+
 // The optimisation level that "O" chose (opt_O).
 enum opt_level_kind : int32_t {
   OPT_LEVEL_KIND_NOT_GIVEN = 0,
@@ -135,6 +152,66 @@ enum x_language_kind : int32_t {
   X_LANGUAGE_KIND_CXX_CPP_OUTPUT = 8,
   X_LANGUAGE_KIND_ASSEMBLER = 9,
   X_LANGUAGE_KIND_ASSEMBLER_WITH_CPP = 10,
+};
+
+// The OpenMP choice (opt_fopenmp).
+enum openmp_kind : int32_t {
+  OPENMP_KIND_NOT_GIVEN = 0,
+  OPENMP_KIND_STUBS = 1,  // "qopenmp-stubs"
+  OPENMP_KIND_OFF = 2,
+  OPENMP_KIND_ON = 3,
+};
+
+// The thread-tool mode (g_thread_tool_mode): 1 to 4 are the thread-checking tools.
+enum thread_tool_mode_kind : int32_t {
+  THREAD_TOOL_MODE_KIND_NONE = 0,
+  THREAD_TOOL_MODE_KIND_ASSURE = 1,
+  THREAD_TOOL_MODE_KIND_VORURA_2 = 2,  // 2 to 4: the modes of "vorura"
+  THREAD_TOOL_MODE_KIND_VORURA = 3,
+  THREAD_TOOL_MODE_KIND_VORURA_4 = 4,
+  THREAD_TOOL_MODE_KIND_TRACE = 5,  // "rirevozo": the trace-collection library
+};
+
+// The C++ library choice (opt_cxxlib).
+enum cxxlib_kind : int32_t {
+  CXXLIB_KIND_NOT_CHOSEN = 0,  // the GNU set-up chooses the maker's or the GNU library
+  CXXLIB_KIND_NONE = 1,        // "no-cxxlib"
+  CXXLIB_KIND_MAKER = 2,       // the maker's library ("i_cxxlib-kvlc")
+  CXXLIB_KIND_MAKER_ECPP = 3,  // the maker's library with "-D_ECPP=1"; no option sets it
+  CXXLIB_KIND_GNU = 4,         // "cxxlib", the 64-bit default
+};
+
+// The link-time optimisation choice (opt_flto).
+enum lto_kind : int32_t {
+  LTO_KIND_NOT_GIVEN = 0,
+  LTO_KIND_OFF = 1,   // "fno-lto"
+  LTO_KIND_FULL = 2,  // "flto"
+  LTO_KIND_THIN = 3,  // "flto=thin"
+};
+
+// The profile-guided optimisation request (g_pgo_kind). The option table produces only NONE and
+// PROF_GEN ("gen-feedback"): the rows that would choose the others are refused.
+enum pgo_kind : int32_t {
+  PGO_KIND_NONE = 0,
+  PGO_KIND_PROF_GEN = 2,
+  PGO_KIND_PROF_GEN_KEYWORD = 3,  // profile generation with another keyword
+  PGO_KIND_PROF_GEN_SRCPOS = 4,
+  PGO_KIND_PROF_MERGE = 5,
+  PGO_KIND_PROF_USE = 6,
+  PGO_KIND_PROF_USE_SAMPLING = 7,
+  PGO_KIND_PROF_GEN_GLOBDATA = 8,
+};
+
+// The libraries of the suite that "no-korva-lib" leaves out of the link (opt_no_korva_lib): a bit
+// each, every bit without a value.
+enum no_korva_lib_kind : int32_t {
+  NO_KORVA_LIB_KIND_KVRC = 1,    // the support library
+  NO_KORVA_LIB_KIND_KVMF = 2,    // the math library
+  NO_KORVA_LIB_KIND_TESVAR = 4,  // the short-vector math library
+  NO_KORVA_LIB_KIND_KVRNG = 8,
+  NO_KORVA_LIB_KIND_KVPGO = 16,
+  NO_KORVA_LIB_KIND_LIBM = 32,   // no option sets it: "libm" is refused
+  NO_KORVA_LIB_KIND_ALL = -1,
 };
 
 // A handler stores one matched option: called with the value text (null when the row takes none)
@@ -162,7 +239,7 @@ struct option_row {
   uint32_t required_platforms;
   uint32_t excluded_platforms;
   uint32_t to_host_gnu;
-  uint32_t flags;  // bit 0 kept in a device pass, bit 1 kept in a classic-family device pass
+  uint32_t flags;  // option_flag_kind bits
   uint32_t to_gnu_warnings;
   uint32_t being_removed;
   uint32_t hidden;
@@ -219,9 +296,22 @@ using option_var_type_ARGVEC = argvec;
 #include "options/variables.def"
 #undef OPT_VAR
 
-// The questions that every layer above asks of the family and the word size.
+// The questions that every layer above asks of the family, the word size and the choices named
+// above.
 inline bool opt_llvm_family() { return g_driver_family == DRIVER_FAMILY_KIND_LLVM; }
 inline bool opt_target_64bit() { return g_target_word_size == WORD_SIZE_KIND_64; }
+inline bool opt_openmp_on() { return opt_fopenmp == OPENMP_KIND_ON; }
+// Any of the no_korva_lib_kind bits is left out.
+inline bool opt_korva_lib_left_out(int32_t bits) { return (opt_no_korva_lib & bits) != 0; }
+inline bool opt_lto_on() { return opt_flto == LTO_KIND_FULL || opt_flto == LTO_KIND_THIN; }
+inline bool opt_maker_cxxlib() {
+  return opt_cxxlib == CXXLIB_KIND_MAKER || opt_cxxlib == CXXLIB_KIND_MAKER_ECPP;
+}
+inline bool opt_gnu_cxxlib() { return opt_cxxlib == CXXLIB_KIND_GNU; }
+inline bool opt_thread_checking() {
+  return g_thread_tool_mode >= THREAD_TOOL_MODE_KIND_ASSURE &&
+         g_thread_tool_mode <= THREAD_TOOL_MODE_KIND_VORURA_4;
+}
 
 // Registry and reset.
 void opt_reset_defaults();
@@ -365,8 +455,7 @@ option_handler_status opt_h_opt_report(const char* value, int row);
 option_handler_status opt_h_opt_report_file(const char* value, int row);
 option_handler_status opt_h_opt_report_stdout(const char* value, int row);
 option_handler_status opt_h_Wmost(const char* value, int row);
-// Accepted and deliberately without effect (unlike opt_h_noop, which marks a row that no handler
-// serves yet).
+// Accepted and deliberately without effect.
 option_handler_status opt_h_ignore(const char* value, int row);
 // "pch-create" (row code 1) and "pch-use" (2) with the header file; "Zp" and "fpack-struct":
 // structure packing code 1-5 for 1, 2, 4, 8, 16 bytes.

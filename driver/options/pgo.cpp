@@ -15,13 +15,12 @@ char* g_driver_tempfile = nullptr;
 
 namespace {
 
-constexpr int32_t k_pgo_kind_generate = 2;
 constexpr int32_t k_ipo_output_default = 4;
 
 }  // namespace
 
 void opt_check_pgo_options() {
-  if (g_pgo_kind != k_pgo_kind_generate) return;
+  if (g_pgo_kind != PGO_KIND_PROF_GEN) return;
   g_support_lib_allowed = 1;
   g_pgo_lib_required = 1;
   if (opt_ipo_wp != 0) {

@@ -59,8 +59,8 @@ extern char* g_default_lib_dir_option;
 extern const char* g_mathlib_marker;
 extern const char* g_rnglib_marker;
 
-// The data model in use and the target's default (0 for 32-bit; 64-bit: 5 on Windows, 3 on
-// Linux), which the performance-library options choose between.
+// The data model in use and the target's default (data_model_kind: none for 32-bit; 64-bit:
+// LLP64 on Windows, LP64 on Linux), which the performance-library options choose between.
 extern int32_t g_data_model;
 extern int32_t g_default_data_model;
 // The debug-information format (debug_format_kind of the target description).

@@ -32,8 +32,6 @@ constexpr size_t k_max_list_word = 4096;
 // The object suffix of the target in use; before any target set-up, the Linux/ELF one.
 const char* obj_suffix() { return g_obj_suffix != nullptr ? g_obj_suffix : "o"; }
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 int count_list_objects(const char* path, argvec* out, int depth) {
   std::FILE* f = hu_fopen_regular(path);
   if (f == nullptr) return 0;
@@ -86,11 +84,11 @@ void opt_split_list(argvec* out, char separator, const char* text, bool translat
     start = end + 1;
     if (item.empty()) continue;
     if (translate) {
-      if (starts_with(item, "-mo_")) {
+      if (item.starts_with("-mo_")) {
         item = "-mP2OPT" + item.substr(3);
-      } else if (starts_with(item, "-ip_")) {
+      } else if (item.starts_with("-ip_")) {
         item = "-mIPOPT" + item.substr(3);
-      } else if (starts_with(item, "mo_") || starts_with(item, "ip_")) {
+      } else if (item.starts_with("mo_") || item.starts_with("ip_")) {
         du_cmdline_error(msg_id::hyphen_required_before_option1, item.c_str());
       }
     }
@@ -112,7 +110,10 @@ bool opt_keyword_equal(char** text, const char* keyword, bool full) {
   return true;
 }
 
-bool opt_pgo_gen_with_keyword() { return g_pgo_kind == 3 || g_pgo_kind == 4 || g_pgo_kind == 8; }
+bool opt_pgo_gen_with_keyword() {
+  return g_pgo_kind == PGO_KIND_PROF_GEN_KEYWORD || g_pgo_kind == PGO_KIND_PROF_GEN_SRCPOS ||
+         g_pgo_kind == PGO_KIND_PROF_GEN_GLOBDATA;
+}
 
 int opt_count_list_objects(const char* path, argvec* out) { return count_list_objects(path, out, 0); }
 

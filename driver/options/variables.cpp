@@ -151,7 +151,7 @@ void opt_reset_defaults() {
 void opt_word_size_defaults() {
   if (g_target_word_size == WORD_SIZE_KIND_64) {
     opt_inline_assembly = 1;
-    opt_cxxlib = 4;
+    opt_cxxlib = CXXLIB_KIND_GNU;
     g_assembler_tool = copy_or_null(g_default_assembler64);
     opt_opt_args_in_regs = 1;
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) opt_fasynchronous_unwind_tables = 1;

@@ -264,7 +264,7 @@ void drv_settle_llvm_settings() {
   if (opt_fmessage_length == -1)
     opt_fmessage_length = hu_stderr_not_tty() ? 0 : hu_terminal_width();
 
-  if (windows && opt_flto > 1 && g_last_phase >= PHASE_KIND_LINK && opt_fuse_ld != k_fuse_ld_lld) {
+  if (windows && opt_lto_on() && g_last_phase >= PHASE_KIND_LINK && opt_fuse_ld != k_fuse_ld_lld) {
     du_report(DU_REPORT_EXIT, msg_id::option_requires_option, "-", "flto", "-", "fuse-ld=lld");
   }
   if (opt_llvm_opt_level > 0 && opt_llvm_opt_level < k_lto_level_count) {
@@ -297,7 +297,7 @@ void drv_settle_llvm_settings() {
   if (g_prec_div == 1) drv_set_if_unset(&opt_freciprocal_math, 0);
   take_precompiled_includes();
   if (opt_fveclib == nullptr) opt_fveclib = du_strdup("TESVAR");
-  if (opt_flto > 1 && !spir && opt_opt_mem_layout_trans >= 3) {
+  if (opt_lto_on() && !spir && opt_opt_mem_layout_trans >= 3) {
     drv_set_if_unset(&opt_fwhole_program_vtables, 1);
   }
   const int code = opt_cpu_code_or_zero(g_cpu_x_name);

@@ -79,27 +79,6 @@ char* g_self_check_object = nullptr;
 char* g_self_check_out2 = nullptr;
 char* g_self_check_err2 = nullptr;
 
-bool is_cxx_kind(input_kind kind) {
-  return kind == INPUT_KIND_CXX_PREPROCESSED || kind == INPUT_KIND_CXX_HEADER || kind == INPUT_KIND_CXX ||
-         kind == INPUT_KIND_STDIN_CXX_PREPROCESSED || kind == INPUT_KIND_STDIN_CXX;
-}
-
-bool is_c_kind(input_kind kind) {
-  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_C ||
-         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_C;
-}
-
-bool is_preprocessed_kind(input_kind kind) {
-  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_CXX_PREPROCESSED ||
-         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_CXX_PREPROCESSED;
-}
-
-bool is_stdin_kind(input_kind kind) {
-  return (kind >= INPUT_KIND_STDIN && kind <= INPUT_KIND_STDIN_CXX) || kind == INPUT_KIND_STDIN_ASM_CPP ||
-         kind == INPUT_KIND_STDIN_ASM;
-}
-
-bool is_asm_kind(input_kind kind) { return kind >= INPUT_KIND_ASM_CPP && kind <= INPUT_KIND_STDIN_ASM; }
 bool is_plain_asm_kind(input_kind kind) { return kind == INPUT_KIND_ASM || kind == INPUT_KIND_STDIN_ASM; }
 bool is_asm_cpp_kind(input_kind kind) { return kind == INPUT_KIND_ASM_CPP || kind == INPUT_KIND_STDIN_ASM_CPP; }
 bool is_bitcode_kind(input_kind kind) { return kind == INPUT_KIND_BITCODE || kind == INPUT_KIND_DEVICE_BITCODE; }
@@ -112,7 +91,7 @@ bool ipo_on() { return opt_ipo_wp != 0; }
 
 // A C or C++ kind that compiles as C++ under this driver name.
 bool compiles_as_cxx(input_kind kind) {
-  return is_cxx_kind(kind) || (is_c_kind(kind) && hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
+  return av_is_cxx_kind(kind) || (av_is_c_kind(kind) && hu_driver_is_cxx() && opt_x != X_LANGUAGE_KIND_C);
 }
 
 bool in_list(const argvec* list, const char* text) {
@@ -167,7 +146,7 @@ const char* current_offload_triple() {
 // Offload part selection for an assembler or bitcode source of a linking run. Answers false when
 // nothing more is to be done for the input.
 bool select_offload_part(uint32_t i, const char** path, input_kind kind, const char* output) {
-  const bool asm_source = is_asm_kind(kind);
+  const bool asm_source = av_is_asm_kind(kind);
   const bool bitcode = is_bitcode_kind(kind) && !in_list(&g_host_ir_files, *path);
   if (!opt_llvm_family() || !offload() || g_last_phase < PHASE_KIND_LINK ||
       (!asm_source && !bitcode))
@@ -249,7 +228,7 @@ const char* output_of_source(uint32_t i) {
 // "-save-temps" keeps the preprocessed text of a C or C++ source that is compiled.
 bool keeps_preprocessed_text(input_kind kind) {
   return !offload() && g_last_phase > PHASE_KIND_PREPROCESS_FILE && opt_save_temps == 1 &&
-         !is_preprocessed_kind(kind) && (is_c_kind(kind) || is_cxx_kind(kind));
+         !av_is_preprocessed_kind(kind) && (av_is_c_kind(kind) || av_is_cxx_kind(kind));
 }
 
 // "-save-temps": the source is preprocessed into its ".i" file like a "-P" run, writing the
@@ -271,7 +250,7 @@ int save_temps_preprocess(const char** path, input_kind* kind) {
       *kind == INPUT_KIND_CXX_HEADER)
     return status;
   *path = text;
-  *kind = is_cxx_kind(*kind) ? INPUT_KIND_CXX_PREPROCESSED : INPUT_KIND_C_PREPROCESSED;
+  *kind = av_is_cxx_kind(*kind) ? INPUT_KIND_CXX_PREPROCESSED : INPUT_KIND_C_PREPROCESSED;
   // Its dependencies are written: the compile of the text makes none.
   drv_language_mode_for_input(*kind);
   return 0;
@@ -306,7 +285,7 @@ int compile_source(uint32_t i, int* slot) {
   drv_language_mode_for_input(kind);
 
   // Plain assembly has nothing to preprocess or compile: it only has the assemble step.
-  if ((is_preprocessed_kind(kind) &&
+  if ((av_is_preprocessed_kind(kind) &&
        (g_last_phase == PHASE_KIND_PREPROCESS || g_last_phase == PHASE_KIND_PREPROCESS_FILE)) ||
       (is_plain_asm_kind(kind) && g_last_phase < PHASE_KIND_OBJECT)) {
     du_cmdline_warning(msg_id::no_action_performed_for_file1, path);
@@ -314,7 +293,7 @@ int compile_source(uint32_t i, int* slot) {
   }
   if (is_fortran_kind(kind)) fortran_to_bitcode(&path, &kind);
 
-  bool preprocessed = is_preprocessed_kind(kind);
+  bool preprocessed = av_is_preprocessed_kind(kind);
   bool host_preprocessed = false;
   if (opt_traditional && g_last_phase <= PHASE_KIND_PREPROCESS_FILE) {
     const int status = hd_host_preprocess(path, kind, g_target_word_size, g_data_model);
@@ -351,7 +330,7 @@ int compile_source(uint32_t i, int* slot) {
     } else if (!opt_i_multisrc) {
       echo_file_name(path);
       status = compile_in_slot(path, kind, output, slot);
-    } else if (is_asm_kind(kind)) {
+    } else if (av_is_asm_kind(kind)) {
       if (g_last_phase != PHASE_KIND_DEPENDENCIES) echo_file_name(path);
       status = compile_in_slot(path, kind, output, slot);
     } else {
@@ -392,7 +371,7 @@ void build_compile_command(argvec* cmd, argvec* sources, const char* path, input
     drv_push_classic_be_header(cmd);
     drv_push_classic_be_switches(cmd, path, kind, object, output);
   }
-  if (is_stdin_kind(kind)) {
+  if (av_is_stdin_kind(kind)) {
     av_push(cmd, "-", INPUT_KIND_DRIVER_OPTION);
   } else {
     for (uint32_t k = 0; k < sources->count; ++k)
@@ -422,11 +401,11 @@ void drv_check_written_outputs() {
     if (av_is_stdin_kind(kind)) continue;
     const char* path = g_source_list.items[i];
     const bool header = kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_CXX_HEADER;
-    const bool text_file = g_last_phase == PHASE_KIND_PREPROCESS_FILE && !is_preprocessed_kind(kind) &&
+    const bool text_file = g_last_phase == PHASE_KIND_PREPROCESS_FILE && !av_is_preprocessed_kind(kind) &&
                            !is_plain_asm_kind(kind);
     if (keeps_preprocessed_text(kind) || text_file) written.push_back(drv_preprocess_output_name(path, kind));
     const bool listing = (kept && g_last_phase >= PHASE_KIND_ASSEMBLY && !is_plain_asm_kind(kind)) ||
-                         (g_last_phase == PHASE_KIND_ASSEMBLY && !is_asm_kind(kind) && !opt_emit_llvm);
+                         (g_last_phase == PHASE_KIND_ASSEMBLY && !av_is_asm_kind(kind) && !opt_emit_llvm);
     if (listing && !header && !g_asm_to_stdout) written.push_back(drv_asm_listing_name(path));
     if ((kept && g_last_phase >= PHASE_KIND_LINK) ||
         (g_last_phase == PHASE_KIND_OBJECT && !header && !opt_emit_llvm))
@@ -511,7 +490,7 @@ void drv_language_mode_for_input(input_kind kind) {
   }
   if (kind == INPUT_KIND_STDIN && g_last_phase >= PHASE_KIND_HELP_PRAGMA)
     du_report(DU_REPORT_EXIT, msg_id::stdin_requires_preproc_opt);
-  if (is_preprocessed_kind(kind) || kind == INPUT_KIND_RESERVED_28 || kind == INPUT_KIND_RESERVED_31) {
+  if (av_is_preprocessed_kind(kind) || kind == INPUT_KIND_RESERVED_28 || kind == INPUT_KIND_RESERVED_31) {
     if (!g_dependency_options_cleared) {
       g_saved_MD = opt_MD;
       g_saved_MP = opt_MP;
@@ -756,7 +735,7 @@ int drv_run_frontend_step(const char* path, input_kind kind, const char* output)
   av_push(&cmd, g_frontend_tool, INPUT_KIND_ARG);
   char* asm_name = nullptr;
   drv_build_cc1_command(&cmd, path, kind, const_cast<char*>(output), nullptr, &asm_name);
-  av_push(&cmd, is_stdin_kind(kind) ? "-" : path, is_stdin_kind(kind) ? INPUT_KIND_DRIVER_OPTION : INPUT_KIND_OTHER_FILE);
+  av_push(&cmd, av_is_stdin_kind(kind) ? "-" : path, av_is_stdin_kind(kind) ? INPUT_KIND_DRIVER_OPTION : INPUT_KIND_OTHER_FILE);
   const int status = hu_run_tool_wait(g_frontend_tool, &cmd, g_compile_stdout, g_compile_stderr, k_compile_run_flags);
   av_free(&cmd);
   if (status != 0 && output != nullptr) av_push(&g_temp_files, output, INPUT_KIND_OTHER_FILE);
@@ -776,7 +755,7 @@ int drv_preprocess_only(const char* path, input_kind kind) {
 // ---- Helpers ------------------------------------------------------------------------------------
 
 void drv_record_asm_pair(const char* path, input_kind kind, const char* output) {
-  if (!is_asm_kind(kind)) return;
+  if (!av_is_asm_kind(kind)) return;
   av_push(&g_final_pass_pairs, path, INPUT_KIND_OTHER_FILE);
   av_push(&g_final_pass_pairs, output, INPUT_KIND_OBJECT);
 }

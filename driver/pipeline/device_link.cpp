@@ -229,7 +229,8 @@ void collect_device_link_inputs(argvec* l, bool with_static_libs) {
     }
     if (kind == INPUT_KIND_LIBRARY || kind == INPUT_KIND_DRIVER_OPTION) continue;
     if (std::strcmp(item, k_empty_entry) == 0 || !av_lacks(&outputs, item)) continue;
-    if ((g_link_inputs.tags[i] & 0xff) == 1 || !with_static_libs) av_push_from(l, &g_link_inputs, i);
+    if (av_item_flag(&g_link_inputs, i) == ITEM_FLAG_KIND_DRIVER_MADE || !with_static_libs)
+      av_push_from(l, &g_link_inputs, i);
   }
 }
 
@@ -655,7 +656,8 @@ int drv_link_for_host_deps(const char* output) {
   // files of the pass.
   for (uint32_t i = 1; i < g_host_bundle_pairs.count; i += 2) av_push_from(&g_link_inputs, &g_host_bundle_pairs, i);
   for (uint32_t i = 0; i < saved_inputs.count; i++) {
-    if ((saved_inputs.tags[i] & 0xff) != 1) av_push_from(&g_link_inputs, &saved_inputs, i);
+    if (av_item_flag(&saved_inputs, i) != ITEM_FLAG_KIND_DRIVER_MADE)
+      av_push_from(&g_link_inputs, &saved_inputs, i);
   }
   // The host side needs the static libraries whose dependencies are gathered: one named only by
   // "-foffload-static-lib=" is not among the pass's inputs.

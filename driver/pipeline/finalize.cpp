@@ -62,7 +62,6 @@ constexpr int32_t k_gcc_version_min = 320;
 constexpr int32_t k_gcc_version_max = 4100;
 
 bool given(uint8_t tristate) { return tristate != 255; }
-bool openmp_on() { return opt_fopenmp > 2; }
 bool ipo_on() { return opt_ipo_wp != 0; }
 
 // A host compiler name that was given is recorded as given; otherwise the target's default is
@@ -126,8 +125,7 @@ void print_verbose_version() {
 }
 
 void settle_static_and_shared() {
-  const bool embedded = (g_embedded_target_flags & 7u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
-  if (embedded) {
+  if (td_is_embedded_target()) {
     opt_static = 1;
     if (!opt_shared) return;
     if (g_offload_targets.count == 0 && g_pass_state < 4)
@@ -248,8 +246,8 @@ void settle_ipo() {
   if (opt_no_ipo) {
     if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC)
       opt_ipo_wp = 0;
-    else if (opt_flto != 1)
-      opt_flto = 1;
+    else if (opt_flto != LTO_KIND_OFF)
+      opt_flto = LTO_KIND_OFF;
   }
   if (opt_ip == 1 || ipo_on()) g_ip_enabled = 1;
   if (opt_ip == 0) g_ip_off = 1;
@@ -281,7 +279,7 @@ void settle_checking_and_threading() {
     opt_O = OPT_LEVEL_KIND_O0;
     du_warning(msg_id::option_disables_optimization, "thread checking compilation");
   }
-  if (g_thread_tool_mode == 1) {
+  if (g_thread_tool_mode == THREAD_TOOL_MODE_KIND_ASSURE) {
     if (opt_O > OPT_LEVEL_KIND_O0 || (opt_O == OPT_LEVEL_KIND_NOT_GIVEN && !opt_g)) {
       opt_O = OPT_LEVEL_KIND_O0;
       du_warning(msg_id::option_disables_optimization, "thread checking compilation");
@@ -298,7 +296,7 @@ void settle_compatibility() {
   if (opt_kvlc == 255) opt_kvlc = 1;
   opt_gcc_macro = 1;
   if (opt_gcc == 255) {
-    if (opt_b == 1 && opt_cxxlib != 4)  // "-b qnx"
+    if (opt_b == 1 && !opt_gnu_cxxlib())  // "-b qnx"
       opt_gcc = 0;
     else
       opt_gcc = opt_korva_freestanding_level != 0 || opt_korva_freestanding != 1 ||
@@ -352,7 +350,7 @@ void settle_help_pragma() {
   char* source = du_dummy_c_file();
   cmdl_add_source(source, INPUT_KIND_C);
   av_push(&g_link_inputs, "none", INPUT_KIND_OBJECT);
-  av_set_last_flag(&g_link_inputs, 1);
+  av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
   g_last_phase = PHASE_KIND_SYNTAX_ONLY;
 }
 
@@ -452,7 +450,7 @@ void settle_libraries_and_headers() {
     opt_farray_notation = 0;
     opt_i_tendrak = 0;
   }
-  if (opt_target_64bit() && g_data_model == 1) opt_i_tendrak = 0;
+  if (opt_target_64bit() && g_data_model == DATA_MODEL_KIND_X32) opt_i_tendrak = 0;
   if (opt_tendrak_serialize == 1) av_push(&opt_include, "tendrak/tendrak_stub.h", INPUT_KIND_OTHER_FILE);
   if (opt_i_self_check_value != nullptr)
     g_self_check_tool = opt_i_self_check_value;
@@ -570,7 +568,7 @@ void drv_finalize_options() {
   g_options_finalized = 1;
   start_pass_settings();
   if (opt_i_clone == 0) g_use_clone = 0;
-  if (opt_cxxlib == 4) g_cxxlib_given = 1;
+  if (opt_gnu_cxxlib()) g_cxxlib_given = 1;
   if (opt_save_temps == 1 && opt_save_temps_korva != 0) opt_save_temps_korva = 1;
   settle_temporaries();
   if (opt_msvc_version == -1) opt_msvc_version = 5;
@@ -602,10 +600,10 @@ void drv_finalize_options() {
   // Family and offload.
   if (g_driver_family == DRIVER_FAMILY_KIND_CLASSIC) {
     if (opt_long_double == 0) opt_long_double = 2;
-  } else if (g_offload_targets.count > 0 && !openmp_on() && !opt_fsycl) {
+  } else if (g_offload_targets.count > 0 && !opt_openmp_on() && !opt_fsycl) {
     du_report(DU_REPORT_EXIT, msg_id::option_requires_option, "-", "fopenmp-targets", "-", "fopenmp");
   }
-  if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && !openmp_on()) {
+  if (g_offload_mode == OFFLOAD_MODE_KIND_NO_OFFLOAD && !opt_openmp_on()) {
     g_offload_mode = OFFLOAD_MODE_KIND_HOST_ONLY;
     g_final_pass = 1;
   }

@@ -186,7 +186,7 @@ int device_pass_step(bool* stop) {
 }  // namespace
 
 bool drv_is_user_object(const argvec& v, uint32_t i) {
-  return v.kinds[i] == INPUT_KIND_OBJECT && (v.tags[i] & 0xff) != 1;
+  return v.kinds[i] == INPUT_KIND_OBJECT && av_item_flag(&v, i) != ITEM_FLAG_KIND_DRIVER_MADE;
 }
 
 void drv_parse_offload_target(uint32_t index) {
@@ -241,7 +241,7 @@ int drv_device_objects() {
       if (unbundled == 0) {
         av_push(&g_host_bundle_pairs, object, INPUT_KIND_OBJECT);
         av_push(&g_host_bundle_pairs, names.items[0], INPUT_KIND_OBJECT);
-        av_set_last_flag(&g_host_bundle_pairs, 1);
+        av_set_last_flag(&g_host_bundle_pairs, ITEM_FLAG_KIND_DRIVER_MADE);
         for (uint32_t k = 1; k <= n; ++k) {
           char* bitcode = drv_temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
           argvec args = spirv_to_ir_args(k - 1);
@@ -252,7 +252,7 @@ int drv_device_objects() {
           if (k > 1 || usable_device_file(bitcode)) {
             if (k == 1) {
               av_push(&g_link_inputs, bitcode, INPUT_KIND_OBJECT);
-              av_set_last_flag(&g_link_inputs, 1);
+              av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
               ++g_device_object_count;
             }
             av_push(&g_device_object_table, triple, INPUT_KIND_ARG);
@@ -269,7 +269,7 @@ int drv_device_objects() {
       const char* file = g_device_object_table.items[p + 1];
       if (std::strcmp(g_device_object_table.items[p], triple) != 0 || !usable_device_file(file)) continue;
       av_push_from(&g_link_inputs, &g_device_object_table, p + 1);
-      av_set_last_flag(&g_link_inputs, 1);
+      av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
       ++g_device_object_count;
     }
     for (uint32_t i = 0; i < inputs.count; ++i) {
@@ -288,7 +288,7 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
     const char* file = g_device_object_table.items[p + 1];
     if (std::strcmp(g_device_object_table.items[p], triple) != 0 || !usable_device_file(file)) continue;
     av_push_from(&files, &g_device_object_table, p + 1);
-    av_set_last_flag(&files, 1);
+    av_set_last_flag(&files, ITEM_FLAG_KIND_DRIVER_MADE);
   }
   drv_parse_offload_target(index);
   // The sources' own device code is not in the table: a library without device parts must not
@@ -300,7 +300,8 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
   argvec saved = g_link_inputs;
   g_link_inputs = argvec{};
   for (uint32_t i = 0; i < saved.count; ++i) {
-    if ((saved.tags[i] & 0xff) != 1) av_push_from(&g_link_inputs, &saved, i);
+    if (av_item_flag(&saved, i) != ITEM_FLAG_KIND_DRIVER_MADE)
+      av_push_from(&g_link_inputs, &saved, i);
   }
   char* name = drv_temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
   opt_o = name;

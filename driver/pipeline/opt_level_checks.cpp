@@ -27,7 +27,6 @@ constexpr int32_t k_mcmodel_medium = 3;
 constexpr int32_t k_mcmodel_large = 4;
 constexpr int32_t k_shared_korva_not_given = 0;
 constexpr int32_t k_shared_korva_shared = 2;
-constexpr int32_t k_data_model_x32 = 1;
 
 bool windows64_kind() { return g_target_kind == TARGET_KIND_WINDOWS && opt_target_64bit(); }
 
@@ -93,7 +92,7 @@ void settle_default_code_path() {
 
 void check_mcmodel() {
   if (!opt_target_64bit()) return;
-  if (g_data_model == k_data_model_x32 && opt_mcmodel != 0 && opt_mcmodel != 1) {
+  if (g_data_model == DATA_MODEL_KIND_X32 && opt_mcmodel != 0 && opt_mcmodel != 1) {
     conflict("mcmodel", "mx32");
   }
   if (opt_mcmodel != k_mcmodel_medium && opt_mcmodel != k_mcmodel_large) return;
@@ -111,7 +110,7 @@ void check_llvm_conflicts() {
   if (g_last_phase == PHASE_KIND_LINK && opt_emit_llvm == 1) {
     du_cmdline_error(msg_id::link_cannot_be_used, "-", "emit-llvm");
   }
-  if (opt_fopenmp == 0 && g_offload_arch_given) {
+  if (opt_fopenmp == OPENMP_KIND_NOT_GIVEN && g_offload_arch_given) {
     du_cmdline_error(msg_id::option_requires_option, "-q", "offload-arch", "-q", "openmp");
   }
   if (opt_fprofile_instr_generate && opt_fprofile_generate) {
@@ -153,14 +152,14 @@ void check_code_generation() {
     du_warning(msg_id::disabling_opts_runtime_checks_enabled);
   }
   if (opt_Os == 0) opt_vec_report_level = opt_par_report_level = opt_par_runtime_control = -1;
-  if (opt_fopenmp != 1 && opt_fopenmp != 3 && opt_qopenmp_lib != 0) {
+  if (opt_fopenmp != OPENMP_KIND_STUBS && opt_fopenmp != OPENMP_KIND_ON && opt_qopenmp_lib != 0) {
     du_warning(msg_id::openmp_lib_requires_openmp, "-", "q");
   }
   if (opt_guide >= 0) {
     if (opt_O == OPT_LEVEL_KIND_OX || optimizing_level()) {
-      if (g_pgo_kind != 0 && g_pgo_kind != 6) {
+      if (g_pgo_kind != PGO_KIND_NONE && g_pgo_kind != PGO_KIND_PROF_USE) {
         du_cmdline_warning(msg_id::guide_disables_profgen, "-", "-", "-");
-        g_pgo_kind = 0;
+        g_pgo_kind = PGO_KIND_NONE;
       }
     } else {
       du_cmdline_warning(msg_id::guide_requires_optimization, "-", "-");
@@ -240,7 +239,7 @@ void drv_check_option_conflicts() {
   check_mcmodel();
   if (opt_fminshared && opt_pie_requested == 1) conflict("fminshared", "fpie");
   if (opt_fminshared && opt_pic_requested == 1) conflict("fminshared", "fpic");
-  if (opt_target_64bit() && g_data_model != k_data_model_x32 && (opt_auto_ilp32 || opt_auto_p32) &&
+  if (opt_target_64bit() && g_data_model != DATA_MODEL_KIND_X32 && (opt_auto_ilp32 || opt_auto_p32) &&
       opt_pie_requested == 1) {
     du_cmdline_remark(msg_id::option1_no_effect_due_to_option2, "-",
                       opt_auto_ilp32 ? "auto-ilp32" : "auto-p32", "-", "fpie");

@@ -134,9 +134,9 @@ void answer_libgcc_file_name() {
 }
 
 void answer_machine() {
-  const bool apple = g_target_os_kind == TARGET_OS_KIND_MACH || g_target.os == TRIPLE_OS_KIND_DARWIN ||
-                     g_target.os == TRIPLE_OS_KIND_MACOSX;
-  if (apple) {
+  const bool darwin = g_target_os_kind == TARGET_OS_KIND_MACH ||
+                      g_target.os == TRIPLE_OS_KIND_DARWIN || g_target.os == TRIPLE_OS_KIND_MACOSX;
+  if (darwin) {
     const std::string machine =
         std::string(g_target_word_size == WORD_SIZE_KIND_64 ? "x86_64" : "i386") + "-apple-darwin";
     print_line(machine.c_str());
@@ -154,8 +154,7 @@ char* object_name(const char* source, input_kind kind) {
       offload && g_offload_target_index < g_offload_targets.count
           ? du_strip_offload_prefix(g_offload_targets.items[g_offload_target_index])
           : "";
-  const bool softcore =
-      (g_embedded_target_flags & 6u) != 0 || g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
+  const bool softcore = td_is_softcore_target();
   const auto per_target = [&](const char* suffix) {
     return hu_output_name(source, suffix, target, opt_save_temps_korva == 1, g_pass_state);
   };
@@ -239,7 +238,7 @@ std::vector<const char*> drv_input_files() {
   }
   // The entries of the sources are their placeholders, later their objects' names.
   for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
-    const bool source_entry = (g_link_inputs.tags[i] & 0xff) == 1;
+    const bool source_entry = av_item_flag(&g_link_inputs, i) == ITEM_FLAG_KIND_DRIVER_MADE;
     if (!source_entry && g_link_inputs.kinds[i] != INPUT_KIND_DRIVER_OPTION)
       files.push_back(g_link_inputs.items[i]);
   }

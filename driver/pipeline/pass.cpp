@@ -96,7 +96,7 @@ void answer_help_request() {
   if (g_input_count == 0) {
     char* name = hu_temp_name(".c");
     av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-    cmdl_add_input(name, INPUT_KIND_ARG, 0);
+    cmdl_add_input(name, INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
     g_input_count++;
   }
 }

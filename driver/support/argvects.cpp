@@ -127,7 +127,7 @@ void av_remove(argvec* v, const char* text) {
   }
 }
 
-void av_set_last_flag(argvec* v, uint8_t flag) {
+void av_set_last_flag(argvec* v, item_flag_kind flag) {
   if (v->count == 0) return;
   int32_t& tag = v->tags[v->count - 1];
   tag = static_cast<int32_t>((static_cast<uint32_t>(tag) & ~0xffu) | flag);
@@ -162,7 +162,7 @@ uint32_t av_count_kind(const argvec* v, input_kind kind) {
 void av_print(FILE* out, const argvec* v, bool multi_line, bool force_quotes) {
   for (uint32_t i = 1; i < v->count; i++) {
     const char* item = v->items[i];
-    if ((v->tags[i] & 0xff) == 1 && v->kinds[i] != INPUT_KIND_OBJECT) continue;
+    if (av_item_flag(v, i) == ITEM_FLAG_KIND_DRIVER_MADE && v->kinds[i] != INPUT_KIND_OBJECT) continue;
     const bool quoted = force_quotes || needs_quotes(item);
     std::fputs(multi_line ? "    " : " ", out);
     if (quoted) std::fputc('"', out);
@@ -216,7 +216,7 @@ void av_push_pair(argvec* v, const char* option, const char* value, bool hidden)
   for (const char* item : {option, value}) {
     const uint32_t before = v->count;
     av_push(v, item, INPUT_KIND_DRIVER_OPTION);
-    if (hidden && v->count != before) av_set_last_flag(v, 1);
+    if (hidden && v->count != before) av_set_last_flag(v, ITEM_FLAG_KIND_DRIVER_MADE);
   }
 }
 

@@ -55,8 +55,30 @@ inline bool av_is_stdin_kind(uint32_t kind) {
          kind == INPUT_KIND_STDIN_ASM_CPP || kind == INPUT_KIND_STDIN_ASM;
 }
 
+// The C and the C++ source kinds: plain, header and preprocessed, from a file or standard input.
+inline bool av_is_c_kind(uint32_t kind) {
+  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_C_HEADER || kind == INPUT_KIND_C ||
+         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_C;
+}
+inline bool av_is_cxx_kind(uint32_t kind) {
+  return kind == INPUT_KIND_CXX_PREPROCESSED || kind == INPUT_KIND_CXX_HEADER ||
+         kind == INPUT_KIND_CXX || kind == INPUT_KIND_STDIN_CXX_PREPROCESSED ||
+         kind == INPUT_KIND_STDIN_CXX;
+}
+// The assembler kinds, with and without preprocessing, from a file or standard input: each is
+// assembled into an object of its own.
+inline bool av_is_asm_kind(uint32_t kind) {
+  return kind >= INPUT_KIND_ASM_CPP && kind <= INPUT_KIND_STDIN_ASM;
+}
+// The preprocessed C and C++ kinds, from a file or standard input.
+inline bool av_is_preprocessed_kind(uint32_t kind) {
+  return kind == INPUT_KIND_C_PREPROCESSED || kind == INPUT_KIND_CXX_PREPROCESSED ||
+         kind == INPUT_KIND_STDIN_C_PREPROCESSED || kind == INPUT_KIND_STDIN_CXX_PREPROCESSED;
+}
+
 // A zeroed record is an empty vector. The vector owns its three arrays, never the strings.
-// Tag low byte 1 marks an item that the command echo hides (unless it is an object).
+// The low byte of an item's tag is its flag (item_flag_kind); the whole tag may instead be an
+// index into another vector.
 struct argvec {
   uint32_t capacity = 0;      // allocated item slots
   uint32_t count = 0;         // items in use; items[count] is null
@@ -64,6 +86,19 @@ struct argvec {
   uint32_t* kinds = nullptr;  // one input_kind per item
   int32_t* tags = nullptr;    // one tag per item, -1 after a push
 };
+
+// The flag of an item, the low byte of its tag.
+enum item_flag_kind : uint8_t {
+  ITEM_FLAG_KIND_NONE = 0,
+  // An item the driver made, which the command echo leaves out unless it is an object: a hidden
+  // option pair; on the link list a source's placeholder (later its object), a file an earlier
+  // step made, an item taken from the final pass's pairs.
+  ITEM_FLAG_KIND_DRIVER_MADE = 1,
+  ITEM_FLAG_KIND_UNSET = 0xff,  // a pushed item's: its tag is -1
+};
+inline item_flag_kind av_item_flag(const argvec* v, uint32_t i) {
+  return static_cast<item_flag_kind>(v->tags[i] & 0xff);
+}
 
 // The placeholder that keeps per-source and per-target lists aligned; every reader skips it.
 inline constexpr const char* k_empty_entry = "EmPtY";
@@ -75,13 +110,15 @@ void av_push(argvec* v, const char* text, input_kind kind);
 // empty, so that it keeps its place and an option before it takes it, not the next one.
 void av_push_arg(argvec* v, const char* text, input_kind kind);
 void av_push_from(argvec* v, const argvec* src, uint32_t index);
+// An option of a command line that the driver builds (INPUT_KIND_DRIVER_OPTION).
+inline void av_push_option(argvec* v, const char* text) { av_push(v, text, INPUT_KIND_DRIVER_OPTION); }
 void av_prepend(argvec* v, const char* text, input_kind kind);
 void av_append_all(argvec* v, const argvec* src);
 void av_free(argvec* v);
 uint32_t av_count(const argvec* v);
 char** av_items(const argvec* v);
 void av_remove(argvec* v, const char* text);
-void av_set_last_flag(argvec* v, uint8_t flag);
+void av_set_last_flag(argvec* v, item_flag_kind flag);
 void av_set_last_tag(argvec* v, int32_t tag);
 int av_lacks(const argvec* v, const char* text);
 int av_lacks_prefix(const argvec* v, const char* text, size_t n);

@@ -15,12 +15,8 @@ char* g_whole_archive_fixup_file = nullptr;
 
 namespace {
 
-constexpr int32_t k_pgo_kind_generate = 2;
-
-void push(argvec* cmd, const char* item) { av_push(cmd, item, INPUT_KIND_DRIVER_OPTION); }
-
 void push_value(argvec* cmd, const char* prefix, const char* value) {
-  push(cmd, du_concat(prefix, value));
+  av_push_option(cmd, du_concat(prefix, value));
 }
 
 // The linker version from the pass's linker probe (asked again while it is not known). With
@@ -44,31 +40,31 @@ char* backend_temp_name(const char* stem) {
 
 void opt_push_classic_fe_bool(argvec* cmd, const char*, const char* trace_source) {
   if (!g_cxx_mode) return;
-  push(cmd, "--bool");
+  av_push_option(cmd, "--bool");
   if (trace_source != nullptr) g_ti_file = hu_derive_name(trace_source, ".ti", true, 1);
 }
 
 void opt_push_pgo_switches(argvec* cmd) {
-  push(cmd, "-mPGOPTI_gen_threadsafe_level=0");
-  if (g_pgo_kind == k_pgo_kind_generate) push(cmd, "-mPGOPTI_pgo_gen");
-  if (opt_ffunction_sections == 1) push(cmd, "-mPGOPTI_func_group=FALSE");
+  av_push_option(cmd, "-mPGOPTI_gen_threadsafe_level=0");
+  if (g_pgo_kind == PGO_KIND_PROF_GEN) av_push_option(cmd, "-mPGOPTI_pgo_gen");
+  if (opt_ffunction_sections == 1) av_push_option(cmd, "-mPGOPTI_func_group=FALSE");
 }
 
 void opt_push_fat_lto_switches(argvec* cmd) {
   if (hu_version_compare(linker_version(false), "2.21") < 0) return;
-  push(cmd, "-mIPOPT_lto_object_enabled");
-  push(cmd, "-mIPOPT_lto_object_value=1");
+  av_push_option(cmd, "-mIPOPT_lto_object_enabled");
+  av_push_option(cmd, "-mIPOPT_lto_object_value=1");
 }
 
 void opt_push_dummy_obj_switches(argvec* cmd) {
-  push(cmd, "-mIPOPT_dummy_obj_gen");
-  push(cmd, "-mPGOPTI_conv_icall_pgosf");
+  av_push_option(cmd, "-mIPOPT_dummy_obj_gen");
+  av_push_option(cmd, "-mPGOPTI_conv_icall_pgosf");
 }
 
 void opt_push_ipo_switches(argvec* cmd, const char* object_output) {
   opt_push_fat_lto_switches(cmd);
   if (opt_ipo_wp != 0 && g_ipo_explicit) opt_push_dummy_obj_switches(cmd);
-  if (opt_ipo_wp != 0 && g_ip_enabled) push(cmd, "-mIPOPT_il_in_obj");
+  if (opt_ipo_wp != 0 && g_ip_enabled) av_push_option(cmd, "-mIPOPT_il_in_obj");
   if (object_output != nullptr) push_value(cmd, "-mIPOPT_obj_output_file_name=", object_output);
   g_whole_archive_fixup_file = backend_temp_name("warch");
   push_value(cmd, "-mIPOPT_whole_archive_fixup_file_name=", g_whole_archive_fixup_file);
@@ -77,20 +73,20 @@ void opt_push_ipo_switches(argvec* cmd, const char* object_output) {
 void opt_push_linker_switches(argvec* cmd) {
   const char* version = linker_version(true);
   if (version != nullptr) push_value(cmd, "-mGLOB_linker_version=", version);
-  if (g_ld_is_gold) push(cmd, "-mGLOB_linker_is_gold");
+  if (g_ld_is_gold) av_push_option(cmd, "-mGLOB_linker_is_gold");
   if (g_linker_tool != nullptr) push_value(cmd, "-mGLOB_linker=", g_linker_tool);
 }
 
 void opt_push_cfi_switch(argvec* cmd) {
   if (opt_fdwarf2_cfi_asm != 255) {
-    push(cmd, opt_fdwarf2_cfi_asm == 1 ? "-mDEBUG_cfi=TRUE" : "-mDEBUG_cfi=FALSE");
+    av_push_option(cmd, opt_fdwarf2_cfi_asm == 1 ? "-mDEBUG_cfi=TRUE" : "-mDEBUG_cfi=FALSE");
     return;
   }
   // Older linkers cannot take the assembler's call-frame directives.
   const char* version = linker_version(false);
   if (version == nullptr || hu_version_compare(version, "2.20") >= 0) return;
   opt_fdwarf2_cfi_asm = 0;
-  push(cmd, "-mDEBUG_cfi=FALSE");
+  av_push_option(cmd, "-mDEBUG_cfi=FALSE");
 }
 
 void opt_push_driver_tempfile_switch(argvec* cmd) {

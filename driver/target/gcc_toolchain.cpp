@@ -55,8 +55,6 @@ const char* const k_key_library_paths = "gnu_library_search_paths";
 // opt_stdlib: "-stdlib=libc++".
 constexpr int32_t k_stdlib_libcxx = 2;
 
-bool gcc_in_use() { return opt_i_no_use_gcc != 0; }
-
 void replace(char*& cell, char* value) {
   du_free(cell);
   cell = value;
@@ -91,7 +89,7 @@ std::optional<std::string> installation_dir(bool* given) {
   if (const char* key = pcfg_expand(k_key_install)) return key;
   *given = false;
   char* found = nullptr;
-  if (gcc_in_use()) {
+  if (td_gcc_in_use()) {
     found = td_gcc_install_include_dir();
     if (found == nullptr) missing_setting("install path");
   } else if (td_is_mcu_target()) {
@@ -268,7 +266,7 @@ bool is_running_program(const char* path) {
 // A host compiler that is this driver would start the driver again and again: refused, with
 // the path as given.
 void check_not_self(const char* path) {
-  if (g_standalone_cache_in_use || !gcc_in_use()) return;
+  if (g_standalone_cache_in_use || !td_gcc_in_use()) return;
   char* resolved = hu_resolve_symlinks(path, 20);
   char* last = du_basename_copy(resolved);
   const bool self = (g_program_name != nullptr && std::strcmp(last, g_program_name) == 0) ||
@@ -335,6 +333,8 @@ bool cxx_driver_meant(bool c_given, bool cxx_given, bool mcu) {
 
 }  // namespace
 
+bool td_gcc_in_use() { return opt_i_no_use_gcc != 0; }
+
 char* td_gcc_path() {
   char* path = cxx_driver_meant(g_gcc_name_given, g_gxx_name_given, td_is_mcu_target())
                    ? td_find_gxx()
@@ -362,7 +362,7 @@ const char* td_find_clangxx() {
 }
 
 char* td_gcc_libgcc_dir() {
-  if (!gcc_in_use()) return nullptr;
+  if (!td_gcc_in_use()) return nullptr;
   char* gcc = td_gcc_path();
   char* dir;
   if (g_standalone_cache != nullptr && hu_is_readable_file(g_standalone_cache)) {
@@ -377,7 +377,7 @@ char* td_gcc_libgcc_dir() {
 }
 
 char* td_gcc_install_include_dir() {
-  if (!gcc_in_use()) return nullptr;
+  if (!td_gcc_in_use()) return nullptr;
   char* gcc = td_gcc_path();
   char* install =
       hu_gcc_install_dir(gcc, g_standalone_cache, opt_sysroot, g_target_word_size, g_data_model);
@@ -489,7 +489,7 @@ void td_tool_path_stack(int restore) {
 }
 
 char* td_probe_dynamic_linker() {
-  if (!gcc_in_use()) return dynamic_linker_answer(nullptr);
+  if (!td_gcc_in_use()) return dynamic_linker_answer(nullptr);
   dynamic_linker_question q = dynamic_linker_question_now();
   return dynamic_linker_answer(ask_dynamic_linker(q));
 }
@@ -544,7 +544,7 @@ void td_setup_gcc_environment() {
   // host compiler there is nothing to ask.
   if (g_last_phase == PHASE_KIND_LINK &&
       (g_offload_targets.count == 0 || g_pass_state != PASS_STATE_KIND_DEVICE)) {
-    if (gcc_in_use()) {
+    if (td_gcc_in_use()) {
       if (s_open_dynamic_linker) forget(*s_open_dynamic_linker);
       s_open_dynamic_linker = dynamic_linker_question_now();
     } else {
@@ -559,12 +559,13 @@ void td_setup_gcc_environment() {
   }
 
   // The GNU C++ library unless the GNU compiler is too old for it.
-  if (opt_cxxlib == 0) opt_cxxlib = td_gcc_version_number() < 320 ? 2 : 4;
+  if (opt_cxxlib == CXXLIB_KIND_NOT_CHOSEN)
+    opt_cxxlib = td_gcc_version_number() < 320 ? CXXLIB_KIND_MAKER : CXXLIB_KIND_GNU;
   // No GCC installation at all: the system library directory stands in for it.
   if (g_gcc_lib_dir == nullptr) {
-    const char* dir = g_target_word_size != WORD_SIZE_KIND_64 ? "/usr/lib"
-                      : g_data_model == 1     ? "/usr/libx32"
-                                              : "/usr/lib64";
+    const char* dir = g_target_word_size != WORD_SIZE_KIND_64    ? "/usr/lib"
+                      : g_data_model == DATA_MODEL_KIND_X32 ? "/usr/libx32"
+                                                            : "/usr/lib64";
     replace(g_gcc_lib_dir, du_strdup(dir));
     replace(g_gcc_prefix, du_strdup(dir));
     replace(g_gcc_version, du_strdup("3.1"));
@@ -598,7 +599,7 @@ int td_push_gnu_library_dirs(argvec* list, int flag) {
   std::string paths;
   if (const char* key = pcfg_expand(k_key_library_paths)) {
     paths = key;
-  } else if (gcc_in_use()) {
+  } else if (td_gcc_in_use()) {
     char* gcc = td_gcc_path();
     const char* dirs =
         hu_gcc_library_dirs(gcc, g_standalone_cache, opt_sysroot, g_target_word_size, g_data_model);

@@ -7,6 +7,9 @@
 
 #include "support/argvects.h"
 
+// The host GNU compiler answers for the toolchain: "i_no-use-gcc" was not given.
+bool td_gcc_in_use();
+
 // The standalone toolchain cache beside the driver, when one is in use: the toolchain readers
 // take their answers from it instead of running the host compiler.
 extern char* g_standalone_cache;

@@ -24,10 +24,6 @@ const char* g_self_check_suffix = nullptr;
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
   for (std::string_view w : words) {
     if (text == w) return true;
@@ -37,7 +33,7 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
 
 bool starts_with_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
   for (std::string_view w : words) {
-    if (starts_with(text, w)) return true;
+    if (text.starts_with(w)) return true;
   }
   return false;
 }
@@ -205,7 +201,7 @@ int hd_classify_arch_name(const char* text) {
 
 int hd_classify_cmplr(const char* text) {
   const std::string_view t = text;
-  if (!starts_with(t, "i_cmplr")) return 0;
+  if (!t.starts_with("i_cmplr")) return 0;
   const std::string value(after_prefix_and_separator(t, "i_cmplr"));
   if (hu_strcasecmp(value.c_str(), "il0") == 0) return DRIVER_FAMILY_KIND_CLASSIC;
   if (hu_strcasecmp(value.c_str(), "llvm") == 0) return DRIVER_FAMILY_KIND_LLVM;
@@ -214,9 +210,9 @@ int hd_classify_cmplr(const char* text) {
 
 int hd_classify_offload_arch(const char* text) {
   std::string_view t = text;
-  if (starts_with(t, "i_offload-arch")) {
+  if (t.starts_with("i_offload-arch")) {
     t = after_prefix_and_separator(t, "i_offload-arch");
-  } else if (starts_with(t, "Q_offload-arch")) {
+  } else if (t.starts_with("Q_offload-arch")) {
     t = after_prefix_and_separator(t, "Q_offload-arch");
   } else {
     return 0;
@@ -254,7 +250,7 @@ int hd_classify_offload(const char* text) {
   const std::string_view t = text;
   if (is_one_of(t, {"offload", "qoffload"})) return 1;
   for (std::string_view prefix : {std::string_view("offload"), std::string_view("qoffload")}) {
-    if (starts_with(t, prefix) && t.size() > prefix.size()) {
+    if (t.starts_with(prefix) && t.size() > prefix.size()) {
       const char next = t[prefix.size()];
       if (next != '-' && next != '_') return 2;
     }
@@ -273,14 +269,14 @@ int hd_classify_offload_unique_string(const char* text) {
 
 int hd_classify_biendian_option(const char* text) {
   const std::string_view t = text;
-  if (t == "big-endian" || starts_with(t, "little-endian")) return 1;
+  if (t == "big-endian" || t.starts_with("little-endian")) return 1;
   if (is_one_of(t, {"endian=big", "endian=little", "add-response-file-dependencies",
                     "dynamic-loader-data-init", "dynamic-runtime-data-init", "no-be-opt-variables",
                     "qenable-biendian-extended-cxx", "no-runtime-data-init",
                     "no-default-pe-dir-rule", "normal-pe-files"})) {
     return 1;
   }
-  if (starts_with(t, "param-byte-order") || starts_with(t, "pe-")) return 1;
+  if (t.starts_with("param-byte-order") || t.starts_with("pe-")) return 1;
   if (is_one_of(t, {"promote-varargs-to-64bit", "resolve-byte-order-mismatch", "size-llp64",
                     "static-data-init"})) {
     return 1;
@@ -306,16 +302,16 @@ int hd_classify_softcore_rev(const char* text) {
 
 int hd_classify_check_pointers(const char* text) {
   const std::string_view t = text;
-  if (starts_with(t, "check-pointers") || t == "check-undimensioned-arrays") return 1;
+  if (t.starts_with("check-pointers") || t == "check-undimensioned-arrays") return 1;
   return 0;
 }
 
 // Any performance-library option but its link form, in either spelling ("xardel", "qxardel").
 int hd_classify_perf_lib(const char* text) {
   std::string_view t = text;
-  if (starts_with(t, "qxardel")) t.remove_prefix(1);
-  if (!starts_with(t, "xardel")) return 0;
-  return starts_with(t, "xardel-link") || starts_with(t, "xardel_link") ? 0 : 1;
+  if (t.starts_with("qxardel")) t.remove_prefix(1);
+  if (!t.starts_with("xardel")) return 0;
+  return t.starts_with("xardel-link") || t.starts_with("xardel_link") ? 0 : 1;
 }
 
 int hd_classify_parallel(const char* text) {
@@ -347,14 +343,14 @@ int hd_classify_diag_option(const char* text) {
   };
   const std::string_view t = text;
   for (const row& r : k_rows) {
-    if (starts_with(t, r.prefix)) return r.code;
+    if (t.starts_with(r.prefix)) return r.code;
   }
   return is_one_of(t, {"w", "w0"}) ? 18 : 0;
 }
 
 int hd_classify_freestanding_os(const char* text) {
   const std::string_view t = text;
-  if (!starts_with(t, "korva-freestanding-target-os")) return 0;
+  if (!t.starts_with("korva-freestanding-target-os")) return 0;
   const std::string_view value = after_prefix_and_separator(t, "korva-freestanding-target-os");
   if (value == "linux") return TARGET_OS_KIND_SVR4;
   if (value == "freebsd") return TARGET_OS_KIND_FREEBSD;
@@ -412,7 +408,7 @@ int hd_classify_sycl_option(const char* text) {
 }
 
 int hd_classify_sycl_targets(const char* text) {
-  return starts_with(text, "fsycl-targets") ? 1 : 0;
+  return std::string_view(text).starts_with("fsycl-targets") ? 1 : 0;
 }
 
 int hd_classify_diag_show_option(const char* text) {

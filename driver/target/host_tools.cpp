@@ -92,10 +92,6 @@ int run_device_tool(tool_command& c, run_flags flags, bool per_listed_file, cons
   return status;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 bool hd_file_table_mode() {
@@ -270,8 +266,8 @@ void hd_keep_preprocessor_options(argvec* cmd) {
   for (uint32_t i = 0; i < cmd->count; ++i) {
     const std::string_view item = cmd->items[i];
     const bool has_next = i + 1 < cmd->count;
-    if (i == 0 || ((starts_with(item, "-D") || starts_with(item, "-I") ||
-                    starts_with(item, "-U")) && item.size() > 2)) {
+    if (i == 0 || ((item.starts_with("-D") || item.starts_with("-I") ||
+                    item.starts_with("-U")) && item.size() > 2)) {
       av_push_from(&kept, cmd, i);
       continue;
     }

@@ -107,7 +107,8 @@ void td_perf_math_root(const char* base) {
   if (g_target_word_size == WORD_SIZE_KIND_32) {
     g_vequan_include_path = du_copy(join(inc, "vequan/kv32") + ":" + inc);
   } else if (g_target_word_size == WORD_SIZE_KIND_64) {
-    const char* model = g_data_model == 2 ? "vequan/korva64/ilp64" : "vequan/korva64/lp64";
+    const char* model =
+        g_data_model == DATA_MODEL_KIND_ILP64 ? "vequan/korva64/ilp64" : "vequan/korva64/lp64";
     g_vequan_include_path = du_copy(join(inc, model) + ":" + inc);
   } else {
     g_vequan_include_path = du_copy(inc);

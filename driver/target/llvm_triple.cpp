@@ -29,6 +29,8 @@ bool td_is_softcore_target() {
          g_target.arch == TRIPLE_ARCH_KIND_SOFTCORE;
 }
 
+bool td_is_embedded_target() { return td_is_mcu_target() || td_is_softcore_target(); }
+
 char* td_target_triple(bool host_form) {
   if (!host_form) {
     if (td_is_mcu_target()) return du_strdup("i586-korva-elfkvmcu");

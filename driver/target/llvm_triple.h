@@ -10,9 +10,11 @@
 // The microcontroller target; a soft-core target (a revision bit, or the soft-core architecture).
 bool td_is_mcu_target();
 bool td_is_softcore_target();
+// Either of them.
+bool td_is_embedded_target();
 // A code-path processor name is set (option finalisation).
 extern uint8_t g_cpu_x_given;
-// macOS version text of an Apple triple.
+// The macOS version text of a macOS triple.
 extern char* opt_macos_version;
 
 // New string: the target triple; the host form ignores the MCU, soft-core and SPIR targets.

@@ -56,10 +56,6 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 void replace_cache(char*& cell, const char* value) {
   du_free(cell);
   cell = value != nullptr ? du_strdup(value) : nullptr;
@@ -111,9 +107,9 @@ int run_probe_items(const char* tool, std::initializer_list<const char*> items,
 std::optional<std::string> prefixed_value(const std::string& line, const char* exact,
                                           const char* word) {
   std::string_view rest;
-  if (starts_with(line, exact)) {
+  if (line.starts_with(exact)) {
     rest = std::string_view(line).substr(std::strlen(exact));
-  } else if (word != nullptr && starts_with(line, word)) {
+  } else if (word != nullptr && line.starts_with(word)) {
     const size_t colon = line.find(": ");
     if (colon == std::string::npos) return std::nullopt;
     rest = std::string_view(line).substr(colon + 2);
@@ -232,7 +228,7 @@ std::vector<std::string> hu_list_entries(const char* list) {
 }
 
 std::string hu_library_dir_variant(const std::string& entry, int word_size, int data_model) {
-  const bool x32 = data_model == 1;
+  const bool x32 = data_model == DATA_MODEL_KIND_X32;
   if (word_size == WORD_SIZE_KIND_32) {
     char* p = du_path_join(entry.c_str(), "32");
     std::string s = p;
@@ -330,7 +326,7 @@ int hu_compare_outputs(const char* file_a, const char* file_b, int mode) {
 
 const char* hu_gcc_arch_option(int word_size, int data_model) {
   if (word_size == WORD_SIZE_KIND_32) return "-m32";
-  if (word_size == WORD_SIZE_KIND_64) return data_model == 1 ? "-mx32" : "-m64";
+  if (word_size == WORD_SIZE_KIND_64) return data_model == DATA_MODEL_KIND_X32 ? "-mx32" : "-m64";
   return nullptr;
 }
 
@@ -558,7 +554,7 @@ char* hu_gcc_cxx_include_dir(const char* gcc, const char* isysroot, const char* 
   };
   if (isysroot != nullptr) {
     candidates.push_back(prefix ? joined(joined(isysroot, *prefix), dir) : joined(isysroot, dir));
-    if (sysroot && !sysroot->empty() && starts_with(dir, *sysroot)) {
+    if (sysroot && !sysroot->empty() && dir.starts_with(*sysroot)) {
       candidates.push_back(joined(isysroot, dir.substr(sysroot->size())));
     }
   }
@@ -746,7 +742,7 @@ char* hu_find_gcc_library_dir(const char* gcc, const char* file, const char* nam
                               const char* sysroot, int word_size, int data_model) {
   const char* list = hu_gcc_library_dirs(gcc, file, sysroot, word_size, data_model);
   if (list == nullptr) return nullptr;
-  return search_dirs(list, name, word_size, data_model == 1);
+  return search_dirs(list, name, word_size, data_model == DATA_MODEL_KIND_X32);
 }
 
 char* hu_find_in_dynamic_library_dirs(const char* gcc, const char* file, const char* name,

@@ -346,7 +346,7 @@ void td_init_linux_type_macros() {
     g_wchar_fe_switch = du_strdup(wchar_key);
   } else if (vxworks) {
     g_wchar_fe_switch = "-_W4";
-  } else if (!is64 || g_data_model == 1) {
+  } else if (!is64 || g_data_model == DATA_MODEL_KIND_X32) {
     g_wchar_fe_switch = "-_W7";
   } else {
     g_wchar_fe_switch = "-_W5";
@@ -360,10 +360,10 @@ void td_init_linux_type_macros() {
   const std::string os = g_target_os_kind == TARGET_OS_KIND_FREEBSD
                              ? "-D__unix__ -D__unix -D__FreeBSD__="
                              : "-D__unix__ -D__unix -D__linux__ -D__linux -D__gnu_linux__";
-  const std::string arch = !is64               ? "-D__i386 -D__i386__"
-                           : g_data_model == 1 ? "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__ "
-                                                 "-D__ILP32__ -D_ILP32"
-                                               : "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__";
+  const std::string arch = !is64 ? "-D__i386 -D__i386__"
+                           : g_data_model == DATA_MODEL_KIND_X32
+                               ? "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__ -D__ILP32__ -D_ILP32"
+                               : "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__";
   g_os_macros[1] = du_copy(os);
   g_os_macros[2] = du_copy(os + " -Dunix -Dlinux");
   g_os_macros[3] = du_copy(os);
@@ -391,7 +391,7 @@ void td_init_linux_type_macros() {
   const std::string r = gccroot != nullptr ? gccroot : "/usr";
   std::string l = r + "/lib" + (is64 ? "64" : "");
   if (gccroot != nullptr && !hu_is_directory(l.c_str())) {
-    l = std::string("/usr/lib") + (!is64 ? "" : g_data_model == 1 ? "x32" : "64");
+    l = std::string("/usr/lib") + (!is64 ? "" : g_data_model == DATA_MODEL_KIND_X32 ? "x32" : "64");
   }
   replace(g_system_include_dir, du_copy(r + "/include"));
   replace(g_cxx_header_root, du_copy(r + "/include"));

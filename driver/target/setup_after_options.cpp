@@ -41,8 +41,10 @@ void settle_dev_usr_root() {
 }
 
 void settle_data_model() {
-  g_default_data_model = !opt_target_64bit() ? 0 : is_windows_kind() ? 5 : 3;
-  if (g_data_model != 0)
+  g_default_data_model = !opt_target_64bit() ? DATA_MODEL_KIND_NONE
+                         : is_windows_kind()  ? DATA_MODEL_KIND_LLP64
+                                              : DATA_MODEL_KIND_LP64;
+  if (g_data_model != DATA_MODEL_KIND_NONE)
     g_data_model_given = 1;
   else
     g_data_model = g_default_data_model;

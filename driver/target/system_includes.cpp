@@ -27,12 +27,8 @@ namespace {
 constexpr int k_kind_include = 0;  // "-I<dir>"
 constexpr int k_kind_system = 1;   // "-isystem", <dir>
 
-// C++ library choices (opt_cxxlib) and the libc++ choice of "stdlib".
-constexpr int32_t k_cxxlib_own = 2;
-constexpr int32_t k_cxxlib_gnu = 4;
+// The libc++ choice of "stdlib".
 constexpr int32_t k_stdlib_libcxx = 2;
-
-constexpr int32_t k_data_model_x32 = 1;
 
 // The value of an environment variable that is set and not empty, else null.
 const char* env_value(const char* name) {
@@ -101,7 +97,7 @@ void push_gnu_cxx_headers(argvec* out) {
   const char* g = g_gxx_include_dir;
   const bool is64 = g_target_word_size == WORD_SIZE_KIND_64;
   const bool is32 = g_target_word_size == WORD_SIZE_KIND_32;
-  const bool x32 = g_data_model == k_data_model_x32;
+  const bool x32 = g_data_model == DATA_MODEL_KIND_X32;
   if (is32) offer_subdir(out, g, "32");
   offer(out, g);
   const char* alias = g_gcc_target_alias;
@@ -120,16 +116,16 @@ void push_gnu_cxx_headers(argvec* out) {
 }
 
 void push_cxx_library_headers(argvec* out) {
-  if (opt_cxxlib == k_cxxlib_gnu) {
+  if (opt_cxxlib == CXXLIB_KIND_GNU) {
     td_libstdcxx_include_dir();
     // Without libstdc++ headers the compile falls back to the own library (below), this
     // command included.
-    if (opt_cxxlib == k_cxxlib_gnu) {
+    if (opt_cxxlib == CXXLIB_KIND_GNU) {
       push_gnu_cxx_headers(out);
       return;
     }
   }
-  if (opt_cxxlib == k_cxxlib_own) push_own_cxx_headers(out);
+  if (opt_cxxlib == CXXLIB_KIND_MAKER) push_own_cxx_headers(out);
 }
 
 // The directory that completes the search when neither the installation nor gcc names one.
@@ -169,7 +165,7 @@ void td_build_include_list(const argvec* collected, argvec* out) {
   if (libcxx) offer_subdir(out, g_llvm_include_dir, "c++/v1");
   if (!libcxx && !opt_gnudefaultlibs) push_compiler_headers(out);
   // "i_no-use-gcc" and "i_no-cxxsys" set their tri-state to 0.
-  if (cxx_headers && !g_standalone_cache_in_use && opt_i_no_use_gcc != 0 && opt_i_cxxsys != 0) {
+  if (cxx_headers && !g_standalone_cache_in_use && td_gcc_in_use() && opt_i_cxxsys != 0) {
     push_cxx_library_headers(out);
   }
   av_append_all(out, collected);
@@ -227,9 +223,9 @@ void td_libstdcxx_include_dir() {
     du_report(DU_REPORT_EXIT, msg_id::tool_required_for_proper_setup, "C++ include files",
               td_gcc_path());
   }
-  if (opt_cxxlib == k_cxxlib_gnu) {
+  if (opt_cxxlib == CXXLIB_KIND_GNU) {
     du_warning(msg_id::driver_dir_is_NULL, "the set of libstdc++ include files");
     du_warning(msg_id::name, "reverting to Korva libraries and includes");
-    opt_cxxlib = k_cxxlib_own;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
   }
 }

@@ -13,5 +13,5 @@ void td_build_include_list(const argvec* collected, argvec* out);
 // Settles g_gxx_include_dir: $GXX_INCLUDE, the "gxx_include" key, the GCC installation's
 // directories, or what the C++ driver names. When none exists, an explicit choice of the GNU C++
 // library ends the run (#10417, status 1); otherwise the compiler's own C++ library takes its
-// place (opt_cxxlib 2) after two warnings, and g_gxx_include_dir stays as it was.
+// place (CXXLIB_KIND_MAKER) after two warnings, and g_gxx_include_dir stays as it was.
 void td_libstdcxx_include_dir();

@@ -76,11 +76,11 @@ TEST_F(InputsTest, KcxxOutsideTheLlvmHostPass) {
 }
 
 TEST_F(InputsTest, SourcesLeavePlaceholdersInLinkOrder) {
-  cmdl_add_input("a.c", INPUT_KIND_ARG, 0);
-  cmdl_add_input("b.o", INPUT_KIND_ARG, 0);
-  cmdl_add_input("c.cpp", INPUT_KIND_ARG, 0);
-  cmdl_add_input("d.s", INPUT_KIND_ARG, 0);
-  cmdl_add_input("e.o", INPUT_KIND_OBJECT, 1);
+  cmdl_add_input("a.c", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("b.o", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("c.cpp", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("d.s", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("e.o", INPUT_KIND_OBJECT, ITEM_FLAG_KIND_DRIVER_MADE);
   EXPECT_EQ(items_of(g_link_inputs), (strings{"EmPtY", "b.o", "EmPtY", "EmPtY", "e.o"}));
   EXPECT_EQ(items_of(g_source_list), (strings{"a.c", "c.cpp", "d.s"}));
   ASSERT_EQ(g_source_list.count, 3u);
@@ -88,9 +88,10 @@ TEST_F(InputsTest, SourcesLeavePlaceholdersInLinkOrder) {
   EXPECT_EQ(g_source_list.tags[1], 2);
   EXPECT_EQ(g_source_list.tags[2], 3);
   EXPECT_EQ(g_source_list.kinds[1], INPUT_KIND_CXX);
-  const uint8_t flags[] = {1, 0, 1, 1, 1};
+  const item_flag_kind made = ITEM_FLAG_KIND_DRIVER_MADE;
+  const item_flag_kind flags[] = {made, ITEM_FLAG_KIND_NONE, made, made, made};
   for (uint32_t i = 0; i < g_link_inputs.count; i++) {
-    EXPECT_EQ(g_link_inputs.tags[i] & 0xff, flags[i]) << i;
+    EXPECT_EQ(av_item_flag(&g_link_inputs, i), flags[i]) << i;
     EXPECT_EQ(g_link_inputs.kinds[i], INPUT_KIND_OBJECT) << i;
   }
   EXPECT_EQ(g_source_count, 2u) << "assembler sources are not compiled sources";
@@ -98,8 +99,8 @@ TEST_F(InputsTest, SourcesLeavePlaceholdersInLinkOrder) {
 }
 
 TEST_F(InputsTest, ModuleDefinitionFilesGoToTheLinker) {
-  cmdl_add_input("x.def", INPUT_KIND_ARG, 0);
-  cmdl_add_input("y.def", INPUT_KIND_ARG, 0);
+  cmdl_add_input("x.def", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("y.def", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
   EXPECT_EQ(items_of(g_linker_list), (strings{"-def:x.def", "-def:y.def"}));
   EXPECT_EQ(g_linker_list.kinds[0], INPUT_KIND_MODULE_DEF);
   EXPECT_STREQ(g_def_file, "x.def");
@@ -110,10 +111,10 @@ TEST_F(InputsTest, ArchivesAreFoundByContent) {
   const std::string archive = dir.write("data", "!<arch>\n");
   const std::string text = dir.write("notes.txt", "hello\n");
   const std::string thin = dir.write("lib.so.1", "!<thin>\n");
-  cmdl_add_input(archive.c_str(), INPUT_KIND_ARG, 0);
-  cmdl_add_input(text.c_str(), INPUT_KIND_ARG, 0);
-  cmdl_add_input(thin.c_str(), INPUT_KIND_ARG, 0);
-  cmdl_add_input("keep.me", INPUT_KIND_KEEP_AS_GIVEN, 0);
+  cmdl_add_input(archive.c_str(), INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input(text.c_str(), INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input(thin.c_str(), INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("keep.me", INPUT_KIND_KEEP_AS_GIVEN, ITEM_FLAG_KIND_NONE);
   ASSERT_EQ(g_link_inputs.count, 4u);
   EXPECT_EQ(g_link_inputs.kinds[0], INPUT_KIND_LIBRARY);
   EXPECT_EQ(g_link_inputs.kinds[1], INPUT_KIND_OBJECT);
@@ -124,9 +125,9 @@ TEST_F(InputsTest, ArchivesAreFoundByContent) {
 TEST_F(InputsTest, FinalPassRegistersOnlyLinkInputs) {
   g_pass_state = PASS_STATE_KIND_FINAL;
   g_input_count = 3;
-  cmdl_add_input("a.c", INPUT_KIND_ARG, 0);
-  cmdl_add_input("b.o", INPUT_KIND_ARG, 0);
-  cmdl_add_input("notes.txt", INPUT_KIND_ARG, 0);
+  cmdl_add_input("a.c", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("b.o", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
+  cmdl_add_input("notes.txt", INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
   EXPECT_EQ(g_input_count, 2u);
   EXPECT_EQ(g_source_list.count, 0u);
   EXPECT_EQ(items_of(g_link_inputs), (strings{"b.o", "notes.txt"}));

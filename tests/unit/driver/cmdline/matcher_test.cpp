@@ -27,7 +27,7 @@ struct row_spec {
   option_availability_kind availability = OPTION_AVAILABILITY_KIND_BOTH;
   uint32_t required = 0;
   uint32_t excluded = 0;
-  uint32_t flags = 1;
+  uint32_t flags = OPTION_FLAG_KIND_DEVICE;
 };
 
 option_row make_row(const row_spec& s) {
@@ -90,7 +90,7 @@ const std::vector<row_spec> k_fixture = {
     {"d8", "", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_NONE, OPTION_VALUE_CLASS_NONE,
      OPTION_DISPOSITION_KIND_FATAL_USE_Q},
     {"dev", "", OPTION_MATCH_KIND_PREFIX, OPTION_ARG_KIND_NONE, OPTION_VALUE_CLASS_NONE,
-     OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, 0},
+     OPTION_DISPOSITION_KIND_NORMAL, OPTION_AVAILABILITY_KIND_BOTH, 0, 0, OPTION_FLAG_KIND_NONE},
     {"frtti"},
     {"i_use-x"},
     {"ipo_obj"},

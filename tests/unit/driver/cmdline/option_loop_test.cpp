@@ -118,7 +118,7 @@ option_row fixture_row(const char* name, option_handler handler,
   r.arg_kind = arg;
   r.disposition = OPTION_DISPOSITION_KIND_NORMAL;
   r.availability = OPTION_AVAILABILITY_KIND_BOTH;
-  r.flags = 1;
+  r.flags = OPTION_FLAG_KIND_DEVICE;
   return r;
 }
 
@@ -327,9 +327,9 @@ TEST_F(Loop, FinalPassPairsKeepAlignment) {
   EXPECT_EQ(items(g_clang_passthrough), (list{"wrap.o", "a-host.o", "b.o", "-o", "prog"}));
   // Items taken from the pairs carry flag 1 into the link list; the user's object does not.
   ASSERT_EQ(g_link_inputs.count, 3u);
-  EXPECT_EQ(g_link_inputs.tags[0] & 0xff, 1);
-  EXPECT_EQ(g_link_inputs.tags[1] & 0xff, 1);
-  EXPECT_NE(g_link_inputs.tags[2] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&g_link_inputs, 0), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_EQ(av_item_flag(&g_link_inputs, 1), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_NE(av_item_flag(&g_link_inputs, 2), ITEM_FLAG_KIND_DRIVER_MADE);
 }
 
 class Collect : public Loop {

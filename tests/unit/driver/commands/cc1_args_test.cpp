@@ -41,7 +41,9 @@ TEST(cc1_args, dependent_libraries) {
            LLVM,
            [] {
              windows_target(), opt_runtime_library = 8, g_support_lib_allowed = 1;
-             opt_no_korva_lib = 1 | 2 | 4, opt_i_tendrak = 0;
+             opt_no_korva_lib =
+                 NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_TESVAR,
+             opt_i_tendrak = 0;
            },
            {{{"--dependent-lib=msvcrtd", "--dependent-lib=oldnames", "--dependent-lib=libdecimal"}},
             {"--dependent-lib=libkvrc*", "--dependent-lib=libm*", "--dependent-lib=tesvar_*",
@@ -49,7 +51,7 @@ TEST(cc1_args, dependent_libraries) {
           {"OpenMP and matrix multiply",
            LLVM,
            [] {
-             windows_target(), opt_runtime_library = 1, opt_fopenmp = 3, opt_qopt_matmul = 1,
+             windows_target(), opt_runtime_library = 1, opt_fopenmp = OPENMP_KIND_ON, opt_qopt_matmul = 1,
                                opt_i_no_veclib = 0;
            },
            {{{"--dependent-lib=msvcrt", "--dependent-lib=libmmd", "--dependent-lib=oldnames",
@@ -98,11 +100,11 @@ TEST(cc1_args, action) {
        {"-emit-llvm-bc", "-emit-llvm-uselists"}},
       {"assembly", [] { g_last_phase = PHASE_KIND_ASSEMBLY; }, INPUT_KIND_C, {"-S"}},
       {"assembly through use-asm", [] { opt_use_asm = 1; }, INPUT_KIND_C, {"-S"}},
-      {"assembly with LTO", [] { g_last_phase = PHASE_KIND_ASSEMBLY, opt_flto = 2; }, INPUT_KIND_C,
-       {"-emit-llvm"}},
+      {"assembly with LTO", [] { g_last_phase = PHASE_KIND_ASSEMBLY, opt_flto = LTO_KIND_FULL; },
+       INPUT_KIND_C, {"-emit-llvm"}},
       {"syntax only", [] { g_last_phase = PHASE_KIND_SYNTAX_ONLY; }, INPUT_KIND_C,
        {"-fsyntax-only"}},
-      {"object with LTO", [] { opt_flto = 3; }, INPUT_KIND_C, {"-emit-llvm-bc"}},
+      {"object with LTO", [] { opt_flto = LTO_KIND_THIN; }, INPUT_KIND_C, {"-emit-llvm-bc"}},
   };
   for (const row& r : rows) {
     fresh_command_pass();
@@ -355,11 +357,11 @@ TEST(cc1_args, optimisation_options) {
            {{{"-O1"}}, {"-vectorize-*"}}},
           {"thin LTO",
            LLVM,
-           [] { opt_flto = 3, opt_ansi_alias = 0; },
+           [] { opt_flto = LTO_KIND_THIN, opt_ansi_alias = 0; },
            {{{"-flto=thin", "-flto-unit", "-relaxed-aliasing"}}, {}}},
           {"no LTO for a SPIR target",
            LLVM,
-           [] { opt_flto = 2, g_target.arch = TRIPLE_ARCH_KIND_SPIR; },
+           [] { opt_flto = LTO_KIND_FULL, g_target.arch = TRIPLE_ARCH_KIND_SPIR; },
            {{}, {"-flto*"}}},
           {"inlining",
            LLVM,

@@ -50,7 +50,7 @@ void fresh_cc1_pass() {
   g_fp_signed_zeros = 255;
   g_fp_strict = 255;
   g_fp_rounding_math = 255;
-  opt_cxxlib = 2;  // the own C++ library: no search for the GNU one's headers
+  opt_cxxlib = CXXLIB_KIND_MAKER;  // the own C++ library: no search for the GNU one's headers
 }
 
 // The command of one input, without the program and the input.

@@ -140,7 +140,7 @@ TEST(ClassicBackEnd, DefaultLinuxCCommand) {
 TEST(ClassicBackEnd, HeaderOf32BitTargetWithDiagnosticsAndDataModel) {
   classic_compile();
   g_target_word_size = WORD_SIZE_KIND_32;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
   av_push(&opt_diag_enable_disable, "E:177", INPUT_KIND_ARG);
   av_push(&opt_diag_enable_disable, "D:9", INPUT_KIND_ARG);
   av_push(&opt_diag_error, "1", INPUT_KIND_ARG);
@@ -247,13 +247,13 @@ TEST(ClassicBackEnd, MainListCases) {
        {"-mGLOB_varn64=FALSE"},
        {"-mSYMTAB_address_model="}},
       {"OpenMP stubs without and with a thread tool",
-       [] { opt_fopenmp = 1; },
+       [] { opt_fopenmp = OPENMP_KIND_STUBS; },
        {"-mPAROPT_openmp_stubs=TRUE", "-mGLOB_openmp_stub_lib"},
        {}},
       {"OpenMP stubs under the thread tool",
        [] {
-         opt_fopenmp = 1;
-         g_thread_tool_mode = 1;
+         opt_fopenmp = OPENMP_KIND_STUBS;
+         g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
        },
        {"-mPAROPT_openmp_stubs=TRUE"},
        {"-mGLOB_openmp_stub_lib"}},
@@ -314,7 +314,7 @@ TEST(ClassicBackEnd, MainListCases) {
          g_cxx_mode = 1;
          g_source_language = 2;
          g_target_word_size = WORD_SIZE_KIND_32;
-         opt_cxxlib = 4;
+         opt_cxxlib = CXXLIB_KIND_GNU;
          opt_gcc_version = 329;
        },
        {"-mGLOB_eh_linux", "-mGLOB_use_base_pointer=1"},
@@ -526,7 +526,7 @@ TEST(ClassicBackEnd, DefaultLibrarySwitchesOfAWindowsTarget) {
   g_pgo_lib_required = g_decimal_lib_required = 1;
   opt_runtime_library = 2;
   opt_strict_ansi = 3;
-  opt_fopenmp = 3;
+  opt_fopenmp = OPENMP_KIND_ON;
   opt_assure_pname_given = 1;
   opt_debug_parallel = 1;
   const strings items = be_command();
@@ -933,7 +933,8 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {"-mIPOPT_activate", "-mIPOPT_minimal_ip"},
        {"-mIPOPT_lite"}},
       {"IP on without whole-program IP", [] { opt_ip = 1; }, {"-mIPOPT_activate", "-mIPOPT_lite"}, {}},
-      {"profile use without IP", [] { g_pgo_kind = 6; }, {"-mPGOPTI_conv_icall=FALSE"}, {"-mIPOPT_activate"}},
+      {"profile use without IP", [] { g_pgo_kind = PGO_KIND_PROF_USE; }, {"-mPGOPTI_conv_icall=FALSE"},
+       {"-mIPOPT_activate"}},
       {"tuning, product id, freestanding, switch threshold",
        [] {
          opt_mcpu = 0x2a;
@@ -1062,7 +1063,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
       {"stack alignment 16", [] { opt_falign_stack = 3; }, {"-mCG_default_stack_alignment=16"}, {}},
       {"OpenMP with reports, GNU threadprivate, limits, assure project, parallel debug",
        [] {
-         opt_fopenmp = 3;
+         opt_fopenmp = OPENMP_KIND_ON;
          opt_openmp_report_level = 2;
          opt_qopenmp_threadprivate = 2;
          opt_qoverride_limits = 1;
@@ -1082,7 +1083,7 @@ TEST(ClassicBackEndOpt, SectionCases) {
        {},
        {"-mP2OPT_hpo_omp_simd_only", "-mPAROPT_openmp="}},
       {"thread tool",
-       [] { g_thread_tool_mode = 1; },
+       [] { g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE; },
        {"-mPAROPT_assure", "-mPAROPT_assure_use_rva", "-mPAROPT_assure_after_paropt=0",
         "-mPAROPT_assure_kddc_calls=1", "-mPAROPT_assure_gen_tcdata=1"},
        {}},

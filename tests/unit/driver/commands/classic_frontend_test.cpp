@@ -248,9 +248,10 @@ TEST_F(ClassicFeTest, RowsThatTheOptionsSelect) {
        {{{"-_3"}, {"--define_precise=3"}}, {"--target_wul2", "-_k"}}},
       {"32-bit target without alignment",
        [] { g_target_word_size = WORD_SIZE_KIND_32; opt_align = 0; }, {{{"-_a"}}, {"-_3"}}},
-      {"x32 data model", [] { g_data_model = 1; }, {{{"-_K", "--has_new_stdarg_support"}}, {"-_k"}}},
-      {"data model 3", [] { g_data_model = 3; }, {{{"-_k", "-_8"}}, {}}},
-      {"data model 5", [] { g_data_model = 5; }, {{{"-_k", "-_9", "-_49"}}, {}}},
+      {"x32 data model", [] { g_data_model = DATA_MODEL_KIND_X32; },
+       {{{"-_K", "--has_new_stdarg_support"}}, {"-_k"}}},
+      {"data model 3", [] { g_data_model = DATA_MODEL_KIND_LP64; }, {{{"-_k", "-_8"}}, {}}},
+      {"data model 5", [] { g_data_model = DATA_MODEL_KIND_LLP64; }, {{{"-_k", "-_9", "-_49"}}, {}}},
       {"80-bit long double unaligned", [] { opt_long_double = 2; opt_align = 0; },
        {{{"-_l"}, {"--has_new_stdarg_support", "-_a", "-_b"}}, {"-_N", "-_Q"}}},
       {"80-bit long double aligned", [] { opt_long_double = 2; }, {{}, {"-_l", "-_a"}}},
@@ -320,12 +321,13 @@ TEST_F(ClassicFeTest, RowsThatTheOptionsSelect) {
        {{{"--lang=c++"}, {"-p", "--bool", "-tused", "-x"}, {"--c++14"}}, {"--lang=c", "--c_exceptions"}}},
       {"C RTTI and bool settings ignored", [] { opt_frtti = 0; g_fe_no_bool = 1; }, {{}, {"--no_rtti", "--no_bool"}}},
       {"C with exceptions", [] { opt_fexceptions = 1; }, {{{"--c_exceptions"}}, {"-x"}}},
-      {"OpenMP", [] { opt_fopenmp = 3; },
+      {"OpenMP", [] { opt_fopenmp = OPENMP_KIND_ON; },
        {{{"--openmp", "--openmp_tasks", "--openmp_simd", "--openmp_offload"}}, {"--noopenmp_simd"}}},
-      {"OpenMP without SIMD", [] { opt_fopenmp = 3; opt_fopenmp_simd = 0; },
+      {"OpenMP without SIMD", [] { opt_fopenmp = OPENMP_KIND_ON; opt_fopenmp_simd = 0; },
        {{{"--openmp", "--openmp_tasks", "--noopenmp_simd", "--openmp_offload"}}, {"--openmp_simd"}}},
       {"OpenMP SIMD alone", [] { opt_fopenmp_simd = 1; }, {{{"--openmp_simd"}}, {"--openmp", "--openmp_offload"}}},
-      {"OpenMP stubs", [] { opt_fopenmp = 1; }, {{{"--diag_suppress=3180"}}, {"--openmp", "--openmp_simd"}}},
+      {"OpenMP stubs", [] { opt_fopenmp = OPENMP_KIND_STUBS; },
+       {{{"--diag_suppress=3180"}}, {"--openmp", "--openmp_simd"}}},
       {"language and code rows",
        [] {
          opt_fasm_blocks = 1;
@@ -619,7 +621,7 @@ TEST_F(ClassicFeTest, WarningOptionsAsDiagnosticIds) {
        [] {
          g_diag_thread = 1;
          g_diag_bsd_compatible = 1;
-         opt_fopenmp = 1;
+         opt_fopenmp = OPENMP_KIND_STUBS;
        },
        {{{"-mGLOB_diag_suppress_sys", "--diag_warning=1710,1711,1712", "--diag_warning=2583,2584",
           "--diag_suppress=3180"}},

@@ -36,7 +36,7 @@ struct link_pass {
     pcfg_free_all();
     dir.write("crtend.o", "");
     dir.write("crtn.o", "");
-    opt_cxxlib = 4;
+    opt_cxxlib = CXXLIB_KIND_GNU;
     opt_i_no_use_gcc = 0;
     g_link_cxx_runtime = 0;
     g_pgo_lib_required = 1;
@@ -82,7 +82,7 @@ long count(const strings& items, const std::string& item) {
   return std::count(items.begin(), items.end(), item);
 }
 
-TEST(default_libs, reference_order_of_a_c_link) {
+TEST(default_libs, order_of_a_c_link) {
   link_pass p;
   const strings got = after_inputs(default_libs());
   const strings expected = {"-Bdynamic", "-lkvmf",  "-Bstatic", "-ltesvar", "-lkvrng", "-Bdynamic",
@@ -101,7 +101,7 @@ TEST(default_libs, nodefaultlibs_keeps_the_rest) {
   opt_ql = 1;
   g_sanitizer_kind = 3;
   opt_vequan = 2;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
   av_push(&g_link_inputs, k_vequan_placeholder, INPUT_KIND_DRIVER_OPTION);
   const strings got = default_libs();
   expect_command(got,
@@ -131,7 +131,8 @@ TEST(default_libs, empty_default_libs_key) {
 
 TEST(default_libs, pieces_that_come_twice) {
   {
-    // A C++ link with the GNU library: its runtime at steps 10 and 20; libc and tesvar twice.
+    // A C++ link with the GNU library: its runtime after the suite's math and support libraries
+    // and again before the first libgcc; libc and tesvar twice.
     link_pass p;
     g_link_cxx_runtime = 1;
     const strings got = after_inputs(default_libs());
@@ -141,17 +142,17 @@ TEST(default_libs, pieces_that_come_twice) {
     EXPECT_EQ(count(got, "-lkvrc"), 1) << joined(got);
   }
   {
-    // The maker's C++ library kind: the intrinsics library at steps 21 and 31, and its own
-    // support libraries.
+    // The maker's C++ library kind: the intrinsics library after its C++ support libraries and
+    // again after its unwinder, and those support libraries themselves.
     link_pass p;
-    opt_cxxlib = 2;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
     g_link_cxx_runtime = 1;
     const strings got = after_inputs(default_libs());
     EXPECT_EQ(count(got, "-lkvrc"), 2) << joined(got);
     expect_command(got, {{{"-lcprts"}, {"-lcxa"}, {"-lunwind"}}, {}}, "maker's C++ library");
   }
   {
-    // 32-bit: once, at step 24 (after libgcc, before the second tesvar).
+    // 32-bit: once, after libgcc and before the second tesvar.
     link_pass p;
     g_target_word_size = WORD_SIZE_KIND_32;
     const strings got = after_inputs(default_libs());
@@ -247,7 +248,7 @@ TEST(default_libs, library_directories) {
     EXPECT_EQ(default_libs(), (strings{"ld", "-L/cl", "u.o"}));
     // Another C++ library kind than the GNU one: only the default library directory.
     opt_use_ld = 1;
-    opt_cxxlib = 2;
+    opt_cxxlib = CXXLIB_KIND_MAKER;
     g_default_lib_dir_option = du_strdup("-L/usr/lib64");
     EXPECT_EQ(default_libs(), (strings{"ld", "-L/cl", "-L/usr/lib64", "u.o"}));
   }

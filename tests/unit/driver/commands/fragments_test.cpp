@@ -138,15 +138,15 @@ TEST(fragments, predefined_macros) {
            {{{"-D__OPTIMIZE__"}, {"-D__OPTIMIZE_SIZE__"}}, {}}},
           {"LP64 Linux",
            LLVM,
-           [] { g_data_model = 3; },
+           [] { g_data_model = DATA_MODEL_KIND_LP64; },
            {{{"-D__LONG_MAX__=9223372036854775807L"}, {"-D__LP64__", "-D_LP64"}}, {"-D__LLP64__"}}},
           {"x32 Linux",
            LLVM,
-           [] { g_data_model = 1; },
+           [] { g_data_model = DATA_MODEL_KIND_X32; },
            {{{"-D__LONG_MAX__=2147483647L"}}, {"-D__LP64__"}}},
           {"soft-core target has no long macros",
            LLVM,
-           [] { g_data_model = 3, g_embedded_target_flags = 2; },
+           [] { g_data_model = DATA_MODEL_KIND_LP64, g_embedded_target_flags = 2; },
            {{{"-D__LP64__"}}, {"-D__LONG_MAX__=*"}}},
           {"unsigned char",
            LLVM,
@@ -154,7 +154,7 @@ TEST(fragments, predefined_macros) {
            {{{"-D_CHAR_UNSIGNED", "-D__CHAR_UNSIGNED__"}}, {}}},
           {"thread and library choices",
            LLVM,
-           [] { opt_pthread = 1, opt_cxxlib = 3, opt_fexceptions = 0; },
+           [] { opt_pthread = 1, opt_cxxlib = CXXLIB_KIND_MAKER_ECPP, opt_fexceptions = 0; },
            {{{"-D_REENTRANT"}, {"-D_ECPP=1"}, {"-D_HAS_EXCEPTIONS=0"}}, {"-D__EXCEPTIONS=1"}}},
           {"C with fexceptions", LLVM, [] { opt_fexceptions = 1; }, {{{"-D__EXCEPTIONS=1"}}, {}}},
           {"C++ without deprecated warnings",
@@ -277,7 +277,10 @@ TEST(fragments, standard_macros) {
            {{{"-D_MT", date}}, {"-D_DLL", "-D_M_AMD64=100"}}},
           {"profile generation, offload and thread checking",
            LLVM,
-           [] { g_pgo_kind = 2, g_offload_mode = 4, g_thread_tool_mode = 1; },
+           [] {
+             g_pgo_kind = PGO_KIND_PROF_GEN, g_offload_mode = OFFLOAD_MODE_KIND_OFFLOAD,
+             g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
+           },
            {{{date, "-D_PGO_INSTRUMENT", "-D__KORVA_OFFLOAD", "-D_ASSURE=200104",
               "-D_MORVET=200104"}},
             {}}},
@@ -287,16 +290,16 @@ TEST(fragments, standard_macros) {
            {{{"-D_ASSURE=200104", "-D_MORVET=200104"}}, {}}},
           {"classic PIC and OpenMP",
            CLASSIC,
-           [] { opt_pic_requested = 1, opt_fopenmp = 3; },
+           [] { opt_pic_requested = 1, opt_fopenmp = OPENMP_KIND_ON; },
            {{{date, "-D__PIC__", "-D__pic__", "-D_OPENMP=202011"}}, {}}},
           {"no PIC or OpenMP macros in the LLVM family",
            LLVM,
-           [] { opt_pic_requested = 1, opt_fopenmp = 3; },
+           [] { opt_pic_requested = 1, opt_fopenmp = OPENMP_KIND_ON; },
            {{}, {"-D__PIC__", "-D_OPENMP=*"}}},
           {"the processor macros follow the thread-checking ones",
            LLVM,
            [] {
-             g_thread_tool_mode = 1;
+             g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
              av_push(&g_cpu_macros, "-D__AVX__", INPUT_KIND_DRIVER_OPTION);
              av_push(&g_cpu_macros, "-D__AVX2__", INPUT_KIND_DRIVER_OPTION);
            },
@@ -713,9 +716,9 @@ TEST(fragments, full_loop_optimiser_is_hidden) {
   drv_push_mllvm_opt_groups(&cmd, "a.c", true);
   ASSERT_GE(cmd.count, 3u);
   EXPECT_EQ(str(cmd.items[1]), "-loopopt");
-  EXPECT_EQ(cmd.tags[0] & 0xff, 1);
-  EXPECT_EQ(cmd.tags[1] & 0xff, 1);
-  EXPECT_NE(cmd.tags[2] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&cmd, 0), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_EQ(av_item_flag(&cmd, 1), ITEM_FLAG_KIND_DRIVER_MADE);
+  EXPECT_NE(av_item_flag(&cmd, 2), ITEM_FLAG_KIND_DRIVER_MADE);
   av_free(&cmd);
 }
 

@@ -34,7 +34,7 @@ void link_pass(const std::function<void()>& given = [] {}) {
   fresh_command_pass();
   pcfg_free_all();
   g_probe_cache_flags = 0;
-  opt_cxxlib = 4;
+  opt_cxxlib = CXXLIB_KIND_GNU;
   g_link_init_object = 1;
   g_support_lib_allowed = 1;
   opt_gcc_version = td_gcc_version_number();
@@ -279,7 +279,7 @@ TEST(link_linux, device_code_script) {
 TEST(link_linux, lto_plugin) {
   scratch_dir lib, fe;
   link_pass([&] {
-    opt_flto = 2;
+    opt_flto = LTO_KIND_FULL;
     g_root_lib_dir = nullptr;
     g_frontend_dir = du_strdup(fe.path.c_str());
   });
@@ -292,7 +292,7 @@ TEST(link_linux, lto_plugin) {
   // Found in the root library directory; thin LTO, the optimiser's groups and "-mllvm" values.
   const std::string plugin = lib.write("kvc-lto.so", "");
   link_pass([&] {
-    opt_flto = 3;
+    opt_flto = LTO_KIND_THIN;
     g_root_lib_dir = du_strdup(lib.path.c_str());
     opt_mcmodel = 3;
     av_push(&g_link_codegen_options, "-loopopt=1", INPUT_KIND_DRIVER_OPTION);
@@ -330,14 +330,14 @@ TEST(link_linux, real_links_run) {
             "ok");
   struct run_case {
     const char* object;
-    int fopenmp;
+    openmp_kind fopenmp;
     bool ld;
     const char* printed;
   };
   const run_case cases[] = {
-      {"hello.o", 0, true, "7"},
-      {"hello.o", 0, false, "7"},
-      {"omp.o", 3, true, "6"},
+      {"hello.o", OPENMP_KIND_NOT_GIVEN, true, "7"},
+      {"hello.o", OPENMP_KIND_NOT_GIVEN, false, "7"},
+      {"omp.o", OPENMP_KIND_ON, true, "6"},
   };
   for (const run_case& c : cases) {
     link_pass([&] {

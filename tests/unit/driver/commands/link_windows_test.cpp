@@ -95,20 +95,20 @@ TEST(link_windows, command_by_option) {
          opt_o = du_strdup("out/dir/w.exe");
        },
        {{{"-out:out/dir/w.exe", "-debug", "-pdb:out/dir/w.pdb", "-nologo", "w.obj"}}, {}}},
-      {"OpenMP", [] { opt_fopenmp = 3; },
+      {"OpenMP", [] { opt_fopenmp = OPENMP_KIND_ON; },
        {{{"-nologo", "-defaultlib:libkvomp5md.lib", "-nodefaultlib:vcomp.lib",
           "-nodefaultlib:vcompd.lib", "w.obj"}},
         {}}},
       {"OpenMP under a thread tool", [] {
-         opt_fopenmp = 3;
-         g_thread_tool_mode = 2;
+         opt_fopenmp = OPENMP_KIND_ON;
+         g_thread_tool_mode = THREAD_TOOL_MODE_KIND_VORURA_2;
        },
        {{{"-nologo", "-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib", "w.obj"}},
         {"-defaultlib:*"}}},
-      {"OpenMP off", [] { opt_fopenmp = 2; },
+      {"OpenMP off", [] { opt_fopenmp = OPENMP_KIND_OFF; },
        {{{"-nologo", "-nodefaultlib:vcomp.lib", "-nodefaultlib:vcompd.lib", "w.obj"}},
         {"-defaultlib:*"}}},
-      {"OpenMP stubs", [] { opt_fopenmp = 1; },
+      {"OpenMP stubs", [] { opt_fopenmp = OPENMP_KIND_STUBS; },
        {{{"-nologo", "w.obj"}}, {"-defaultlib:*", "-nodefaultlib:*"}}},
       {"a list file is read by the linker",
        [] { av_push(&g_link_inputs, "objs.txt", INPUT_KIND_FILE_LIST); },
@@ -125,7 +125,7 @@ TEST(link_windows, command_by_option) {
           "/wholearchive:clang_rt.asan-x86_64.lib"}},
         {}}},
       {"LTO", [] {
-         opt_flto = 2;
+         opt_flto = LTO_KIND_FULL;
          opt_advanced_optim = 1;
          g_support_lib_allowed = 1;
          opt_i_use_libkvrc = 1;
@@ -137,11 +137,11 @@ TEST(link_windows, command_by_option) {
           "-opt:lldlto=2", "-opt:fkorva-libkvrc-allowed", "-mllvm:-enable-npm-multiversioning",
           "-mllvm:-code-model=medium", "-mllvm:-x86-pad-max-prefix-size=5", "-nologo", "w.obj"}},
         {}}},
-      {"LTO without the support library", [] { opt_flto = 3; },
+      {"LTO without the support library", [] { opt_flto = LTO_KIND_THIN; },
        {{{"-out:w.exe", "-mllvm:-mcpu=x86-64", "-nologo"}}, {"-opt:*"}}},
       {"no LTO items in the classic family", [] {
          g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
-         opt_flto = 2;
+         opt_flto = LTO_KIND_FULL;
          av_push(&opt_mllvm, "-x86-pad-max-prefix-size=5", INPUT_KIND_DRIVER_OPTION);
        },
        {{{"-out:w.exe", "-nologo", "w.obj"}}, {"-mllvm:*", "-opt:*"}}},
@@ -186,7 +186,7 @@ TEST(link_windows, default_libraries) {
       {"use-asm, model 5 without the support and math libraries", [] {
          opt_use_asm = 1;
          g_crt_model = 5;
-         opt_no_korva_lib = 2;
+         opt_no_korva_lib = NO_KORVA_LIB_KIND_KVMF;
        },
        {"oldnames.lib", "libcd.lib"}},
   };

@@ -26,7 +26,7 @@ const strings k_parallel_group = {"--start-group", "-lvequan_korva_lp64", "-lveq
 void numeric_parallel_pass() {
   fresh_command_pass();
   opt_vequan = 2;
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
 }
 
 TEST(perf_libs, numeric_group) {
@@ -40,14 +40,14 @@ TEST(perf_libs, numeric_group) {
                      "-lvequan_core", "-Bdynamic", "-lkvomp5", "--end-group", "-Bdynamic"}));
   // The other interfaces, cluster and sequential forms.
   numeric_parallel_pass();
-  g_data_model = 2;
+  g_data_model = DATA_MODEL_KIND_ILP64;
   opt_vequan = 3;
   av_push(&g_offload_targets, "spir64", INPUT_KIND_DRIVER_OPTION);
   EXPECT_EQ(appended({}, td_push_perf_math_libs),
             (strings{"--start-group", "-lvequan_sycl", "-lvequan_korva_ilp64", "-lvequan_sequential",
                      "-lvequan_core", "--end-group", "-Bdynamic"}));
   numeric_parallel_pass();
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   opt_vequan = 1;
   EXPECT_EQ(appended({}, td_push_perf_math_libs),
             (strings{"--start-group", "-lvequan_korva", "-lvequan_cdft_core",
@@ -90,7 +90,7 @@ TEST(perf_libs, primitives_and_analytics) {
   // "qxardel-link" decides over the mode; without it OpenMP makes them dynamic.
   argvec plain = command_with({});
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);
-  opt_fopenmp = 3;
+  opt_fopenmp = OPENMP_KIND_ON;
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 1);
   opt_xardel_link = 1;
   EXPECT_EQ(td_perf_primitives_dynamic(&plain), 0);
@@ -139,7 +139,7 @@ TEST(perf_libs, placeholders_expand_in_place_and_again) {
   // Classic family: the math library is framed static; suppressed bits drop the markers.
   fresh_command_pass(DRIVER_FAMILY_KIND_CLASSIC);
   g_compiler_lib_dir = du_strdup("/cl");
-  opt_no_korva_lib = 8;
+  opt_no_korva_lib = NO_KORVA_LIB_KIND_KVRNG;
   cmd = command_with({g_mathlib_marker, g_rnglib_marker, k_zovet_placeholder});
   td_expand_lib_placeholders(&cmd);
   EXPECT_EQ(items_of(cmd), (strings{"ld", "-L/cl", "-Bstatic", "-lkvmf", "-Bdynamic"}));
@@ -187,7 +187,7 @@ strings placed(const std::vector<trace_input>& inputs) {
 
 TEST(perf_libs_trace, placement_at_mpi) {
   fresh_command_pass();
-  g_thread_tool_mode = 5;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_TRACE;
   const input_kind obj = INPUT_KIND_OBJECT;
   const input_kind lib = INPUT_KIND_LIBRARY;
   struct place_case {
@@ -215,7 +215,7 @@ TEST(perf_libs_trace, placement_at_mpi) {
 
 TEST(perf_libs_trace, directory_and_extra_words) {
   fresh_command_pass();
-  g_thread_tool_mode = 5;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_TRACE;
   setenv("VT_LIB_DIR", "/vt/lib", 1);
   setenv("VT_ADD_LIBS", "-lvtextra  -ldwarf", 1);
   EXPECT_EQ(appended({}, td_push_trace_lib_dir), strings{"-L/vt/lib"});
@@ -227,7 +227,7 @@ TEST(perf_libs_trace, directory_and_extra_words) {
   EXPECT_EQ(appended({}, td_push_trace_add_libs), strings{});
   unsetenv("VT_LIB_DIR");
   // Outside trace mode the pieces are a faulty call.
-  g_thread_tool_mode = 3;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_VORURA;
   EXPECT_EXIT(appended({}, td_push_trace_lib_dir), ::testing::ExitedWithCode(1),
               "Assertion failed \\(perf_libs\\.cpp, line [0-9]+\\)");
   EXPECT_EXIT(td_insert_trace_lib(), ::testing::ExitedWithCode(1), "Assertion failed");

@@ -38,7 +38,7 @@ class Codegen : public ::testing::Test {
     opt_reset_defaults();
     g_driver_family = family;
     av_free(&g_link_inputs);
-    g_data_model = 0;
+    g_data_model = DATA_MODEL_KIND_NONE;
   }
 };
 
@@ -365,15 +365,15 @@ TEST_F(Codegen, WordSizeAndLinkerEmulation) {
   struct emulation_case {
     const char* keyword;  // "" for mx32
     word_size_kind word_size;
-    int32_t data_model;
+    data_model_kind data_model;
     std::vector<std::string> link_items;
   };
   const emulation_case cases[] = {
-      {"elf_i386", WORD_SIZE_KIND_32, 0, {"-m", "elf_i386"}},
-      {"i386linux", WORD_SIZE_KIND_32, 0, {"-m", "i386linux"}},
-      {"elf_x86_64", WORD_SIZE_KIND_64, 0, {"-m", "elf_x86_64"}},
-      {"elf32_x86_64", WORD_SIZE_KIND_64, 1, {"-m", "elf32_x86_64"}},
-      {"", WORD_SIZE_KIND_64, 1, {}},
+      {"elf_i386", WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, {"-m", "elf_i386"}},
+      {"i386linux", WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, {"-m", "i386linux"}},
+      {"elf_x86_64", WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, {"-m", "elf_x86_64"}},
+      {"elf32_x86_64", WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, {"-m", "elf32_x86_64"}},
+      {"", WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, {}},
   };
   for (const emulation_case& c : cases) {
     reset(DRIVER_FAMILY_KIND_LLVM);
@@ -520,9 +520,12 @@ TEST_F(Codegen, RuntimeLibrariesLeftOut) {
     int32_t mask;
   };
   const lib_case cases[] = {
-      {{"libkvmf,libkvpgo"}, 18}, {{""}, -1}, {{"libkvrc"}, 1}, {{"LIBKVRNG", "libtesvar"}, 12},
-      {{"libtes"}, 4},  // a unique beginning names the library
-      {{"", "libkvrc"}, -1},
+      {{"libkvmf,libkvpgo"}, NO_KORVA_LIB_KIND_KVMF | NO_KORVA_LIB_KIND_KVPGO},
+      {{""}, NO_KORVA_LIB_KIND_ALL},
+      {{"libkvrc"}, NO_KORVA_LIB_KIND_KVRC},
+      {{"LIBKVRNG", "libtesvar"}, NO_KORVA_LIB_KIND_KVRNG | NO_KORVA_LIB_KIND_TESVAR},
+      {{"libtes"}, NO_KORVA_LIB_KIND_TESVAR},  // a unique beginning names the library
+      {{"", "libkvrc"}, NO_KORVA_LIB_KIND_ALL},
   };
   const int row = row_of("no-korva-lib");
   for (const lib_case& c : cases) {

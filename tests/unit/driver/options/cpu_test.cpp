@@ -228,7 +228,7 @@ TEST_F(Cpu, CodePathHost) {
   EXPECT_EQ(g_cpu_tune_id, opt_host_cpu_id(0x4000));
   EXPECT_EQ(opt_advanced_optim, 1);
   family(LLVM);
-  g_answer = answer("AuthenticXYZ", 0, 1u << 26, 0);
+  g_answer = answer("OtherVendor0", 0, 1u << 26, 0);
   run(x_row(), "native");
   EXPECT_STREQ(g_cpu_x_name, "native");
   EXPECT_EQ(g_cpu_tune_id, opt_host_cpu_id(0x8));
@@ -312,7 +312,7 @@ TEST_F(Cpu, March) {
   // The host: its name and id.
   family(LLVM);
   g_hd_cpuid_source = given_answer;
-  g_answer = answer("AuthenticXYZ", 0, 1u << 26, 0);
+  g_answer = answer("OtherVendor0", 0, 1u << 26, 0);
   run(march, "native", '=');
   EXPECT_STREQ(g_cpu_march_name, "velmoric4");
   EXPECT_EQ(g_cpu_tune_id, opt_host_cpu_id(0x8));

@@ -168,13 +168,13 @@ TEST_F(Handlers, OptimisationLevels) {
 TEST_F(Handlers, ProfileChoiceOverridesAnotherKind) {
   const int row = row_of("gen-feedback");
   EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
-  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_EQ(g_pgo_kind, PGO_KIND_PROF_GEN);
   EXPECT_EQ(run(row, nullptr).status, OPTION_HANDLER_STATUS_OK);
-  g_pgo_kind = 3;
+  g_pgo_kind = PGO_KIND_PROF_GEN_KEYWORD;
   const call_result r = run(row_of("gen_feedback"), nullptr);
   EXPECT_EQ(r.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
   EXPECT_NE(r.diagnostics.find("#10120: overriding '-gen-feedback' with '-gen_feedback'"), std::string::npos);
-  EXPECT_EQ(g_pgo_kind, 2);
+  EXPECT_EQ(g_pgo_kind, PGO_KIND_PROF_GEN);
   EXPECT_STREQ(opt_pgo_choice, "gen_feedback");
 }
 
@@ -337,7 +337,7 @@ TEST(HostProbe, LevelAndMakerFromAnswerWords) {
   };
   const probe_case cases[] = {
       {"GenuineKorva", 1u << 28, 1u << 26, 1u << 5, 0x4000, 1},  // AVX2, no AVX-512
-      {"AuthenticXYZ", 0, 1u << 26, 0, 0x8, 0},                    // SSE2 only
+      {"OtherVendor0", 0, 1u << 26, 0, 0x8, 0},                    // SSE2 only
       {"GenuineKorva", 0, 0, (1u << 16) | (1u << 27), 0x10000, 1},
       {"GenuineKorva", (1u << 20) | 1u, 1u << 25, 0, 0x400, 1},
       {"GenuineKorvb", 1u << 9, 0, 0, 0x80, 0},
@@ -373,7 +373,7 @@ TEST_F(Fast, MakersProcessorIsChosenAsHost) {
   EXPECT_EQ(opt_fast, 1);
   EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_llvm_opt_level, 8);
-  EXPECT_EQ(opt_flto, 2);
+  EXPECT_EQ(opt_flto, LTO_KIND_FULL);
   EXPECT_EQ(opt_static, 1);
   EXPECT_EQ(opt_fast_given, 0);
   EXPECT_EQ(opt_advanced_optim, 1);
@@ -416,7 +416,7 @@ TEST_F(Fast, WindowsTargetLinksWithLld) {
 }
 
 TEST_F(Fast, OtherProcessorIsNative) {
-  g_answer = answer("AuthenticXYZ", 0, 1u << 26, 0);
+  g_answer = answer("OtherVendor0", 0, 1u << 26, 0);
   run(row_of("fast"), nullptr);
   EXPECT_EQ(opt_advanced_optim, 0);
   EXPECT_EQ(g_cpu_x_name, nullptr);
@@ -439,7 +439,7 @@ TEST_F(Fast, OfastLeavesLinkAndProcessorAlone) {
   EXPECT_EQ(opt_fast, 2);
   EXPECT_EQ(opt_O, OPT_LEVEL_KIND_O3);
   EXPECT_EQ(opt_static, 0);
-  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(opt_flto, LTO_KIND_NOT_GIVEN);
   EXPECT_EQ(g_cpu_x_name, nullptr);
   EXPECT_EQ(g_prec_div, 1);
   EXPECT_EQ(opt_fp_model, 3);
@@ -450,7 +450,7 @@ TEST_F(Fast, ClassicFamilyAsksForWholeProgramIpo) {
   g_answer = answer("GenuineKorva", 0, 0, 0);
   run(row_of("fast"), nullptr);
   EXPECT_EQ(opt_ipo_wp, 1);
-  EXPECT_EQ(opt_flto, 0);
+  EXPECT_EQ(opt_flto, LTO_KIND_NOT_GIVEN);
   EXPECT_EQ(opt_llvm_opt_level, -1);
   EXPECT_EQ(opt_fassociative_math, 255);  // fast floating-point settings are the LLVM family's
   g_driver_family = DRIVER_FAMILY_KIND_LLVM;
@@ -768,26 +768,26 @@ TEST_F(Handlers, PerformanceLibrariesLeavePlaceholders) {
     const char* row;
     const char* keyword;
     int32_t pass;
-    int32_t data_model;
+    data_model_kind data_model;
     const char* placeholder;  // nullptr: none
   };
   const lib_case cases[] = {
-      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, 2, "vequan_pLaCeHoLdEr"},
-      {"qvequan", "", PASS_STATE_KIND_INITIAL, 3, "vequan_pLaCeHoLdEr"},
-      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, 0, nullptr},
-      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, 0, "xardelcp_pLaCeHoLdEr"},
-      {"qxardel", "common", PASS_STATE_KIND_INITIAL, 0, "xardel_pLaCeHoLdEr"},
-      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, 0, "wozel_pLaCeHoLdEr"},
-      {"zovet", "", PASS_STATE_KIND_INITIAL, 0, "zovet_pLaCeHoLdEr"},
-      {"qzovet", "", PASS_STATE_KIND_INITIAL, 0, nullptr},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_ILP64, k_vequan_placeholder},
+      {"qvequan", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_LP64, k_vequan_placeholder},
+      {"qvequan-ilp64", "parallel", PASS_STATE_KIND_DEVICE, DATA_MODEL_KIND_NONE, nullptr},
+      {"xardel", "nonpic_crypto", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_xardelcp_placeholder},
+      {"qxardel", "common", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_xardel_placeholder},
+      {"wozel", "sequential", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_wozel_placeholder},
+      {"zovet", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, k_zovet_placeholder},
+      {"qzovet", "", PASS_STATE_KIND_INITIAL, DATA_MODEL_KIND_NONE, nullptr},
   };
   for (const lib_case& c : cases) {
     SCOPED_TRACE(std::string(c.row) + " " + c.keyword);
     av_free(&g_link_inputs);
     av_init(&g_link_inputs);
     g_pass_state = c.pass;
-    g_data_model = 0;
-    g_default_data_model = 3;
+    g_data_model = DATA_MODEL_KIND_NONE;
+    g_default_data_model = DATA_MODEL_KIND_LP64;
     const int row = row_of(c.row, c.keyword);
     invoke(row, c.keyword[0] ? c.keyword : nullptr, ' ');
     EXPECT_EQ(g_data_model, c.data_model);

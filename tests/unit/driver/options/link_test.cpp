@@ -436,7 +436,7 @@ TEST_F(LinkHandlers, SysrootWithAndWithoutCanonicalPrefixes) {
 
 TEST_F(LinkHandlers, CxxLibraryChoice) {
   EXPECT_EQ(run("cxxlib").diagnostics, "");
-  EXPECT_EQ(opt_cxxlib, 4);
+  EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
   EXPECT_STREQ(opt_cxxlib_spelling, "cxxlib");
   EXPECT_EQ(opt_cxxlib_dir, nullptr);
   const call_result r = run("cxxlib", "/opt/gcc", '=');
@@ -446,12 +446,12 @@ TEST_F(LinkHandlers, CxxLibraryChoice) {
   EXPECT_STREQ(opt_cxxlib_dir, "/opt/gcc");
   // Another C++ library choice before it is overridden, with a warning.
   SetUp();
-  opt_cxxlib = 2;
+  opt_cxxlib = CXXLIB_KIND_MAKER;
   opt_cxxlib_spelling = du_strdup("cxxlib-nostd");
   const call_result o = run("cxxlib");
   EXPECT_EQ(o.status, OPTION_HANDLER_STATUS_WARNING_GIVEN);
   EXPECT_NE(o.diagnostics.find("warning #10121: overriding '-cxxlib-nostd' with '-cxxlib'"), std::string::npos);
-  EXPECT_EQ(opt_cxxlib, 4);
+  EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
 }
 
 // The lists of these handlers are option variables: the reset between passes empties them, so a

@@ -152,7 +152,7 @@ TEST_F(Offload, OpenmpRuntimeAndSpirTargets) {
       EXPECT_EQ(r.diagnostics, "");
     else
       EXPECT_NE(r.diagnostics.find(c.message), std::string::npos) << r.diagnostics;
-    EXPECT_EQ(opt_fopenmp, 3);
+    EXPECT_EQ(opt_fopenmp, OPENMP_KIND_ON);
     EXPECT_EQ(opt_fopenmp_runtime, c.runtime);
     EXPECT_EQ(g_iopenmp_given, c.iopenmp);
     EXPECT_EQ(opt_fiopenmp, c.iopenmp);
@@ -163,7 +163,7 @@ TEST_F(Offload, OpenmpOffSpellings) {
   run("fiopenmp", nullptr);
   // The generic spelling turns OpenMP off but leaves the maker spelling's mark.
   run("fno-openmp", nullptr);
-  EXPECT_EQ(opt_fopenmp, 2);
+  EXPECT_EQ(opt_fopenmp, OPENMP_KIND_OFF);
   EXPECT_EQ(g_iopenmp_given, 1);
   run("qno-openmp", nullptr);
   EXPECT_EQ(g_iopenmp_given, 0);

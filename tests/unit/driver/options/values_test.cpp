@@ -179,11 +179,15 @@ TEST_F(Emitters, IncludeDirIfExistsPrefersTheSysroot) {
 }
 
 TEST(OptionValues, ProfileGenerationWithKeyword) {
-  for (int kind : {0, 2, 3, 4, 8}) {
+  for (pgo_kind kind : {PGO_KIND_NONE, PGO_KIND_PROF_GEN, PGO_KIND_PROF_USE}) {
     g_pgo_kind = kind;
-    EXPECT_EQ(opt_pgo_gen_with_keyword(), kind == 3 || kind == 4 || kind == 8) << kind;
+    EXPECT_FALSE(opt_pgo_gen_with_keyword()) << kind;
   }
-  g_pgo_kind = 0;
+  for (pgo_kind kind : {PGO_KIND_PROF_GEN_KEYWORD, PGO_KIND_PROF_GEN_SRCPOS, PGO_KIND_PROF_GEN_GLOBDATA}) {
+    g_pgo_kind = kind;
+    EXPECT_TRUE(opt_pgo_gen_with_keyword()) << kind;
+  }
+  g_pgo_kind = PGO_KIND_NONE;
 }
 
 }  // namespace

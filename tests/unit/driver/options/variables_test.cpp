@@ -160,8 +160,10 @@ TEST_F(OptionTable, ColumnCounts) {
       {"host GNU copies", [](const option_row& r) { return r.to_host_gnu == 1; }, 1014},
       // With the init-self, char-subscripts and deprecated-declarations pairs, which clang knows.
       {"GNU warning copies", [](const option_row& r) { return r.to_gnu_warnings == 1; }, 414},
-      {"dropped in a device pass", [](const option_row& r) { return r.name_len > 0 && (r.flags & 1) == 0; }, 1311},
-      {"kept in a classic device pass", [](const option_row& r) { return (r.flags & 2) != 0; }, 1},
+      {"dropped in a device pass",
+       [](const option_row& r) { return r.name_len > 0 && (r.flags & OPTION_FLAG_KIND_DEVICE) == 0; }, 1311},
+      {"kept in a classic device pass",
+       [](const option_row& r) { return (r.flags & OPTION_FLAG_KIND_CLASSIC_DEVICE) != 0; }, 1},
   };
   for (const column_count& c : cases) {
     int n = 0;
@@ -630,7 +632,7 @@ TEST(OptionDefaults, WordSizeAndFamily) {
   opt_word_size_defaults();
   opt_family_defaults();
   EXPECT_EQ(opt_inline_assembly, 1);
-  EXPECT_EQ(opt_cxxlib, 4);
+  EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
   EXPECT_EQ(opt_opt_args_in_regs, 1);
   EXPECT_EQ(opt_fasynchronous_unwind_tables, 255);  // set only in the classic family
   EXPECT_EQ(opt_stack_probe_size, -1);

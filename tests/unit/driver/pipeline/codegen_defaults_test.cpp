@@ -372,12 +372,12 @@ TEST(codegen_defaults, target_defaults) {
        [&] { windows(), g_target_word_size = WORD_SIZE_KIND_32; }, v(&opt_pic_requested), 255},
       {"32-bit Windows: PIC code", LLVM, OPT_LEVEL_KIND_O2,
        [&] { windows(), g_target_word_size = WORD_SIZE_KIND_32; }, v(&opt_fpic), -1},
-      {"Windows: Microsoft compatibility", LLVM, OPT_LEVEL_KIND_O2, windows,
+      {"Windows: -fms-compatibility", LLVM, OPT_LEVEL_KIND_O2, windows,
        v(&opt_fms_compatibility), 1},
       {"Windows: line directives", LLVM, OPT_LEVEL_KIND_O2, windows, v(&opt_fuse_line_directives),
        1},
       {"Linux: PIC", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_pic_requested), 255},
-      {"Linux: Microsoft compatibility", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fms_compatibility),
+      {"Linux: -fms-compatibility", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fms_compatibility),
        255},
       {"vector library", LLVM, OPT_LEVEL_KIND_O2, [] {},
        [] { return int64_t(str(opt_fveclib) == "TESVAR"); }, 1},
@@ -392,9 +392,9 @@ TEST(codegen_defaults, target_defaults) {
       {"strict exceptions", LLVM, OPT_LEVEL_KIND_O2, [] { opt_ffp_exception_behavior = 3; },
        v(&g_fp_strict), 1},
       {"full LTO: whole-program vtables", LLVM, OPT_LEVEL_KIND_O2,
-       [] { opt_flto = 2, opt_opt_mem_layout_trans = 3; }, v(&opt_fwhole_program_vtables), 1},
+       [] { opt_flto = LTO_KIND_FULL, opt_opt_mem_layout_trans = 3; }, v(&opt_fwhole_program_vtables), 1},
       {"full LTO, layout level 2: whole-program vtables", LLVM, OPT_LEVEL_KIND_O2,
-       [] { opt_flto = 2, opt_opt_mem_layout_trans = 2; }, v(&opt_fwhole_program_vtables), 255},
+       [] { opt_flto = LTO_KIND_FULL, opt_opt_mem_layout_trans = 2; }, v(&opt_fwhole_program_vtables), 255},
       {"O2: dead arguments", LLVM, OPT_LEVEL_KIND_O2, [] {}, v(&opt_fsycl_dead_args_optimization),
        1},
       {"O1: dead arguments", LLVM, OPT_LEVEL_KIND_O1, [] {}, v(&opt_fsycl_dead_args_optimization),
@@ -538,15 +538,15 @@ TEST(codegen_defaults, windows_lto_without_lld) {
     std::function<void()> given;
     bool ends;
   };
-  const auto windows_lto = [] { g_target.os = TRIPLE_OS_KIND_WINDOWS, opt_flto = 2; };
+  const auto windows_lto = [] { g_target.os = TRIPLE_OS_KIND_WINDOWS, opt_flto = LTO_KIND_FULL; };
   const lto_case cases[] = {
       {"full LTO", windows_lto, true},
-      {"thin LTO", [&] { windows_lto(), opt_flto = 3; }, true},
-      {"Windows target kind", [] { td_init_target(TARGET_KIND_WINDOWS), opt_flto = 2; }, true},
+      {"thin LTO", [&] { windows_lto(), opt_flto = LTO_KIND_THIN; }, true},
+      {"Windows target kind", [] { td_init_target(TARGET_KIND_WINDOWS), opt_flto = LTO_KIND_FULL; }, true},
       {"with lld", [&] { windows_lto(), opt_fuse_ld = 4; }, false},
       {"without a link", [&] { windows_lto(), g_last_phase = PHASE_KIND_OBJECT; }, false},
-      {"LTO off", [&] { windows_lto(), opt_flto = 1; }, false},
-      {"Linux", [] { opt_flto = 2; }, false},
+      {"LTO off", [&] { windows_lto(), opt_flto = LTO_KIND_OFF; }, false},
+      {"Linux", [] { opt_flto = LTO_KIND_FULL; }, false},
   };
   for (const lto_case& c : cases) {
     fresh_pass();

@@ -509,7 +509,7 @@ TEST_F(SpirvPipeline, StaticLibrariesAddTheirDependencies) {
   g_static_lib_file_tables = vec({table.c_str()}, INPUT_KIND_OTHER_FILE);
   av_push(&g_link_inputs, table.c_str(), INPUT_KIND_FILE_LIST);
   av_push(&g_link_inputs, "/t/mine.bc", INPUT_KIND_OBJECT);
-  av_set_last_flag(&g_link_inputs, 1);
+  av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
   EXPECT_EQ(drv_link(), 0);
   EXPECT_EQ(g_host_links, 1);
   EXPECT_EQ(programs(), (strings{"clang-offload-deps", "llvm-link", "llvm-link", "sycl-post-link", "llvm-spirv"}));

@@ -315,7 +315,7 @@ TEST(Finalize, IpoForALinkOfObjects) {
 TEST(Finalize, ThreadChecking) {
   fresh_finalize_pass();
   g_last_phase = PHASE_KIND_ASSEMBLY;
-  g_thread_tool_mode = 1;
+  g_thread_tool_mode = THREAD_TOOL_MODE_KIND_ASSURE;
   opt_O = OPT_LEVEL_KIND_O2;
   const std::string err = finalize();
   EXPECT_TRUE(has(err, "#10164: thread checking compilation disables optimization")) << err;

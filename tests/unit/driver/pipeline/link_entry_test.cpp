@@ -178,7 +178,7 @@ TEST(drv_link, ipo_saved_by_profile_generation_comes_back_after_the_link) {
   for (const bool cleared : {true, false}) {
     SCOPED_TRACE(cleared ? "restore allowed" : "restore refused");
     link_entry_pass(DRIVER_FAMILY_KIND_CLASSIC);
-    g_pgo_kind = 2;
+    g_pgo_kind = PGO_KIND_PROF_GEN;
     g_last_phase = PHASE_KIND_LINK;
     opt_ipo_wp = 2;
     opt_ip = 1;

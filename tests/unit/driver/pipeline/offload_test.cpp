@@ -178,7 +178,7 @@ TEST_F(OffloadPass, DeviceObjectsOfTheFirstAndLaterTargets) {
   ASSERT_EQ(g_host_bundle_pairs.count, 2u);
   EXPECT_STREQ(g_host_bundle_pairs.items[0], "dir/u.o");
   EXPECT_NE(std::string(g_host_bundle_pairs.items[1]).find("-u.o"), std::string::npos);
-  EXPECT_EQ(g_host_bundle_pairs.tags[1] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&g_host_bundle_pairs, 1), ITEM_FLAG_KIND_DRIVER_MADE);
   // Pairs per target; the named object left the link, the first target's bitcode joined it.
   ASSERT_EQ(g_device_object_table.count, 4u);
   EXPECT_STREQ(g_device_object_table.items[0], "spir64");
@@ -186,7 +186,7 @@ TEST_F(OffloadPass, DeviceObjectsOfTheFirstAndLaterTargets) {
   ASSERT_EQ(g_link_inputs.count, 2u);
   EXPECT_STREQ(g_link_inputs.items[0], "-lm");
   EXPECT_STREQ(g_link_inputs.items[1], g_device_object_table.items[1]);
-  EXPECT_EQ(g_link_inputs.tags[1] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&g_link_inputs, 1), ITEM_FLAG_KIND_DRIVER_MADE);
   EXPECT_EQ(g_device_object_count, 1);
 
   // The second target's pass takes its own pair.
@@ -234,7 +234,7 @@ TEST_F(OffloadPass, DeviceLinksPerTargetKeepTheirPlaces) {
   g_linked.clear();
   av_push(&g_link_inputs, "-lm", INPUT_KIND_DRIVER_OPTION);
   av_push(&g_link_inputs, "earlier.bc", INPUT_KIND_DEVICE_BITCODE);
-  av_set_last_flag(&g_link_inputs, 1);
+  av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
   const char* table[] = {"x86_64-pc-linux-gnu", "a.bc", "x86_64-unknown-linux-gnu", "c.bc", "x86_64-pc-linux-gnu", "b.bc"};
   for (const char* item : table) av_push(&g_device_object_table, item, INPUT_KIND_DEVICE_BITCODE);
 

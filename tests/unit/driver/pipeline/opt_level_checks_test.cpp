@@ -272,11 +272,11 @@ TEST(opt_level_checks, unroll) {
   }
 }
 
-// One row per condition of the conflict table: an error ends the run with status 1 and its
-// message; any other row goes on with its effect (and its message, when it has one).
+// One case per condition of the conflict checks: an error ends the run with status 1 and its
+// message; any other case goes on with its effect (and its message, when it has one).
 TEST(opt_level_checks, option_conflicts) {
   struct conflict_case {
-    const char* row;
+    const char* what;
     driver_family_kind family;
     std::function<void()> given;
     int status;           // 1: the run ends (a command-line error); -1: it goes on
@@ -285,58 +285,59 @@ TEST(opt_level_checks, option_conflicts) {
   };
   const auto none = [] { return true; };
   const conflict_case cases[] = {
-      {"1", LLVM, [] { opt_emit_llvm = 1; }, 1, "linking cannot be used with '-emit-llvm'", none},
-      {"1, no link", LLVM, [] { opt_emit_llvm = 1, g_last_phase = PHASE_KIND_OBJECT; }, -1, "",
+      {"-emit-llvm with a link", LLVM, [] { opt_emit_llvm = 1; }, 1, "linking cannot be used with '-emit-llvm'", none},
+      {"-emit-llvm without a link", LLVM, [] { opt_emit_llvm = 1, g_last_phase = PHASE_KIND_OBJECT; }, -1, "",
        none},
-      {"2", LLVM, [] { g_offload_arch_given = 1; }, 1,
+      {"offload-arch without OpenMP", LLVM, [] { g_offload_arch_given = 1; }, 1,
        "option '-qoffload-arch' requires '-qopenmp'", none},
-      {"2, with OpenMP", LLVM, [] { g_offload_arch_given = 1, opt_fopenmp = 1; }, -1, "", none},
-      {"3", LLVM, [] { opt_fprofile_instr_generate = 1, opt_fprofile_generate = 1; }, 1,
+      {"offload-arch with OpenMP stubs", LLVM,
+       [] { g_offload_arch_given = 1, opt_fopenmp = OPENMP_KIND_STUBS; }, -1, "", none},
+      {"instr-generate with profile-generate", LLVM, [] { opt_fprofile_instr_generate = 1, opt_fprofile_generate = 1; }, 1,
        "'-fprofile-instr-generate' conflicts with '-fprofile-generate'", none},
-      {"3, classic family", CLASSIC,
+      {"instr-generate with profile-generate, classic family", CLASSIC,
        [] { opt_fprofile_instr_generate = 1, opt_fprofile_generate = 1; }, -1, "", none},
-      {"4", LLVM, [] { opt_fprofile_generate = 1, opt_fprofile_use = du_strdup("p"); }, 1,
+      {"profile-generate with profile-use", LLVM, [] { opt_fprofile_generate = 1, opt_fprofile_use = du_strdup("p"); }, 1,
        "'-fprofile-generate' conflicts with '-fprofile-use'", none},
-      {"5", LLVM, [] { opt_fprofile_instr_generate = 1, opt_fprofile_use = du_strdup("p"); }, 1,
+      {"instr-generate with profile-use", LLVM, [] { opt_fprofile_instr_generate = 1, opt_fprofile_use = du_strdup("p"); }, 1,
        "'-fprofile-instr-generate' conflicts with '-fprofile-instr-use'", none},
-      {"6", LLVM, [] { opt_fcoverage_mapping = 1; }, 1,
+      {"coverage mapping without instrumentation", LLVM, [] { opt_fcoverage_mapping = 1; }, 1,
        "option '-fcoverage-mapping' requires '-fprofile-instr-generate'", none},
-      {"6, with instrumentation", LLVM,
+      {"coverage mapping with instrumentation", LLVM,
        [] { opt_fcoverage_mapping = 1, opt_fprofile_instr_generate = 1; }, -1, "", none},
-      {"7", LLVM, [] { opt_check_uninit = 1, opt_static = 1; }, 1,
+      {"check uninit with static", LLVM, [] { opt_check_uninit = 1, opt_static = 1; }, 1,
        "'-check uninit (or all)' conflicts with '-static'", none},
-      {"8, PIC", LLVM, [] { g_memory_opts = 1, opt_pic_requested = 1; }, -1,
+      {"memory optimisations, PIC", LLVM, [] { g_memory_opts = 1, opt_pic_requested = 1; }, -1,
        "warning #10175: PIC generation disables memory optimizations",
        [] { return g_memory_opts == 0; }},
-      {"8, IEEE precision", LLVM, [] { g_memory_opts = 1, opt_mieee_fp = 1; }, -1,
+      {"memory optimisations, IEEE precision", LLVM, [] { g_memory_opts = 1, opt_mieee_fp = 1; }, -1,
        "warning #10180: FP precision improvement disables memory optimizations",
        [] { return g_memory_opts == 0; }},
-      {"8, before code generation", LLVM,
+      {"memory optimisations, syntax check only", LLVM,
        [] { g_memory_opts = 1, opt_pic_requested = 1, g_last_phase = PHASE_KIND_SYNTAX_ONLY; },
        -1, "", [] { return g_memory_opts == 1; }},
-      {"9, assembly", CLASSIC, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
+      {"code output mode, assembly", CLASSIC, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
        -1, "", [] { return g_code_output_mode == 1; }},
-      {"9, use-asm", CLASSIC, [] { g_code_output_mode = 3, opt_use_asm = 1; }, -1, "",
+      {"code output mode, use-asm", CLASSIC, [] { g_code_output_mode = 3, opt_use_asm = 1; }, -1, "",
        [] { return g_code_output_mode == 1; }},
-      {"9, LLVM family", LLVM, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
+      {"code output mode, LLVM family", LLVM, [] { g_code_output_mode = 3, g_last_phase = PHASE_KIND_ASSEMBLY; },
        -1, "", [] { return g_code_output_mode == 3; }},
-      {"10", LLVM, [] { g_opt_implied = 0, opt_fomit_frame_pointer = 1; }, -1,
+      {"frame pointer omission without optimisation", LLVM, [] { g_opt_implied = 0, opt_fomit_frame_pointer = 1; }, -1,
        "warning #10181: disabling optimization; frame pointer omission ignored",
        [] { return opt_fomit_frame_pointer == 0; }},
-      {"10, 64-bit Windows", LLVM,
+      {"frame pointer omission, 64-bit Windows", LLVM,
        [] { g_opt_implied = 0, opt_fomit_frame_pointer = 1, g_target_kind = TARGET_KIND_WINDOWS; },
        -1, "", [] { return opt_fomit_frame_pointer == 1; }},
-      {"11", LLVM, [] { g_opt_implied = 1, g_runtime_checks = 1, opt_O = OPT_LEVEL_KIND_O2; }, -1,
+      {"runtime checks turn optimisation off", LLVM, [] { g_opt_implied = 1, g_runtime_checks = 1, opt_O = OPT_LEVEL_KIND_O2; }, -1,
        "warning #10182: disabling optimization; runtime debug checks enabled",
        [] { return opt_O == OPT_LEVEL_KIND_O0 && g_opt_implied == 0; }},
-      {"12", LLVM,
+      {"reports without a size level", LLVM,
        [] { opt_vec_report_level = 3, opt_par_report_level = 2, opt_par_runtime_control = 1; }, -1,
        "",
        [] {
          return opt_vec_report_level == -1 && opt_par_report_level == -1 &&
                 opt_par_runtime_control == -1;
        }},
-      {"12, size level", LLVM,
+      {"reports with a size level", LLVM,
        [] {
          opt_Os = 2, opt_vec_report_level = 3, opt_par_report_level = 2,
          opt_par_runtime_control = 1;
@@ -346,48 +347,51 @@ TEST(opt_level_checks, option_conflicts) {
          return opt_vec_report_level == 3 && opt_par_report_level == 2 &&
                 opt_par_runtime_control == 1;
        }},
-      {"13", LLVM, [] { opt_qopenmp_lib = 1; }, -1,
+      {"qopenmp-lib without OpenMP", LLVM, [] { opt_qopenmp_lib = 1; }, -1,
        "warning #10288: usage of the '-qopenmp-lib' option requires an OpenMP* enabling option; "
        "ignoring",
        none},
-      {"13, with OpenMP", LLVM, [] { opt_qopenmp_lib = 1, opt_fopenmp = 3; }, -1, "", none},
-      {"14, profile generation", CLASSIC,
-       [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = 2; }, -1,
+      {"qopenmp-lib with OpenMP", LLVM,
+       [] { opt_qopenmp_lib = 1, opt_fopenmp = OPENMP_KIND_ON; }, -1, "", none},
+      {"guide with profile generation", CLASSIC,
+       [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O2, g_pgo_kind = PGO_KIND_PROF_GEN; }, -1,
        "command line warning #10328: '-guide' cannot be used with '-prof-gen'. Disabling "
        "'-prof-gen'",
-       [] { return g_pgo_kind == 0 && opt_guide == 2; }},
-      {"14, level below O2", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O1; }, -1,
+       [] { return g_pgo_kind == PGO_KIND_NONE && opt_guide == 2; }},
+      {"guide below O2", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O1; }, -1,
        "command line warning #10327: '-guide' requires an optimization level of '-O2' or higher; "
        "ignoring",
        [] { return opt_guide == -1; }},
-      {"14, O3", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O3; }, -1, "",
+      {"guide at O3", CLASSIC, [] { opt_guide = 2, opt_O = OPT_LEVEL_KIND_O3; }, -1, "",
        [] { return opt_guide == 2; }},
-      {"15", LLVM, [] { g_data_model = 1, opt_mcmodel = 4; }, 1,
+      {"mcmodel with mx32", LLVM, [] { g_data_model = DATA_MODEL_KIND_X32, opt_mcmodel = 4; }, 1,
        "'-mcmodel' conflicts with '-mx32'", none},
-      {"15, small model", LLVM, [] { g_data_model = 1, opt_mcmodel = 1; }, -1, "", none},
-      {"16", LLVM, [] { opt_mcmodel = 3, opt_static = 1; }, 1,
+      {"small mcmodel with mx32", LLVM,
+       [] { g_data_model = DATA_MODEL_KIND_X32, opt_mcmodel = 1; }, -1, "", none},
+      {"mcmodel with static", LLVM, [] { opt_mcmodel = 3, opt_static = 1; }, 1,
        "'-static' conflicts with '-mcmodel'", none},
-      {"16, fast", LLVM, [] { opt_mcmodel = 4, opt_static = 1, opt_fast = 1; }, 1,
+      {"mcmodel with fast", LLVM, [] { opt_mcmodel = 4, opt_static = 1, opt_fast = 1; }, 1,
        "'-fast' conflicts with '-mcmodel'", none},
-      {"16, 32-bit", LLVM,
+      {"mcmodel with static, 32-bit", LLVM,
        [] { opt_mcmodel = 4, opt_static = 1, g_target_word_size = WORD_SIZE_KIND_32; }, -1, "",
        none},
-      {"17, runtime not chosen", LLVM, [] { opt_mcmodel = 4; }, -1, "",
+      {"mcmodel, runtime not chosen", LLVM, [] { opt_mcmodel = 4; }, -1, "",
        [] { return opt_shared_korva == 2; }},
-      {"17, static runtime", LLVM, [] { opt_mcmodel = 3, opt_shared_korva = 1; }, 1,
+      {"mcmodel, static runtime", LLVM, [] { opt_mcmodel = 3, opt_shared_korva = 1; }, 1,
        "option '-mcmodel=medium' requires '-shared-korva'", none},
-      {"18, pie", CLASSIC, [] { opt_fminshared = 1, opt_pie_requested = 1; }, 1,
+      {"fminshared with pie", CLASSIC, [] { opt_fminshared = 1, opt_pie_requested = 1; }, 1,
        "'-fminshared' conflicts with '-fpie'", none},
-      {"18, pic", CLASSIC, [] { opt_fminshared = 1, opt_pic_requested = 1; }, 1,
+      {"fminshared with pic", CLASSIC, [] { opt_fminshared = 1, opt_pic_requested = 1; }, 1,
        "'-fminshared' conflicts with '-fpic'", none},
-      {"19, auto-ilp32", CLASSIC,
+      {"auto-ilp32 with pie", CLASSIC,
        [] { opt_auto_ilp32 = 1, opt_auto_p32 = 1, opt_pie_requested = 1; }, -1,
        "command line remark #10133: '-auto-ilp32' has no effect; '-fpie' specified",
        [] { return opt_auto_ilp32 == 0 && opt_auto_p32 == 0; }},
-      {"19, auto-p32", CLASSIC, [] { opt_auto_p32 = 1, opt_pie_requested = 1; }, -1,
+      {"auto-p32 with pie", CLASSIC, [] { opt_auto_p32 = 1, opt_pie_requested = 1; }, -1,
        "command line remark #10133: '-auto-p32' has no effect; '-fpie' specified",
        [] { return opt_auto_p32 == 0; }},
-      {"19, x32", CLASSIC, [] { opt_auto_p32 = 1, opt_pie_requested = 1, g_data_model = 1; }, -1,
+      {"auto-p32 with pie, x32", CLASSIC,
+       [] { opt_auto_p32 = 1, opt_pie_requested = 1, g_data_model = DATA_MODEL_KIND_X32; }, -1,
        "", [] { return opt_auto_p32 == 1; }},
   };
   for (const conflict_case& c : cases) {
@@ -396,18 +400,18 @@ TEST(opt_level_checks, option_conflicts) {
     if (c.status >= 0) {
       EXPECT_EXIT(drv_check_option_conflicts(), ::testing::ExitedWithCode(c.status),
                   "command line error: " + regex_quoted(c.message) + "\n$")
-          << "row " << c.row;
+          << c.what;
       continue;
     }
     const std::string err = messages_of(drv_check_option_conflicts);
     if (*c.message == '\0') {
-      EXPECT_EQ(err, "") << "row " << c.row;
+      EXPECT_EQ(err, "") << c.what;
     } else {
       EXPECT_NE(err.find(std::string(c.message) + "\n"), std::string::npos)
-          << "row " << c.row << ": " << err;
-      EXPECT_EQ(occurrences(err, "\n"), 1) << "row " << c.row << ": " << err;
+          << c.what << ": " << err;
+      EXPECT_EQ(occurrences(err, "\n"), 1) << c.what << ": " << err;
     }
-    EXPECT_TRUE(c.effect()) << "row " << c.row;
+    EXPECT_TRUE(c.effect()) << c.what;
   }
 }
 
@@ -451,7 +455,7 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
   const std::string ax_off =
       "warning #10191: PGOPTI instrumentation disables automatic CPU specialization";
   const auto two_sources_ipo_ax = [] {
-    g_pgo_kind = 2, opt_ipo_wp = 1, opt_ip = 1, opt_Ob = 2, g_ip_enabled = 1,
+    g_pgo_kind = PGO_KIND_PROF_GEN, opt_ipo_wp = 1, opt_ip = 1, opt_Ob = 2, g_ip_enabled = 1,
     g_added_source_count = 2;
     av_push(&g_cpu_ax_list, "vurn2", INPUT_KIND_ARG);
     av_push(&g_cpu_ax_list, "kosmerid", INPUT_KIND_ARG);
@@ -475,8 +479,10 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
        1,
        1,
        {}},
-      {"objects only", [] { g_pgo_kind = 2, opt_ipo_wp = 1; }, {}, 0, 0, 0, 1, 1, {1, 1, 255, -1}},
-      {"without -ipo", [] { g_pgo_kind = 2, g_added_source_count = 1; }, {}, 0, 0, 0, 1, 0, {}},
+      {"objects only", [] { g_pgo_kind = PGO_KIND_PROF_GEN, opt_ipo_wp = 1; }, {}, 0, 0, 0, 1, 1,
+       {1, 1, 255, -1}},
+      {"without -ipo", [] { g_pgo_kind = PGO_KIND_PROF_GEN, g_added_source_count = 1; }, {}, 0, 0, 0,
+       1, 0, {}},
       {"-ipo without profile generation", [] { opt_ipo_wp = 1; }, {}, 1, 1, 4, 0, 0, {}},
       {"-ipo with an output code", [] { opt_ipo_wp = 1, opt_ipo_c = 2; }, {}, 1, 1, 2, 0, 0, {}},
   };
@@ -498,7 +504,7 @@ TEST(opt_level_checks, profile_generation_and_ipo) {
     EXPECT_EQ(g_ipo_saved.ipo, c.saved.ipo) << c.what;
     EXPECT_EQ(g_ipo_saved.ip, c.saved.ip) << c.what;
     EXPECT_EQ(g_ipo_saved.inline_level, c.saved.inline_level) << c.what;
-    if (g_pgo_kind == 2) {
+    if (g_pgo_kind == PGO_KIND_PROF_GEN) {
       EXPECT_EQ(g_cpu_ax_list.count, 0u) << c.what;
     }
   }

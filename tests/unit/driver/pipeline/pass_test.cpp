@@ -46,7 +46,7 @@ class PassTest : public ::testing::Test {
   }
   // Registers sources and objects as the option loop does.
   void add_inputs(std::initializer_list<const char*> inputs) {
-    for (const char* in : inputs) cmdl_add_input(in, INPUT_KIND_ARG, 0);
+    for (const char* in : inputs) cmdl_add_input(in, INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
   }
 };
 
@@ -96,7 +96,7 @@ TEST_F(PassTest, ObjectNamesOfSources) {
     for (uint32_t i = 0; i < g_link_inputs.count; ++i) {
       const std::string name = g_link_inputs.items[i];
       names.push_back(name.rfind(hu_temp_dir(), 0) == 0 ? temp_prefix : name);
-      EXPECT_EQ(g_link_inputs.tags[i] & 0xff, 1);
+      EXPECT_EQ(av_item_flag(&g_link_inputs, i), ITEM_FLAG_KIND_DRIVER_MADE);
     }
     EXPECT_EQ(names, c.expected);
     EXPECT_EQ(g_temp_object_names, c.expected[0] == temp_prefix ? 1 : 0);
@@ -127,7 +127,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   g_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
   g_naming_offload_mode = OFFLOAD_MODE_KIND_DEVICE_OBJECTS;
   opt_mllvm_paropt = 7;
-  opt_no_korva_lib = 3;
+  opt_no_korva_lib = NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF;
   opt_fiopenmp = 1;
   opt_fsycl_dead_args_optimization = 0;
   opt_i_offload_arch = du_strdup("arch");
@@ -150,7 +150,7 @@ TEST_F(PassTest, ResetKeepsWhatTheNextPassNeeds) {
   EXPECT_EQ(g_offload_mode, OFFLOAD_MODE_KIND_DEVICE_OBJECTS);
   EXPECT_EQ(g_naming_offload_mode, OFFLOAD_MODE_KIND_DEVICE_OBJECTS);
   EXPECT_EQ(opt_mllvm_paropt, 7);
-  EXPECT_EQ(opt_no_korva_lib, 3);
+  EXPECT_EQ(opt_no_korva_lib, NO_KORVA_LIB_KIND_KVRC | NO_KORVA_LIB_KIND_KVMF);
   EXPECT_EQ(opt_fiopenmp, 1);
   EXPECT_EQ(opt_fsycl_dead_args_optimization, 0);
   EXPECT_STREQ(opt_i_offload_arch, "arch");
@@ -199,9 +199,9 @@ bool object_survives_exit(const std::function<void()>& setup) {
     opt_reset_defaults();
     av_free(&g_link_inputs);
     av_push(&g_link_inputs, du_strdup(object.c_str()), INPUT_KIND_OBJECT);
-    av_set_last_flag(&g_link_inputs, 1);
+    av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
     av_push(&g_link_inputs, "EmPtY", INPUT_KIND_OBJECT);
-    av_set_last_flag(&g_link_inputs, 1);
+    av_set_last_flag(&g_link_inputs, ITEM_FLAG_KIND_DRIVER_MADE);
     av_push(&g_link_inputs, du_strdup(other.c_str()), INPUT_KIND_OBJECT);
     g_last_phase = PHASE_KIND_LINK;
     g_temp_objects = 1;

@@ -134,7 +134,7 @@ TEST(Argvec, PrependKeepsKindsAndTagsOfTheMovedItems) {
 TEST(Argvec, CopiesKeepKindsAndTags) {
   argvec src{};
   av_push(&src, "x.o", INPUT_KIND_OBJECT);
-  av_set_last_flag(&src, 1);
+  av_set_last_flag(&src, ITEM_FLAG_KIND_DRIVER_MADE);
   av_push(&src, "-lm", INPUT_KIND_LIBRARY);
   av_set_last_tag(&src, 3);
   argvec dst{};
@@ -143,7 +143,7 @@ TEST(Argvec, CopiesKeepKindsAndTags) {
   av_push_from(&dst, &src, 1);
   EXPECT_EQ(items_of(dst), (std::vector<std::string>{"first", "x.o", "-lm", "-lm"}));
   EXPECT_EQ(dst.kinds[1], INPUT_KIND_OBJECT);
-  EXPECT_EQ(dst.tags[1] & 0xff, 1);
+  EXPECT_EQ(av_item_flag(&dst, 1), ITEM_FLAG_KIND_DRIVER_MADE);
   EXPECT_EQ(dst.tags[2], 3);
   EXPECT_EQ(dst.tags[3], 3);
   av_append_all(&src, &src);  // a vector appended to itself doubles once
@@ -165,7 +165,7 @@ TEST(Argvec, LookupsAndFlags) {
   EXPECT_EQ(av_count(&v), 2u);
   EXPECT_EQ(av_items(&v), v.items);
   av_set_last_tag(&v, 0x1200);
-  av_set_last_flag(&v, 1);
+  av_set_last_flag(&v, ITEM_FLAG_KIND_DRIVER_MADE);
   EXPECT_EQ(v.tags[1], 0x1201);  // only the low byte changes
   av_init(&v);                   // zeroes without freeing: a fresh empty record
   EXPECT_EQ(v.count, 0u);
@@ -206,7 +206,7 @@ TEST(Argvec, EchoPrinter) {
     argvec v{};
     for (const Item& it : c.items) {
       av_push(&v, it.text, it.kind);
-      if (it.hidden) av_set_last_flag(&v, 1);
+      if (it.hidden) av_set_last_flag(&v, ITEM_FLAG_KIND_DRIVER_MADE);
     }
     EXPECT_EQ(printed(v, c.multi_line, c.force), c.expected);
     av_free(&v);
@@ -301,9 +301,10 @@ TEST(Argvec, JoinsAndPairs) {
   av_push_pair(&v, "-x", "", true);  // the empty value is not stored, nothing else is flagged
   EXPECT_EQ(items_of(v), (std::vector<std::string>{"-targets=a,b", "-o", "out", "-mllvm",
                                                    "-secret", "alone", "-x"}));
-  const std::vector<int> flags = {0xff, 0xff, 0xff, 1, 1, 1, 1};
+  const item_flag_kind unset = ITEM_FLAG_KIND_UNSET, made = ITEM_FLAG_KIND_DRIVER_MADE;
+  const std::vector<item_flag_kind> flags = {unset, unset, unset, made, made, made, made};
   for (uint32_t i = 0; i < v.count; i++) {
-    EXPECT_EQ(v.tags[i] & 0xff, flags[i]) << v.items[i];
+    EXPECT_EQ(av_item_flag(&v, i), flags[i]) << v.items[i];
     EXPECT_EQ(v.kinds[i], INPUT_KIND_DRIVER_OPTION);
   }
   EXPECT_EQ(av_has_object(&src, "b"), 1);

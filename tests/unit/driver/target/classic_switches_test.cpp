@@ -84,7 +84,7 @@ TEST(ClassicSwitches, GroupsInOrder) {
         warch, "-mGLOB_linker_version=2.40", "-mGLOB_linker=ld", tempfile}},
       {"profile generation, function sections, explicit IPO with IP, object, CFI on",
        [] {
-         g_pgo_kind = 2;
+         g_pgo_kind = PGO_KIND_PROF_GEN;
          opt_ffunction_sections = 1;
          opt_ipo_wp = 1;
          g_ip_enabled = 1;
@@ -223,17 +223,18 @@ TEST(ClassicSwitches, FreshTemporaryNamesPerCommand) {
 
 TEST(ClassicSwitches, DataModels) {
   struct model_case {
-    int32_t model;
+    data_model_kind model;
     strings expected;
   };
   const model_case cases[] = {
-      {0, {}},
-      {1, {"-mGLOB_routine_pointer_size_64=FALSE", "-mGLOB_int_size_64=FALSE", "-mGLOB_long_size_64=FALSE"}},
-      {2,
+      {DATA_MODEL_KIND_NONE, {}},
+      {DATA_MODEL_KIND_X32,
+       {"-mGLOB_routine_pointer_size_64=FALSE", "-mGLOB_int_size_64=FALSE", "-mGLOB_long_size_64=FALSE"}},
+      {DATA_MODEL_KIND_ILP64,
        {"-mGLOB_int_byte_size=8", "-mGLOB_int_size_64", "-mGLOB_long_size_64", "-mGLOB_routine_pointer_size_64"}},
-      {3, {"-mGLOB_long_size_64", "-mGLOB_routine_pointer_size_64"}},
-      {4, {"-mGLOB_routine_pointer_size_64"}},
-      {5, {"-mGLOB_routine_pointer_size_64"}},
+      {DATA_MODEL_KIND_LP64, {"-mGLOB_long_size_64", "-mGLOB_routine_pointer_size_64"}},
+      {DATA_MODEL_KIND_P64, {"-mGLOB_routine_pointer_size_64"}},
+      {DATA_MODEL_KIND_LLP64, {"-mGLOB_routine_pointer_size_64"}},
   };
   for (const model_case& c : cases) {
     g_data_model = c.model;
@@ -242,7 +243,7 @@ TEST(ClassicSwitches, DataModels) {
     EXPECT_EQ(items_of(cmd), c.expected) << c.model;
     av_free(&cmd);
   }
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
 }
 
 TEST(ClassicSwitches, FrontEndBoolAndTraceName) {

@@ -334,7 +334,7 @@ TEST(gcc_toolchain, machine_gcc_installation) {
     EXPECT_EQ(td_gcc_version_number(), std::stoi(key("gnuc_major")) * 100 +
                                            std::stoi(key("gnuc_minor")) * 10 +
                                            std::stoi(key("gnuc_patchlevel")));
-    EXPECT_EQ(opt_cxxlib, 4);  // the GNU C++ library
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);  // the GNU C++ library
   }
   fresh_pass();
 }
@@ -387,29 +387,31 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     int32_t offload_pass;  // the pass of an offload compile; 0 without offload targets
     uint8_t shared, static_, pie, pg;
     word_size_kind word_size;
-    int data_model;
+    data_model_kind data_model;
     const char* sysroot;
     bool no_gcc;
     const char* items;  // after the dummy source; null: no query
   };
   const phase_kind link = PHASE_KIND_LINK;
+  const data_model_kind no_model = DATA_MODEL_KIND_NONE;
   const query_case cases[] = {
-      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -nodefaultlibs"},
-      {PHASE_KIND_OBJECT, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, nullptr},
-      {link, PASS_STATE_KIND_DEVICE, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false, nullptr},
-      {link, PASS_STATE_KIND_HOST, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, false,
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, no_model, nullptr, false, "-m64 -nodefaultlibs"},
+      {PHASE_KIND_OBJECT, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, no_model, nullptr, false, nullptr},
+      {link, PASS_STATE_KIND_DEVICE, 0, 0, 255, 0, WORD_SIZE_KIND_64, no_model, nullptr, false, nullptr},
+      {link, PASS_STATE_KIND_HOST, 0, 0, 255, 0, WORD_SIZE_KIND_64, no_model, nullptr, false,
        "-m64 -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 0, nullptr, true, nullptr},
-      {link, 0, 1, 1, 1, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -shared -nodefaultlibs"},
-      {link, 0, 0, 1, 1, 0, WORD_SIZE_KIND_64, 0, nullptr, false,
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, no_model, nullptr, true, nullptr},
+      {link, 0, 1, 1, 1, 1, WORD_SIZE_KIND_64, no_model, nullptr, false, "-m64 -shared -nodefaultlibs"},
+      {link, 0, 0, 1, 1, 0, WORD_SIZE_KIND_64, no_model, nullptr, false,
        "-m64 -static -pie -nodefaultlibs"},
-      {link, 0, 0, 1, 255, 1, WORD_SIZE_KIND_64, 0, nullptr, false,
+      {link, 0, 0, 1, 255, 1, WORD_SIZE_KIND_64, no_model, nullptr, false,
        "-m64 -static -p -nodefaultlibs"},
-      {link, 0, 0, 0, 1, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -pie -nodefaultlibs"},
-      {link, 0, 0, 0, 0, 1, WORD_SIZE_KIND_64, 0, nullptr, false, "-m64 -p -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_32, 0, "/sr", false,
+      {link, 0, 0, 0, 1, 1, WORD_SIZE_KIND_64, no_model, nullptr, false, "-m64 -pie -nodefaultlibs"},
+      {link, 0, 0, 0, 0, 1, WORD_SIZE_KIND_64, no_model, nullptr, false, "-m64 -p -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_32, no_model, "/sr", false,
        "--sysroot=/sr -m32 -nodefaultlibs"},
-      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, 1, nullptr, false, "-mx32 -nodefaultlibs"},
+      {link, 0, 0, 0, 255, 0, WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, nullptr, false,
+       "-mx32 -nodefaultlibs"},
   };
   for (const query_case& c : cases) {
     SCOPED_TRACE(str(c.items));
@@ -452,7 +454,7 @@ TEST(gcc_toolchain, dynamic_linker_query) {
     av_free(&g_offload_targets);
     g_pass_state = PASS_STATE_KIND_INITIAL;
   }
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   g_target_word_size = WORD_SIZE_KIND_64;
   fresh_pass();
 }
@@ -665,12 +667,12 @@ TEST(gcc_toolchain, missing_settings_end_the_run) {
 TEST(gcc_toolchain, without_gcc) {
   struct fallback_case {
     word_size_kind word_size;
-    int data_model;
+    data_model_kind data_model;
     const char* dir;
   };
-  const fallback_case cases[] = {{WORD_SIZE_KIND_64, 0, "/usr/lib64"},
-                                 {WORD_SIZE_KIND_64, 1, "/usr/libx32"},
-                                 {WORD_SIZE_KIND_32, 0, "/usr/lib"}};
+  const fallback_case cases[] = {{WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, "/usr/lib64"},
+                                 {WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, "/usr/libx32"},
+                                 {WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, "/usr/lib"}};
   for (const fallback_case& c : cases) {
     fresh_pass();
     opt_i_no_use_gcc = 0;
@@ -682,10 +684,10 @@ TEST(gcc_toolchain, without_gcc) {
     EXPECT_EQ(str(g_gcc_version), "3.1");
     EXPECT_EQ(str(g_gcc_target_alias), "/i386-redhat-linux");
     EXPECT_EQ(td_gcc_version_number(), 320);
-    EXPECT_EQ(opt_cxxlib, 4);
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
     EXPECT_EQ(key("gcc_install"), "(null)");
   }
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   fresh_pass();
 }
 
@@ -792,7 +794,7 @@ TEST(gcc_toolchain, clang_environment) {
     EXPECT_EQ(str(g_default_lib_dir_option), "-L/usr/lib");
     EXPECT_EQ(str(g_gxx_include_dir), c.gxx_include_dir);
     EXPECT_EQ(str(g_clang_resource_dir), c.resource_dir);
-    EXPECT_EQ(opt_cxxlib, 4);
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU);
     EXPECT_EQ(key("gcc_install"), "(null)");
     std::remove((t + "/fail").c_str());
   }

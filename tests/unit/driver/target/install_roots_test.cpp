@@ -59,7 +59,7 @@ class RootsTest : public ::testing::Test {
     if (g_program_name == nullptr) g_program_name = du_strdup("install_roots_test");
     g_driver_family = DRIVER_FAMILY_KIND_LLVM;
     g_target_word_size = WORD_SIZE_KIND_64;
-    g_data_model = 0;
+    g_data_model = DATA_MODEL_KIND_NONE;
     g_embedded_target_flags = 0;
     g_target = target_triple{};
     g_frontend_dir_given = 0;
@@ -150,7 +150,7 @@ TEST_F(RootsTest, KorvaRootTakesLibraryRootsFromTheirVariablesOnly) {
   setenv("KORVA_ROOT", root.c_str(), 1);
   setenv("PSTLROOT", "/p", 1);
   setenv("VEQUANROOT", "/v", 1);
-  g_data_model = 2;
+  g_data_model = DATA_MODEL_KIND_ILP64;
   ASSERT_EQ(td_find_install_root(WORD_SIZE_KIND_64), 1);
   EXPECT_EQ(str(g_pstl_include_dir), "/p/include");
   EXPECT_EQ(str(g_vequan_include_path), "/v/include/vequan/korva64/ilp64:/v/include");

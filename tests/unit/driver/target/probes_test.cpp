@@ -295,20 +295,20 @@ TEST(probes, library_dir_word_size_variants) {
       d.write("cache", "libraries: =" + t + "/a/b/:" + t + "/up/x/..\n");
   struct dir_case {
     int word_size;  // a word_size_kind, or 0 for none
-    int data_model;
+    data_model_kind data_model;
     const char* name;
     std::string expected;
   };
   const dir_case cases[] = {
-      {WORD_SIZE_KIND_32, 0, "f.o", t + "/a/b/32"},
-      {WORD_SIZE_KIND_64, 0, "f.o", t + "/a/lib64"},
-      {WORD_SIZE_KIND_64, 1, "f.o", t + "/a/libx32"},
-      {0, 0, "f.o", t + "/a/b/"},
-      {WORD_SIZE_KIND_64, 0, "g.o", t + "/a/b/"},
-      {WORD_SIZE_KIND_64, 0, "none.o", "(null)"},
-      {WORD_SIZE_KIND_64, 0, "h.o", t + "/up/x/../../lib64"},
-      {WORD_SIZE_KIND_64, 0, nullptr, t + "/a/lib64"},
-      {0, 0, nullptr, t + "/a/b"},
+      {WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, "f.o", t + "/a/b/32"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, "f.o", t + "/a/lib64"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, "f.o", t + "/a/libx32"},
+      {0, DATA_MODEL_KIND_NONE, "f.o", t + "/a/b/"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, "g.o", t + "/a/b/"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, "none.o", "(null)"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, "h.o", t + "/up/x/../../lib64"},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_NONE, nullptr, t + "/a/lib64"},
+      {0, DATA_MODEL_KIND_NONE, nullptr, t + "/a/b"},
   };
   for (const dir_case& c : cases) {
     g_probe_cache_flags = 0;

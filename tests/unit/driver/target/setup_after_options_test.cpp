@@ -31,7 +31,7 @@ void fresh_pass(target_kind kind = TARGET_KIND_LINUX) {
   opt_reset_defaults();
   pcfg_free_all();
   g_probe_cache_flags = 0;
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   g_dev_usr_root = nullptr;
   g_dev_usr_bin = nullptr;
   opt_gcc_name = du_strdup("gcc");
@@ -61,7 +61,7 @@ TEST(AfterOptions, DevUsrRootDataModelAndProcessor) {
   messages_of_setup();
   EXPECT_EQ(str(g_dev_usr_bin), dir.path + "/bin");
   EXPECT_EQ(opt_use_install_dir, 0);
-  EXPECT_EQ(g_data_model, 3);
+  EXPECT_EQ(g_data_model, DATA_MODEL_KIND_LP64);
   EXPECT_EQ(g_data_model_given, 0);
 
   // A missing directory: a warning and the default tools; the run goes on.
@@ -74,7 +74,7 @@ TEST(AfterOptions, DevUsrRootDataModelAndProcessor) {
 
   // A processor choice that names none falls back to the target's processor.
   fresh_pass();
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   opt_m386 = 6;
   opt_m386_spelling = du_strdup("mvelmoric");
   EXPECT_NE(messages_of_setup().find("#10006: ignoring unknown option '-mvelmoric'"), std::string::npos);

@@ -126,7 +126,7 @@ TEST(setup, spellings) {
 
 struct macro_case {
   word_size_kind word_size;
-  int data_model;
+  data_model_kind data_model;
   target_os_kind os;
   const char* wchar;
   const char* os1;
@@ -142,14 +142,16 @@ TEST(setup, type_macros) {
   const char* x64 = "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__";
   const char* x32 = "-D__x86_64 -D__x86_64__ -D__amd64 -D__amd64__ -D__ILP32__ -D_ILP32";
   const macro_case cases[] = {
-      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_SVR4, "-_W5", linux_os, linux_os2, x64, x64},
-      {WORD_SIZE_KIND_64, 1, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2, x32, x32},
-      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2, x64, x64},
-      {WORD_SIZE_KIND_32, 0, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2,
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_LP64, TARGET_OS_KIND_SVR4, "-_W5", linux_os, linux_os2, x64, x64},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_X32, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2, x32, x32},
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_LP64, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2, x64,
+       x64},
+      {WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, TARGET_OS_KIND_SVR4, "-_W7", linux_os, linux_os2,
        "-D__i386 -D__i386__", "-D__i386 -D__i386__ -Di386"},
-      {WORD_SIZE_KIND_32, 0, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2,
+      {WORD_SIZE_KIND_32, DATA_MODEL_KIND_NONE, TARGET_OS_KIND_VXWORKS, "-_W4", linux_os, linux_os2,
        "-D__i386 -D__i386__", "-D__i386 -D__i386__ -Di386"},
-      {WORD_SIZE_KIND_64, 3, TARGET_OS_KIND_FREEBSD, "-_W5", "-D__unix__ -D__unix -D__FreeBSD__=",
+      {WORD_SIZE_KIND_64, DATA_MODEL_KIND_LP64, TARGET_OS_KIND_FREEBSD, "-_W5",
+       "-D__unix__ -D__unix -D__FreeBSD__=",
        "-D__unix__ -D__unix -D__FreeBSD__= -Dunix -Dlinux", x64, x64},
   };
   pcfg_free_all();
@@ -176,7 +178,7 @@ TEST(setup, type_macros) {
   }
   g_target_os_kind = TARGET_OS_KIND_SVR4;
   g_target_word_size = WORD_SIZE_KIND_64;
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
 }
 
 TEST(setup, gccroot_without_lib64) {
@@ -187,16 +189,16 @@ TEST(setup, gccroot_without_lib64) {
   EXPECT_EQ(str(g_linker_dir), std::string(tmpl) + "/bin");
   EXPECT_EQ(str(g_default_lib_dir_option), "-L" + std::string(tmpl) + "/lib");
   g_target_word_size = WORD_SIZE_KIND_64;
-  g_data_model = 1;
+  g_data_model = DATA_MODEL_KIND_X32;
   td_init_type_macros();
   EXPECT_STREQ(g_default_lib_dir_option, "-L/usr/libx32");
   EXPECT_EQ(str(g_system_include_dir), std::string(tmpl) + "/include");
-  g_data_model = 3;
+  g_data_model = DATA_MODEL_KIND_LP64;
   td_init_type_macros();
   EXPECT_STREQ(g_default_lib_dir_option, "-L/usr/lib64");
   unsetenv("GCCROOT");
   rmdir(tmpl);
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   g_linker_dir = nullptr;
   g_assembler_dir = nullptr;
 }

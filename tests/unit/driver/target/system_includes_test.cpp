@@ -44,7 +44,7 @@ void fresh_compile(bool cxx) {
   g_cxx_mode = cxx;
   g_driver_family = DRIVER_FAMILY_KIND_CLASSIC;
   g_target_word_size = WORD_SIZE_KIND_64;
-  g_data_model = 0;
+  g_data_model = DATA_MODEL_KIND_NONE;
   g_embedded_target_flags = 0;
   g_standalone_cache_in_use = 0;
   g_cxxlib_given = 0;
@@ -106,7 +106,7 @@ TEST(system_includes, list_order) {
   const auto gnu_cxx = [&](const char* g) {
     baseline(true);
     opt_gnudefaultlibs = 1;
-    opt_cxxlib = 4;
+    opt_cxxlib = CXXLIB_KIND_GNU;
     setenv("GXX_INCLUDE", (t + "/" + g).c_str(), 1);
   };
   const strings compiler = {"@/inc", "@/inc2/kvlc", "@/inc2", "@/root"};
@@ -243,14 +243,14 @@ TEST(system_includes, list_order) {
       {"the own C++ library below both compiler directories",
        [&] {
          baseline(true);
-         opt_cxxlib = 2;
+         opt_cxxlib = CXXLIB_KIND_MAKER;
        },
        with(compiler, {"@/inc/c++", "@/inc/c++/backward", "@/inc/c++/ext", "@/inc2/c++",
                        "@/inc2/c++/backward", "@/inc2/c++/ext", "/collected"})},
       {"the own C++ library without a second compiler directory",
        [&] {
          baseline(true);
-         opt_cxxlib = 2;
+         opt_cxxlib = CXXLIB_KIND_MAKER;
          g_compiler_include_dir2 = nullptr;
        },
        {"@/inc", "@/root", "@/inc/c++", "@/inc/c++/backward", "@/inc/c++/ext", "/collected"}},
@@ -261,7 +261,7 @@ TEST(system_includes, list_order) {
       {"libstdc++ with the x32 data model",
        [&] {
          gnu_cxx("g");
-         g_data_model = 1;
+         g_data_model = DATA_MODEL_KIND_X32;
        },
        {"@/g", "@/g/" + a + "/x32", "@/g/" + a, "@/g/backward", "/collected"}},
       {"libstdc++ on a 32-bit target",
@@ -347,7 +347,7 @@ TEST(system_includes, libstdcxx_dir) {
   // A C++ compile with an installation of version 7.5.0 (directory 7) below the prefix.
   const auto installation = [&](const std::string& prefix) {
     fresh_compile(true);
-    opt_cxxlib = 4;
+    opt_cxxlib = CXXLIB_KIND_GNU;
     opt_gxx_name = heap(silent);
     g_gcc_prefix = heap(prefix);
     g_gcc_version = heap("7.5.0");
@@ -406,7 +406,7 @@ TEST(system_includes, libstdcxx_dir) {
     EXPECT_EQ(std::filesystem::weakly_canonical(g_gxx_include_dir).string(),
               std::filesystem::weakly_canonical(expected).string())
         << c.what << ": " << g_gxx_include_dir;
-    EXPECT_EQ(opt_cxxlib, 4) << c.what;
+    EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_GNU) << c.what;
   }
 
   // Nothing found after an explicit choice of the GNU C++ library ends the run. (The death-test
@@ -429,7 +429,7 @@ TEST(system_includes, clang_environment_falls_back) {
   ASSERT_FALSE(is_dir("/usr/include/g++"));
   fresh_compile(true);
   opt_use_clang_env = 1;
-  opt_cxxlib = 4;
+  opt_cxxlib = CXXLIB_KIND_GNU;
   opt_gnudefaultlibs = 1;
   g_gxx_include_dir = heap(fixed);
   g_gcc_prefix = heap("/usr");
@@ -449,14 +449,14 @@ TEST(system_includes, clang_environment_falls_back) {
       << err;
   EXPECT_NE(err.find("#10047: reverting to Korva libraries and includes\n"), std::string::npos)
       << err;
-  EXPECT_EQ(opt_cxxlib, 2);
+  EXPECT_EQ(opt_cxxlib, CXXLIB_KIND_MAKER);
   EXPECT_EQ(str(g_gxx_include_dir), fixed);
   EXPECT_EQ(list, expand({"@/own/include/c++", "@/own/include/c++/backward", "@/own/include/c++/ext",
                           "/collected"},
                          d.path));
 
   // With the GNU C++ library chosen on the command line the run ends instead.
-  opt_cxxlib = 4;
+  opt_cxxlib = CXXLIB_KIND_GNU;
   g_cxxlib_given = 1;
   EXPECT_EXIT(td_libstdcxx_include_dir(), ::testing::ExitedWithCode(1),
               "error #10417: .* Requires 'C\\+\\+ include files' setting gathered from 'g\\+\\+'");
@@ -483,7 +483,7 @@ std::string file_text(const std::string& path) {
 // libstdc++ directory) are all that clang needs beside its own headers.
 TEST(system_includes, machine_cxx_list_compiles) {
   fresh_compile(true);
-  opt_cxxlib = 4;
+  opt_cxxlib = CXXLIB_KIND_GNU;
   td_setup_gcc_environment();
   td_libstdcxx_include_dir();
   EXPECT_EQ(str(g_gxx_include_dir), gxx_header_dir("vector"));
