@@ -14,10 +14,10 @@
 #include "cmdline/matcher.h"
 #include "driver.h"
 #include "options/options.h"
-#include "target/platform_config.h"
-#include "target/host_setup.h"
-#include "target/host_defaults.h"
-#include "target/setup.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -32,12 +32,12 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/library_search.h"
-#include "target/os_switches.h"
-#include "target/platform_config.h"
-#include "target/setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/library_search.h"
+#include "toolchain/os_switches.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 argvec g_arg_vector;
 uint8_t g_env_options_used = 0;

@@ -7,11 +7,11 @@
 #include "support/paths.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/input_checks.h"
-#include "target/library_search.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/input_checks.h"
+#include "toolchain/library_search.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 char* g_def_file = nullptr;
 uint32_t g_source_count = 0;

@@ -15,9 +15,9 @@
 #include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
 
 argvec g_clang_passthrough;
 argvec g_host_gnu_options;

@@ -18,14 +18,14 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

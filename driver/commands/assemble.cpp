@@ -13,11 +13,11 @@
 #include "support/argvects.h"
 #include "support/run.h"
 #include "support/text.h"
-#include "target/assembler_choice.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/assembler_choice.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 uint8_t g_asm_from_stdin = 0;
 

@@ -8,7 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_tools.h"
+#include "toolchain/host_tools.h"
 
 namespace {
 

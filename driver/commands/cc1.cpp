@@ -23,11 +23,11 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/output_names.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/output_names.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 int32_t g_saved_std = -1;
 uint8_t g_saved_dfp = 0;

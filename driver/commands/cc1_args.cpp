@@ -17,9 +17,9 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 namespace {
 

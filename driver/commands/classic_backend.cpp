@@ -24,10 +24,10 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/classic_switches.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/classic_switches.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 char* g_backend_alt_asm = nullptr;
 char* g_multisrc_src_file = nullptr;

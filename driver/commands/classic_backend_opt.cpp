@@ -15,10 +15,10 @@
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/os_switches.h"
+#include "toolchain/banner.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/os_switches.h"
 
 namespace {
 

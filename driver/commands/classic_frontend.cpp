@@ -16,12 +16,12 @@
 #include "support/paths.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/classic_switches.h"
-#include "target/host_setup.h"
-#include "target/os_switches.h"
-#include "target/output_names.h"
-#include "target/platform_config.h"
-#include "target/setup.h"
+#include "toolchain/classic_switches.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/os_switches.h"
+#include "toolchain/output_names.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/setup.h"
 
 argvec g_system_preincludes;
 argvec g_fe_diag_items;

@@ -8,8 +8,8 @@
 #include "options/options.h"
 #include "support/argvects.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 uint8_t g_link_start_files = 0;
 uint8_t g_link_default_libs = 0;

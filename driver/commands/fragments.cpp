@@ -14,14 +14,14 @@
 #include "support/paths.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_setup.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/probes.h"
-#include "target/setup.h"
-#include "target/system_includes.h"
+#include "toolchain/banner.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
+#include "toolchain/system_includes.h"
 
 int32_t g_source_language = 0;
 uint8_t g_line_tables_only = 0;

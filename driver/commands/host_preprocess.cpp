@@ -10,12 +10,12 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/host_tools.h"
-#include "target/output_names.h"
-#include "target/probes.h"
-#include "target/setup.h"
-#include "target/setup_after_options.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/host_tools.h"
+#include "toolchain/output_names.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
+#include "toolchain/setup_after_options.h"
 
 namespace {
 

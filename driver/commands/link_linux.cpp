@@ -25,14 +25,14 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_setup.h"
-#include "target/input_checks.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/input_checks.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 const char* g_offload_begin_object = nullptr;
 const char* g_offload_end_object = nullptr;

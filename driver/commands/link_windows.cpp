@@ -17,8 +17,8 @@
 #include "support/signals.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/install_roots.h"
-#include "target/setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/setup.h"
 
 namespace {
 

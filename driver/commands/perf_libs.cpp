@@ -14,10 +14,10 @@
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 namespace {
 

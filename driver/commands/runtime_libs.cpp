@@ -8,8 +8,8 @@
 #include "support/report.h"
 #include "support/paths.h"
 #include "support/text.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
 
 const lib_desc g_lib_desc_table[LIB_DESC_COUNT] = {
 #define LIB_DESC(id, option, archive, dylib, win_static, win_dll) \

@@ -13,11 +13,11 @@
 #include "support/paths.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/assembler_choice.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/assembler_choice.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/host_tools.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/host_tools.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 constexpr device_lib g_openmp_device_libs[16] = {
     {"libomp-spirvdevicertl", DEVICE_LIB_KIND_OPENCL_RUNTIME},

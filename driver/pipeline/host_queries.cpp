@@ -12,9 +12,9 @@
 #include "support/signals.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/probes.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "support/signals.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

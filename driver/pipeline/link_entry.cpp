@@ -10,8 +10,8 @@
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 int drv_link() {
   if (g_driver_family != DRIVER_FAMILY_KIND_LLVM || g_pass_state != PASS_STATE_KIND_DEVICE) {

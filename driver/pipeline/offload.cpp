@@ -23,9 +23,9 @@
 #include "support/state.h"
 #include "support/files.h"
 #include "support/run.h"
-#include "target/host_tools.h"
-#include "target/setup.h"
-#include "target/llvm_triple.h"
+#include "toolchain/host_tools.h"
+#include "toolchain/setup.h"
+#include "toolchain/llvm_triple.h"
 
 namespace {
 

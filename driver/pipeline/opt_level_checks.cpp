@@ -11,10 +11,10 @@
 #include "support/run.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 opt_level_template g_opt_level_template;
 uint8_t g_memory_opts = 0;

@@ -23,14 +23,14 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/output_names.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/output_names.h"
+#include "toolchain/setup.h"
 
 char* g_given_output_name = nullptr;
 char* g_offload_output_name = nullptr;

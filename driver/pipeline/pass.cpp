@@ -29,13 +29,13 @@
 #include "support/signals.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 target_triple g_saved_host_target;
 char* g_host_triple = nullptr;

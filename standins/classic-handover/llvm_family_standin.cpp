@@ -28,7 +28,7 @@
 
 #include "options/options.h"
 #include "standin_log.h"
-#include "target/host_defaults.h"
+#include "toolchain/host_defaults.h"
 
 namespace {
 

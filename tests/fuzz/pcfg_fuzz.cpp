@@ -5,7 +5,7 @@
 
 #include "fuzz_driver.h"
 #include "options/options.h"
-#include "target/platform_config.h"
+#include "toolchain/platform_config.h"
 
 namespace {
 

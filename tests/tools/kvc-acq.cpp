@@ -19,11 +19,11 @@
 #include "support/signals.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 namespace {
 

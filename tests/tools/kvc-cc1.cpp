@@ -22,7 +22,7 @@
 #include "support/paths.h"
 #include "support/run.h"
 #include "support/signals.h"
-#include "target/host_setup.h"
+#include "toolchain/host_setup.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "options/target_settings.h"
 #include "pipeline/pass.h"
 #include "support/temp.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

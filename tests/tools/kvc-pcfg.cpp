@@ -14,8 +14,8 @@
 #include "driver.h"
 #include "options/options.h"
 #include "support/paths.h"
-#include "target/host_setup.h"
-#include "target/platform_config.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/platform_config.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "driver/test_helpers.h"
 #include "options/cpu.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/install_roots.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/install_roots.h"
 
 // The expectations of one built command. An absent entry ending in '*' forbids every item that
 // starts with the text before it; any other forbids that item exactly.

@@ -18,10 +18,10 @@
 #include "pipeline/finalize.h"
 #include "support/text.h"
 #include "support/state.h"
-#include "target/host_setup.h"
-#include "target/gcc_toolchain.h"
-#include "target/setup.h"
-#include "target/llvm_triple.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/setup.h"
+#include "toolchain/llvm_triple.h"
 
 
 // A new pass of the given family on the 64-bit Linux target, as the option loop leaves it when

@@ -11,7 +11,7 @@
 #include "options/options.h"
 #include "support/process.h"
 #include "support/text.h"
-#include "target/host_setup.h"
+#include "toolchain/host_setup.h"
 
 namespace {
 

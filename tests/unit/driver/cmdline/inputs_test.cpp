@@ -10,7 +10,7 @@
 #include "options/options.h"
 #include "pipeline/pass.h"
 #include "support/state.h"
-#include "target/setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "options/passthrough.h"
 #include "pipeline/pass.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

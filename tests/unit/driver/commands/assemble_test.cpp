@@ -21,12 +21,12 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/assembler_choice.h"
-#include "target/host_setup.h"
-#include "target/llvm_triple.h"
-#include "target/os_switches.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/assembler_choice.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/os_switches.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

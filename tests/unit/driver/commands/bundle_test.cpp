@@ -12,7 +12,7 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
+#include "toolchain/host_setup.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/output_names.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/output_names.h"
+#include "toolchain/setup.h"
 
 namespace {
 

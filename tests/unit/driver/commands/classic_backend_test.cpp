@@ -20,10 +20,10 @@
 #include "support/paths.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/banner.h"
-#include "target/host_setup.h"
-#include "target/install_roots.h"
-#include "target/setup.h"
+#include "toolchain/banner.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "options/inputs.h"
 #include "options/options.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
-#include "target/platform_config.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/platform_config.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "options/target_settings.h"
 #include "support/run.h"
 #include "support/text.h"
-#include "target/install_roots.h"
-#include "target/setup.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/setup.h"
 
 namespace {
 

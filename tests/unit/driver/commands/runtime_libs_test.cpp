@@ -12,8 +12,8 @@
 #include "options/inputs.h"
 #include "options/options.h"
 #include "support/text.h"
-#include "target/install_roots.h"
-#include "target/llvm_triple.h"
+#include "toolchain/install_roots.h"
+#include "toolchain/llvm_triple.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "driver/test_helpers.h"
 #include "options/options.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/llvm_triple.h"
-#include "target/setup.h"
+#include "toolchain/llvm_triple.h"
+#include "toolchain/setup.h"
 
 namespace {
 

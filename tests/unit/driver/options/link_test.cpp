@@ -19,10 +19,10 @@
 #include "options/target_settings.h"
 #include "support/text.h"
 #include "support/state.h"
-#include "target/library_search.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
-#include "target/os_switches.h"
+#include "toolchain/library_search.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
+#include "toolchain/os_switches.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "options/inputs.h"
 #include "options/target_settings.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "options/options.h"
 #include "support/process.h"
 #include "support/text.h"
-#include "target/setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

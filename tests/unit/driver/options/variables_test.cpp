@@ -11,7 +11,7 @@
 
 #include "options/options.h"
 #include "options/cpu.h"
-#include "target/setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

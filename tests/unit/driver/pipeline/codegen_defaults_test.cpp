@@ -15,7 +15,7 @@
 #include "driver/settings_fixture.h"
 #include "pipeline/codegen_defaults.h"
 #include "support/text.h"
-#include "target/assembler_choice.h"
+#include "toolchain/assembler_choice.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "support/run.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
+#include "toolchain/host_setup.h"
 
 namespace {
 

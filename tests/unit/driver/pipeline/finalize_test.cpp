@@ -29,10 +29,10 @@
 #include "pipeline/pass.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/assembler_choice.h"
-#include "target/gcc_toolchain.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/assembler_choice.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

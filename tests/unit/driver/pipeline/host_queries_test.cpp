@@ -13,9 +13,9 @@
 #include "driver.h"
 #include "options/options.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/probes.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/probes.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/host_defaults.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_defaults.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

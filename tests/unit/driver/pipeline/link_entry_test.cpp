@@ -24,8 +24,8 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/host_setup.h"
-#include "target/setup.h"
+#include "toolchain/host_setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "target/setup.h"
+#include "toolchain/setup.h"
 
 namespace {
 

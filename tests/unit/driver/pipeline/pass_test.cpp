@@ -28,8 +28,8 @@
 #include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "target/gcc_toolchain.h"
-#include "target/setup.h"
+#include "toolchain/gcc_toolchain.h"
+#include "toolchain/setup.h"
 
 namespace {
 
