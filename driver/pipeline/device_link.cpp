@@ -19,6 +19,7 @@
 #include "options/offload.h"
 #include "options/options.h"
 #include "options/target_settings.h"
+#include "pipeline/link_step.h"
 #include "pipeline/pass.h"
 #include "support/argvects.h"
 #include "support/files.h"
@@ -70,15 +71,6 @@ constexpr device_lib g_sycl_device_libs[14] = {
 };
 
 std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
-
-int drv_run_link_step() {
-  int status = opt_post_link_adjust();
-  if (status == 0) {
-    if (g_link_step == nullptr) du_assert_failed("driver", __LINE__);
-    status = g_link_step();
-  }
-  return status;
-}
 
 char* drv_temp_file(const char* stem, input_kind kind) {
   char* name = hu_temp_name(stem);

@@ -7,6 +7,7 @@
 #include "commands/tool_runs.h"
 #include "options/options.h"
 #include "pipeline/device_link.h"
+#include "pipeline/link_step.h"
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
