@@ -10,6 +10,7 @@
 #include "commands/cc1.h"
 #include "commands/classic_backend_opt.h"
 #include "commands/classic_frontend.h"
+#include "commands/classic_switches.h"
 #include "commands/fragments.h"
 #include "options/classic.h"
 #include "options/inputs.h"
@@ -25,7 +26,6 @@
 #include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/banner.h"
-#include "toolchain/classic_switches.h"
 #include "toolchain/host_setup.h"
 #include "toolchain/setup.h"
 

@@ -7,6 +7,7 @@
 
 #include "cmdline/cmdline.h"
 #include "commands/cc1.h"
+#include "commands/classic_switches.h"
 #include "commands/fragments.h"
 #include "options/offload.h"
 #include "options/options.h"
@@ -16,7 +17,6 @@
 #include "support/paths.h"
 #include "support/state.h"
 #include "support/text.h"
-#include "toolchain/classic_switches.h"
 #include "toolchain/host_setup.h"
 #include "toolchain/os_switches.h"
 #include "toolchain/output_names.h"

@@ -19,7 +19,9 @@
 #include "options/offload.h"
 #include "options/options.h"
 #include "options/target_settings.h"
+#include "pipeline/link_step.h"
 #include "pipeline/pass.h"
+#include "pipeline/temp_files.h"
 #include "support/argvects.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -70,26 +72,6 @@ constexpr device_lib g_sycl_device_libs[14] = {
 };
 
 std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
-
-int drv_run_link_step() {
-  int status = opt_post_link_adjust();
-  if (status == 0) {
-    if (g_link_step == nullptr) du_assert_failed("driver", __LINE__);
-    status = g_link_step();
-  }
-  return status;
-}
-
-char* drv_temp_file(const char* stem, input_kind kind) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, kind);
-  return name;
-}
-
-char* drv_part_stem(const char* bundled, const char* suffix) {
-  char* base = hu_derive_name(bundled, "", false, 1);
-  return du_concat_free(du_concat_free("-", base, 2), suffix, 1);
-}
 
 namespace {
 

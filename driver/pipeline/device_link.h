@@ -43,16 +43,6 @@ extern std::vector<offload_wrapper_job> g_offload_wrapper_jobs;
 // queued.
 void drv_run_offload_wrappers();
 
-// The post-link adjustment, then the target's link step; the link step's status (the post-link
-// tool is the caller's).
-int drv_run_link_step();
-
-// A new temporary name with the stem, put on g_temp_files with the kind so that it goes at exit.
-char* drv_temp_file(const char* stem, input_kind kind = INPUT_KIND_OTHER_FILE);
-// The stem of the temporary that receives a part of a bundled file: "-", the file's base name
-// without its suffix, then the suffix of the part (new string).
-char* drv_part_stem(const char* bundled, const char* suffix);
-
 // Builds the SPIR-V device image of the current target (g_target) into image: links the device
 // code with the libraries it needs, post-processes it and translates it, compiling it ahead of
 // time for a CPU or GPU target. The status of the last step; a failing tool ends the run.

@@ -7,6 +7,8 @@
 #include "commands/tool_runs.h"
 #include "options/options.h"
 #include "pipeline/device_link.h"
+#include "pipeline/link_step.h"
+#include "pipeline/temp_files.h"
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"

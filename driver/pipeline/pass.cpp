@@ -22,6 +22,7 @@
 #include "pipeline/link_entry.h"
 #include "pipeline/offload.h"
 #include "pipeline/outputs.h"
+#include "pipeline/temp_files.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/report.h"

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "commands/classic_switches.h"
 #include "driver/settings_fixture.h"
 #include "driver/test_helpers.h"
 #include "options/classic.h"
@@ -16,7 +17,6 @@
 #include "options/target_settings.h"
 #include "support/temp.h"
 #include "support/text.h"
-#include "toolchain/classic_switches.h"
 #include "toolchain/host_setup.h"
 #include "toolchain/probes.h"
 

@@ -1,6 +1,6 @@
 // The classic compiler's switches that need the host: the C++ front end's "--bool" with its trace
 // file name, and the groups every back-end command carries.
-#include "toolchain/classic_switches.h"
+#include "commands/classic_switches.h"
 
 #include "options/options.h"
 #include "options/pgo.h"
