@@ -465,38 +465,38 @@ bool drv_cc1_asm_output_name(const char* source, char** out_name, input_kind kin
   return true;
 }
 
-void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
-                  char** out_name) {
-  g_build_cwd_known = getcwd(g_build_cwd, sizeof g_build_cwd) != nullptr;
-  const bool offload = offload_compile();
-  const bool device_pass = offload && g_pass_state == PASS_STATE_KIND_DEVICE;
-  const bool windows = hu_is_windows_target();
-  const bool spir = hu_is_spir_target();
+namespace {
 
-  av_push_option(cmd, "-cc1");
+bool device_pass() { return offload_compile() && g_pass_state == PASS_STATE_KIND_DEVICE; }
+
+// "-triple" and the triple of the compile: on a device pass the offload target's, with the host's
+// as "-aux-triple" (and no lifetime markers for a spir device).
+void push_triples(argvec* cmd) {
   av_push_option(cmd, "-triple");
-  if (device_pass) {
+  if (device_pass()) {
     av_push_option(cmd, current_offload_triple());
     av_push_option(cmd, "-aux-triple");
     av_push_option(cmd, td_target_triple(true));
-    if (spir) av_push_option(cmd, "-disable-lifetime-markers");
+    if (hu_is_spir_target()) av_push_option(cmd, "-disable-lifetime-markers");
   } else {
     av_push_option(cmd, td_target_triple(false));
   }
-  hd_push_gnu_warning_options(cmd);
-  if (windows) {
-    drv_push_dependent_libs(cmd);
-    av_push_option(cmd, "-mincremental-linker-compatible");
-  }
-  drv_push_cc1_action(cmd, kind);
+}
+
+// How the front end runs: comments kept, relaxed relocations, no freeing and no verifying at exit,
+// and no proprietary passes for a device IR compile.
+void push_front_end_switches(argvec* cmd) {
   if (opt_C) av_push_option(cmd, "-C");
   if (opt_mrelax_all == 1) av_push_option(cmd, "-mrelax-all");
   av_push_option(cmd, "-disable-free");
   av_push_option(cmd, "-disable-llvm-verifier");
-  if (g_device_ir_compile == 1 && !(opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1 && spir))
+  if (g_device_ir_compile == 1 &&
+      !(opt_fopenmp_target_loopopt == 1 && opt_fopenmp_target_simd == 1 && hu_is_spir_target()))
     av_push_option(cmd, "-disable-korva-proprietary-opts");
-  av_push_option(cmd, "-main-file-name");
-  push_file(cmd, source);
+}
+
+// "-static-define", the relocation model and the position-independent code level.
+void push_relocation_options(argvec* cmd) {
   if (opt_static) av_push_option(cmd, "-static-define");
   drv_push_relocation_model(cmd);
   if ((opt_pic_requested == 1 || opt_pie_requested == 1) && opt_fpic >= 2) {
@@ -504,9 +504,13 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     av_push_option(cmd, opt_fpic == 2 || opt_fpic == 4 ? "1" : "2");
     if (opt_fpic == 4 || opt_fpic == 5) av_push_option(cmd, "-pic-is-pie");
   }
-  drv_push_compat_options(cmd, object_name);
+}
 
-  // Floating point.
+// The floating-point model (finite and unsafe math, contraction, signed zeros, errno, rounding,
+// denormals, exceptions, x87 precision) and the switches the fixed order puts among it: emulated
+// TLS, double alignment, data sections, the ML profile, inlined debug strings, traceback, structure
+// packing and the size of long double.
+void push_floating_point_options(argvec* cmd) {
   if (opt_femulated_tls == 1) av_push_option(cmd, "-femulated-tls");
   if (opt_ffinite_math_only == 1 || (opt_fhonor_infinities == 0 && opt_fhonor_nans == 0))
     av_push_option(cmd, "-ffinite-math-only");
@@ -536,7 +540,7 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     static const char* const pack[] = {"1", "2", "4", "8", "16"};
     if (const char* v = pick(pack, opt_Zp)) drv_push_joined(cmd, "-fpack-struct=", v);
   }
-  if (opt_long_double == 2 && windows) {
+  if (opt_long_double == 2 && hu_is_windows_target()) {
     av_push_option(cmd, "-fkorva-long-double-size=80");
   } else {
     static const char* const sizes[] = {"64", "80", "128"};
@@ -555,8 +559,12 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     static const char* const precision[] = {"32", "64", "80"};
     if (const char* v = pick(precision, opt_pc)) drv_push_joined(cmd, "-mx87-precision=", v);
   }
+}
 
-  // Code generation.
+// Code generation: the stack protector and probes, start-up hooks, assembly syntax, frame pointers
+// and tail calls, where data go and the code model, visibility, the front end's depth limits,
+// builtins and common symbols.
+void push_code_generation_options(argvec* cmd) {
   if (opt_fstack_protector >= 2) {
     static const char* const levels[] = {"2", "1", "1", "2", "3"};
     if (const char* v = pick(levels, opt_fstack_protector - 1)) {
@@ -626,8 +634,39 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   }
   if (opt_fcommon == 1) av_push_option(cmd, "-fcommon");
   if (opt_fcommon == 0) av_push_option(cmd, "-fno-common");
+}
 
-  // OpenMP and offload.
+// "-fopenmp-targets=" with every offload triple, and what the pass adds to it: the device pass
+// names the host IR file it reads, the unbundling pass stops before the optimiser, and the host
+// pass counts the sources whose host IR it has passed.
+void push_offload_targets(argvec* cmd, const char* source) {
+  char* triples = du_strdup("-fopenmp-targets=");
+  for (uint32_t i = 0; i < g_offload_targets.count; ++i) {
+    if (i != 0) triples = du_str_append(triples, ",");
+    triples = du_str_append(triples, du_strip_offload_prefix(g_offload_targets.items[i]));
+  }
+  av_push_option(cmd, triples);
+  if (g_pass_state == PASS_STATE_KIND_DEVICE) {
+    av_push_option(cmd, "-fopenmp-is-device");
+    if (g_host_ir_index < g_host_ir_files.count) {
+      av_push_option(cmd, "-fopenmp-host-ir-file-path");
+      push_file(cmd, g_host_ir_files.items[g_host_ir_index]);
+    }
+    ++g_host_ir_index;
+  } else if (g_pass_state == PASS_STATE_KIND_HOST) {
+    if (g_last_phase != PHASE_KIND_DEPENDENCIES && g_last_phase != PHASE_KIND_PREPROCESS &&
+        g_last_phase != PHASE_KIND_PREPROCESS_FILE) {
+      for (uint32_t i = 0; i < g_host_ir_files.count; ++i)
+        if (std::strcmp(g_host_ir_files.items[i], source) == 0) ++g_host_ir_index;
+    }
+  } else {
+    av_push_option(cmd, "-disable-llvm-passes");
+  }
+}
+
+// OpenMP and its SIMD mode and version, the offload targets of an offload pass, threads, control-
+// flow protection and the thread-local storage model.
+void push_openmp_and_offload_options(argvec* cmd, const char* source) {
   if (opt_openmp_on()) av_push_option(cmd, "-fopenmp");
   if (opt_fopenmp_simd == 1) {
     av_push_option(cmd, "-fopenmp-simd");
@@ -635,30 +674,8 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   }
   if (opt_fopenmp_simd == 0) av_push_option(cmd, "-fno-openmp-simd");
   if (opt_fopenmp_version != 0) push_number(cmd, "-fopenmp-version=", opt_fopenmp_version);
-  if (offload && g_pass_state >= PASS_STATE_KIND_UNBUNDLE && g_pass_state <= PASS_STATE_KIND_DEVICE) {
-    char* triples = du_strdup("-fopenmp-targets=");
-    for (uint32_t i = 0; i < g_offload_targets.count; ++i) {
-      if (i != 0) triples = du_str_append(triples, ",");
-      triples = du_str_append(triples, du_strip_offload_prefix(g_offload_targets.items[i]));
-    }
-    av_push_option(cmd, triples);
-    if (g_pass_state == PASS_STATE_KIND_DEVICE) {
-      av_push_option(cmd, "-fopenmp-is-device");
-      if (g_host_ir_index < g_host_ir_files.count) {
-        av_push_option(cmd, "-fopenmp-host-ir-file-path");
-        push_file(cmd, g_host_ir_files.items[g_host_ir_index]);
-      }
-      ++g_host_ir_index;
-    } else if (g_pass_state == PASS_STATE_KIND_HOST) {
-      if (g_last_phase != PHASE_KIND_DEPENDENCIES && g_last_phase != PHASE_KIND_PREPROCESS &&
-          g_last_phase != PHASE_KIND_PREPROCESS_FILE) {
-        for (uint32_t i = 0; i < g_host_ir_files.count; ++i)
-          if (std::strcmp(g_host_ir_files.items[i], source) == 0) ++g_host_ir_index;
-      }
-    } else {
-      av_push_option(cmd, "-disable-llvm-passes");
-    }
-  }
+  if (offload_compile() && g_pass_state >= PASS_STATE_KIND_UNBUNDLE && g_pass_state <= PASS_STATE_KIND_DEVICE)
+    push_offload_targets(cmd, source);
   if (opt_pthread == 1) av_push_option(cmd, "-pthread");
   {
     static const char* const protection[] = {"none", "return", "branch", "return", "branch", "full", "full"};
@@ -666,17 +683,28 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     static const char* const tls[] = {"global-dynamic", "local-dynamic", "initial-exec", "local-exec"};
     if (const char* v = pick(tls, opt_ftls_model)) drv_push_joined(cmd, "-ftls-model=", v);
   }
+}
 
-  // Target, debug information and preprocessing.
+// The target's processor, the linker's version (not on a device pass) and the target features.
+void push_target_options(argvec* cmd) {
   td_push_target_cpu(cmd);
-  if (!device_pass) drv_push_option_value(cmd, "-target-linker-version", hu_ld_version(g_linker_tool));
+  if (!device_pass()) drv_push_option_value(cmd, "-target-linker-version", hu_ld_version(g_linker_tool));
   push_target_features(cmd);
+}
+
+// The debug information asked for, the debugger it is tuned for and the recorded command line.
+void push_debug_options(argvec* cmd, const char* source, const char* object_name) {
   if (opt_g) push_debug_info(cmd, source, object_name);
   {
     static const char* const tuning[] = {nullptr, "gdb", "kvdb", "lldb"};
     if (const char* v = pick(tuning, opt_ggdb)) drv_push_joined(cmd, "-debugger-tuning=", v);
   }
   if (opt_grecord_gcc_switches == 1) drv_push_option_value(cmd, "-dwarf-debug-flags", g_recorded_command_line);
+}
+
+// The preprocessor's outputs beside the compile (the dependency file, the header tree, the macro
+// dumps) and the macros the driver defines.
+void push_preprocessor_options(argvec* cmd, const char* source, const char* aux_name) {
   drv_push_dependency_file_opts(cmd, source, g_preprocess_step_dependency.value_or(aux_name));
   if (opt_H) {
     av_push_option(cmd, "-H");
@@ -690,11 +718,11 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     av_split_option_words(cmd, g_llvm_compiler_update_macro);
   }
   drv_push_predefined_macros(cmd);
-  drv_push_math_attr_opts(cmd);
-  if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
-  char* ir_name = g_last_phase < PHASE_KIND_LINK ? push_coverage_names(cmd, source) : nullptr;
-  if (opt_fintegrated_as == 0) av_push_option(cmd, "-no-integrated-as");
-  char* device_output = record_host_ir_and_device_output(source, kind, object_name);
+}
+
+// The user's assertion and macros, the system root, the forced includes, the include folders and
+// the macro-only includes.
+void push_user_macros_and_includes(argvec* cmd, input_kind kind) {
   if (opt_A != nullptr) av_push_option(cmd, opt_A);
   push_all(cmd, &opt_D);
   drv_push_option_value(cmd, "-isysroot", opt_isysroot);
@@ -702,7 +730,11 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     drv_push_list_option(cmd, &opt_include, "-include", true);
   drv_push_include_dirs(cmd, 1);
   drv_push_list_option(cmd, &opt_imacros, "-imacros", true);
-  drv_push_optimization_opts(cmd, source);
+}
+
+// The optimisation record's file (when the report does not go to standard output), the warnings
+// switched off, the compilation folder recorded in the debug information and the message width.
+void push_record_and_message_options(argvec* cmd, const char* source) {
   if (opt_fsave_optimization_record && opt_qopt_report_stdout == 255) {
     char* record = hu_derive_name(opt_qopt_report_file != nullptr ? opt_qopt_report_file : source, ".opt.yaml",
                                   false, 1);
@@ -714,14 +746,26 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
                        : g_build_cwd_known                   ? du_strdup(g_build_cwd)
                                                              : nullptr);
   push_number(cmd, "-fmessage-length=", opt_fmessage_length < 0 ? 80 : opt_fmessage_length);
+}
+
+// The stack's alignment, the bit-field layout, the public standard library's visibility to
+// link-time optimisation under a Windows run-time library, writable string literals and wrapping
+// signed overflow.
+void push_layout_and_semantics_options(argvec* cmd) {
   if (opt_mstackrealign) av_push_option(cmd, "-mstackrealign");
   if (opt_mstack_alignment >= 1) push_number(cmd, "-mstack-alignment=", opt_mstack_alignment);
   if (opt_mms_bitfields) av_push_option(cmd, "-mms-bitfields");
-  if (windows && (opt_runtime_library == 2 || opt_runtime_library == 3 || opt_runtime_library == 5 ||
-                  opt_runtime_library == 6 || opt_runtime_library == 9))
+  if (hu_is_windows_target() && (opt_runtime_library == 2 || opt_runtime_library == 3 || opt_runtime_library == 5 ||
+                                 opt_runtime_library == 6 || opt_runtime_library == 9))
     av_push_option(cmd, "-flto-visibility-public-std");
   if (opt_fwritable_strings == 1) av_push_option(cmd, "-fwritable-strings");
   if (opt_fstrict_overflow == 0) av_push_option(cmd, "-fwrapv");
+}
+
+// The OpenMP region and the code generation of a spir device (SIMD, instrumentation, 64-bit
+// atomics), then legacy threadprivate variables.
+void push_openmp_codegen_options(argvec* cmd) {
+  const bool spir = hu_is_spir_target();
   if (opt_fiopenmp || opt_fiopenmp_simd == 1) push_openmp_region(cmd);
   if (spir && opt_fopenmp_target_simd == 1) {
     push_mllvm(cmd, "-vpo-paropt-enable-device-simd-codegen");
@@ -736,6 +780,11 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
   if (spir && opt_fopenmp_target_fast_atomics) push_mllvm(cmd, "-vpo-paropt-enable-64bit-opencl-atomics=true");
   if ((opt_fiopenmp && opt_qopenmp_threadprivate != 2) || opt_qopenmp_threadprivate == 1)
     av_push_option(cmd, "-fopenmp-threadprivate-legacy");
+}
+
+// A freestanding environment or the permission to call the support library, and the number of
+// arguments passed in registers.
+void push_environment_and_regparm(argvec* cmd) {
   if (opt_ffreestanding == 1) {
     av_push_option(cmd, "-ffreestanding");
   } else if (td_codegen_support_lib_allowed()) {
@@ -745,12 +794,59 @@ void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_na
     av_push_option(cmd, "-mregparm");
     av_push_option(cmd, number_text(opt_mregparm));
   }
+}
+
+// The precompiled headers to include, and on a Windows target the one to create or use.
+void push_precompiled_header_options(argvec* cmd) {
   drv_push_list_option(cmd, &opt_include_pch, "-include-pch", true);
-  if (windows && opt_pch != 0) push_pch(cmd);
-  drv_push_sanitizer_opts(cmd);
+  if (hu_is_windows_target() && opt_pch != 0) push_pch(cmd);
+}
+
+// What the user passes through to the preprocessor, the front end and the optimiser.
+void push_passed_through_options(argvec* cmd) {
   push_all(cmd, &g_tool_options_cpp);
   push_all(cmd, &g_tool_options_frontend);
   for (uint32_t i = 0; i < opt_mllvm.count; ++i) push_mllvm(cmd, opt_mllvm.items[i]);
+}
+
+}  // namespace
+
+void drv_cc1_args(argvec* cmd, const char* source, input_kind kind, char* aux_name, char* object_name,
+                  char** out_name) {
+  g_build_cwd_known = getcwd(g_build_cwd, sizeof g_build_cwd) != nullptr;
+  av_push_option(cmd, "-cc1");
+  push_triples(cmd);
+  hd_push_gnu_warning_options(cmd);
+  if (hu_is_windows_target()) {
+    drv_push_dependent_libs(cmd);
+    av_push_option(cmd, "-mincremental-linker-compatible");
+  }
+  drv_push_cc1_action(cmd, kind);
+  push_front_end_switches(cmd);
+  av_push_option(cmd, "-main-file-name");
+  push_file(cmd, source);
+  push_relocation_options(cmd);
+  drv_push_compat_options(cmd, object_name);
+  push_floating_point_options(cmd);
+  push_code_generation_options(cmd);
+  push_openmp_and_offload_options(cmd, source);
+  push_target_options(cmd);
+  push_debug_options(cmd, source, object_name);
+  push_preprocessor_options(cmd, source, aux_name);
+  drv_push_math_attr_opts(cmd);
+  if (opt_O == OPT_LEVEL_KIND_O3) push_mllvm(cmd, "-enable-gvn-hoist");
+  char* ir_name = g_last_phase < PHASE_KIND_LINK ? push_coverage_names(cmd, source) : nullptr;
+  if (opt_fintegrated_as == 0) av_push_option(cmd, "-no-integrated-as");
+  char* device_output = record_host_ir_and_device_output(source, kind, object_name);
+  push_user_macros_and_includes(cmd, kind);
+  drv_push_optimization_opts(cmd, source);
+  push_record_and_message_options(cmd, source);
+  push_layout_and_semantics_options(cmd);
+  push_openmp_codegen_options(cmd);
+  push_environment_and_regparm(cmd);
+  push_precompiled_header_options(cmd);
+  drv_push_sanitizer_opts(cmd);
+  push_passed_through_options(cmd);
   drv_cc1_asm_output_name(source, out_name, kind);
   if (!(g_last_phase == PHASE_KIND_DEPENDENCIES || (g_last_phase == PHASE_KIND_SYNTAX_ONLY && opt_pch != 1)))
     push_output(cmd, source, kind, aux_name, object_name, out_name, ir_name, device_output);

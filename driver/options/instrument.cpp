@@ -149,124 +149,181 @@ option_handler_status opt_h_fsanitize(const char* value, int row) {
   return OPTION_HANDLER_STATUS_OK;
 }
 
+namespace {
+
+// The keywords of "-debug", in the order of their list.
+enum class debug_keyword : int {
+  ALL, BIENDIAN, EMIT_COLUMN, EXPR_SOURCE_POS, EXTENDED, FULL, INLINE_DEBUG_INFO, MINIMAL, NO_BIENDIAN,
+  NOEMIT_COLUMN, NOEXPR_SOURCE_POS, NOEXTENDED, NOINLINE_DEBUG_INFO, NONE, NOPARALLEL, NOPROFILING,
+  NOPUBNAMES, NOSEMANTIC_STEPPING, NOVARIABLE_LOCATIONS, OFFLOAD, PARALLEL, PARTIAL, PROFILING, PUBNAMES,
+  SEMANTIC_STEPPING, VARIABLE_LOCATIONS, COUNT
+};
+constexpr int k_debug_keyword_count = static_cast<int>(debug_keyword::COUNT);
+const char* const k_debug_keywords[k_debug_keyword_count] = {
+    "all",          "biendian",         "emit_column",         "expr_source_pos",      "extended",
+    "full",         "inline_debug_info", "minimal",            "no_biendian",          "noemit_column",
+    "noexpr_source_pos", "noextended",  "noinline_debug_info", "none",                 "noparallel",
+    "noprofiling",  "nopubnames",       "nosemantic_stepping", "novariable_locations", "offload",
+    "parallel",     "partial",          "profiling",           "pubnames",             "semantic_stepping",
+    "variable_locations"};
+
+// What the keywords of one "-debug" value have chosen so far: the debug level (2 full, 3 line
+// tables only, 4 none) and whether a warning was given.
+struct debug_choice {
+  int32_t level;
+  option_handler_status status;
+};
+
+// True when the current family takes the keyword (taken); a keyword it does not take is reported,
+// the choice keeps the warning, and the caller skips the keyword.
+bool family_takes(bool taken, debug_keyword keyword, debug_choice* choice) {
+  if (taken) return true;
+  du_cmdline_warning(msg_id::arg_not_supported_for_option, k_debug_keywords[static_cast<int>(keyword)], "-",
+                     "debug");
+  choice->status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+  return false;
+}
+
+// "extended" and "noextended": variable tracking, column information and the extended flag together.
+void set_debug_extended(uint8_t on) {
+  opt_fvar_tracking_assignments = on;
+  opt_fvar_tracking = on;
+  opt_gcolumn_info = on;
+  opt_debug_extended = on;
+}
+
+// "none": no inline information, variable tracking, public names, profiling or column information.
+void clear_debug_details() {
+  g_debug_inline_info = 0;
+  opt_fvar_tracking_assignments = 0;
+  opt_fvar_tracking = 0;
+  opt_debug_pubnames = 0;
+  opt_debug_profiling = 0;
+  opt_gcolumn_info = 0;
+}
+
+// The keywords that choose how much debug information: full with inline information, line tables
+// only, or none. False for every other keyword.
+bool choose_debug_amount(debug_keyword keyword, debug_choice* choice) {
+  switch (keyword) {
+    case debug_keyword::ALL:
+    case debug_keyword::FULL:
+    case debug_keyword::INLINE_DEBUG_INFO:
+      g_debug_inline_info = 1;
+      choice->level = 2;
+      return true;
+    case debug_keyword::MINIMAL:
+      choice->level = 3;
+      return true;
+    case debug_keyword::NONE:
+      clear_debug_details();
+      choice->level = 4;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keywords that switch one detail of the debug information on or off. Switching a detail on
+// asks for full debug information, except for parallel, profiling and public names; switching
+// source positions off asks for it too. False for every other keyword.
+bool set_debug_detail(debug_keyword keyword, debug_choice* choice) {
+  switch (keyword) {
+    case debug_keyword::BIENDIAN:
+      opt_debug_biendian = 1;
+      choice->level = 2;
+      return true;
+    case debug_keyword::NO_BIENDIAN:
+      opt_debug_biendian = 0;
+      return true;
+    case debug_keyword::EMIT_COLUMN:
+      opt_gcolumn_info = 1;
+      choice->level = 2;
+      return true;
+    case debug_keyword::NOEMIT_COLUMN:
+      opt_gcolumn_info = 0;
+      return true;
+    case debug_keyword::EXPR_SOURCE_POS:
+    case debug_keyword::NOEXPR_SOURCE_POS:
+      opt_debug_expr_source_pos = keyword == debug_keyword::EXPR_SOURCE_POS ? 1 : 0;
+      choice->level = 2;
+      return true;
+    case debug_keyword::EXTENDED:
+      set_debug_extended(1);
+      choice->level = 2;
+      return true;
+    case debug_keyword::NOEXTENDED:
+      set_debug_extended(0);
+      return true;
+    case debug_keyword::SEMANTIC_STEPPING:
+      opt_fvar_tracking_assignments = 1;
+      choice->level = 2;
+      return true;
+    case debug_keyword::VARIABLE_LOCATIONS:
+      opt_fvar_tracking = 1;
+      choice->level = 2;
+      return true;
+    case debug_keyword::PARALLEL:
+    case debug_keyword::NOPARALLEL:
+      opt_debug_parallel = keyword == debug_keyword::PARALLEL ? 1 : 0;
+      return true;
+    case debug_keyword::PROFILING:
+    case debug_keyword::NOPROFILING:
+      opt_debug_profiling = keyword == debug_keyword::PROFILING ? 1 : 0;
+      return true;
+    case debug_keyword::PUBNAMES:
+    case debug_keyword::NOPUBNAMES:
+      opt_debug_pubnames = keyword == debug_keyword::PUBNAMES ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keywords that only one family takes: the classic family's "noinline_debug_info",
+// "nosemantic_stepping" and "novariable_locations", the other family's "offload". False for every
+// other keyword.
+bool set_family_debug_keyword(debug_keyword keyword, bool classic, debug_choice* choice) {
+  switch (keyword) {
+    case debug_keyword::NOINLINE_DEBUG_INFO:
+      if (family_takes(classic, keyword, choice)) g_debug_inline_info = 0;
+      return true;
+    case debug_keyword::NOSEMANTIC_STEPPING:
+      if (family_takes(classic, keyword, choice)) opt_fvar_tracking_assignments = 0;
+      return true;
+    case debug_keyword::NOVARIABLE_LOCATIONS:
+      if (family_takes(classic, keyword, choice)) opt_fvar_tracking = 0;
+      return true;
+    case debug_keyword::OFFLOAD:
+      if (family_takes(!classic, keyword, choice)) choice->level = 2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One keyword's effect on the debug settings and on the choice; "partial" is taken as full debug
+// information, with a warning.
+void apply_debug_keyword(debug_keyword keyword, bool classic, debug_choice* choice) {
+  if (choose_debug_amount(keyword, choice) || set_debug_detail(keyword, choice) ||
+      set_family_debug_keyword(keyword, classic, choice))
+    return;
+  du_cmdline_warning(msg_id::debug_arg_not_supported, "-", " ", "partial", "-");
+  choice->level = 2;
+  choice->status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
+}
+
+}  // namespace
+
 option_handler_status opt_h_debug(const char* value, int row) {
-  enum : int {
-    ALL, BIENDIAN, EMIT_COLUMN, EXPR_SOURCE_POS, EXTENDED, FULL, INLINE_DEBUG_INFO, MINIMAL, NO_BIENDIAN,
-    NOEMIT_COLUMN, NOEXPR_SOURCE_POS, NOEXTENDED, NOINLINE_DEBUG_INFO, NONE, NOPARALLEL, NOPROFILING,
-    NOPUBNAMES, NOSEMANTIC_STEPPING, NOVARIABLE_LOCATIONS, OFFLOAD, PARALLEL, PARTIAL, PROFILING, PUBNAMES,
-    SEMANTIC_STEPPING, VARIABLE_LOCATIONS, WORD_COUNT
-  };
-  static const char* const k_words[WORD_COUNT] = {
-      "all",          "biendian",         "emit_column",         "expr_source_pos",      "extended",
-      "full",         "inline_debug_info", "minimal",            "no_biendian",          "noemit_column",
-      "noexpr_source_pos", "noextended",  "noinline_debug_info", "none",                 "noparallel",
-      "noprofiling",  "nopubnames",       "nosemantic_stepping", "novariable_locations", "offload",
-      "parallel",     "partial",          "profiling",           "pubnames",             "semantic_stepping",
-      "variable_locations"};
   const bool classic = g_driver_family == DRIVER_FAMILY_KIND_CLASSIC;
   const char* words = value != nullptr && value[0] != '\0' ? value : "full";
-  int32_t level = opt_debug_level;
-  option_handler_status status = OPTION_HANDLER_STATUS_OK;
-  // A keyword the current family does not take is reported and skipped.
-  const auto supported = [&](bool ok, int index) {
-    if (ok) return true;
-    du_cmdline_warning(msg_id::arg_not_supported_for_option, k_words[index], "-", "debug");
-    status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
-    return false;
-  };
-  const auto set_extended = [](uint8_t on) {
-    opt_fvar_tracking_assignments = on;
-    opt_fvar_tracking = on;
-    opt_gcolumn_info = on;
-    opt_debug_extended = on;
-  };
-  opt_each_keyword(words, row, k_words, WORD_COUNT, [&](int index) {
-    switch (index) {
-      case ALL:
-      case FULL:
-      case INLINE_DEBUG_INFO:
-        g_debug_inline_info = 1;
-        level = 2;
-        break;
-      case BIENDIAN:
-        opt_debug_biendian = 1;
-        level = 2;
-        break;
-      case NO_BIENDIAN:
-        opt_debug_biendian = 0;
-        break;
-      case EMIT_COLUMN:
-        opt_gcolumn_info = 1;
-        level = 2;
-        break;
-      case NOEMIT_COLUMN:
-        opt_gcolumn_info = 0;
-        break;
-      case EXPR_SOURCE_POS:
-      case NOEXPR_SOURCE_POS:
-        opt_debug_expr_source_pos = index == EXPR_SOURCE_POS ? 1 : 0;
-        level = 2;
-        break;
-      case EXTENDED:
-        set_extended(1);
-        level = 2;
-        break;
-      case NOEXTENDED:
-        set_extended(0);
-        break;
-      case MINIMAL:
-        level = 3;
-        break;
-      case NONE:
-        g_debug_inline_info = 0;
-        opt_fvar_tracking_assignments = 0;
-        opt_fvar_tracking = 0;
-        opt_debug_pubnames = 0;
-        opt_debug_profiling = 0;
-        opt_gcolumn_info = 0;
-        level = 4;
-        break;
-      case NOINLINE_DEBUG_INFO:
-        if (supported(classic, index)) g_debug_inline_info = 0;
-        break;
-      case NOSEMANTIC_STEPPING:
-        if (supported(classic, index)) opt_fvar_tracking_assignments = 0;
-        break;
-      case NOVARIABLE_LOCATIONS:
-        if (supported(classic, index)) opt_fvar_tracking = 0;
-        break;
-      case SEMANTIC_STEPPING:
-        opt_fvar_tracking_assignments = 1;
-        level = 2;
-        break;
-      case VARIABLE_LOCATIONS:
-        opt_fvar_tracking = 1;
-        level = 2;
-        break;
-      case OFFLOAD:
-        if (supported(!classic, index)) level = 2;
-        break;
-      case PARALLEL:
-      case NOPARALLEL:
-        opt_debug_parallel = index == PARALLEL ? 1 : 0;
-        break;
-      case PROFILING:
-      case NOPROFILING:
-        opt_debug_profiling = index == PROFILING ? 1 : 0;
-        break;
-      case PUBNAMES:
-      case NOPUBNAMES:
-        opt_debug_pubnames = index == PUBNAMES ? 1 : 0;
-        break;
-      default:  // partial
-        du_cmdline_warning(msg_id::debug_arg_not_supported, "-", " ", "partial", "-");
-        level = 2;
-        status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
-        break;
-    }
+  debug_choice choice{opt_debug_level, OPTION_HANDLER_STATUS_OK};
+  opt_each_keyword(words, row, k_debug_keywords, k_debug_keyword_count, [&](int index) {
+    apply_debug_keyword(static_cast<debug_keyword>(index), classic, &choice);
   });
-  opt_debug_level = level;
-  return status;
+  opt_debug_level = choice.level;
+  return choice.status;
 }
 
 option_handler_status opt_h_marker_count(const char* value, int row) {
