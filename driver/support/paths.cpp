@@ -1,5 +1,6 @@
 // Names and paths: suffixes, the names derived from a source, directory parts and separators,
-// absolute paths, links and globs, and the search of PATH and of the driver's own directory.
+// absolute paths, links and globs, and the searches of PATH, of a list of folders and of the
+// driver's own directory.
 #include "support/paths.h"
 
 #include <algorithm>
@@ -309,6 +310,15 @@ char* hu_find_in_path(const char* name) {
     const bool found = hu_is_executable_file(full);
     du_free(full);
     if (found) return du_copy(dir);
+  }
+  return nullptr;
+}
+
+char* av_find_in_dirs(const argvec* v, const char* name) {
+  for (uint32_t i = 0; i < v->count; i++) {
+    char* path = du_path_join(v->items[i], name);
+    if (hu_is_readable(path)) return path;
+    du_free(path);
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 // Unit tests of the path helpers: suffixes, derived and output names, base and directory names,
-// joins, symlink chains, globs, the search of PATH and the driver's directory.
+// joins, symlink chains, globs, the searches of PATH and of a list of folders, and the driver's
+// directory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -308,6 +309,20 @@ TEST_F(Paths, PathSearchAndDriverDirectory) {
     EXPECT_EQ(take(hu_absolute_path("\\x")), "\\x");
   }
   EXPECT_EQ(take(hu_absolute_path("rel/f")), cwd() + "/rel/f");
+}
+
+TEST_F(Paths, FindInDirs) {
+  make_dir("one");
+  make_dir("two");
+  file("two/lib.so", "");
+  argvec dirs{};
+  const std::string one = dir_ + "/one";
+  const std::string two = dir_ + "/two/";
+  av_push(&dirs, one.c_str(), INPUT_KIND_ARG);
+  av_push(&dirs, two.c_str(), INPUT_KIND_ARG);
+  EXPECT_EQ(take(av_find_in_dirs(&dirs, "lib.so")), dir_ + "/two/lib.so");
+  EXPECT_EQ(av_find_in_dirs(&dirs, "none.so"), nullptr);
+  av_free(&dirs);
 }
 
 TEST(ToolPath, JoinsUnlessAbsoluteAndUsesSlashes) {
