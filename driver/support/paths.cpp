@@ -19,7 +19,6 @@
 #include "support/process.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/temp.h"
 #include "support/text.h"
 
 namespace {
@@ -125,21 +124,6 @@ char* hu_insert_before_suffix(const char* name, const char* text, const char* ne
   if (text != nullptr) s += text;
   s += new_suffix != nullptr ? std::string_view(new_suffix) : old_suffix;
   return du_copy(s);
-}
-
-char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index) {
-  du_check(part != nullptr);
-  if (!naming) {
-    char* name = hu_temp_name(text);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-    return name;
-  }
-  static const char* const roles[] = {"", "-init", "-host", "-offload"};
-  std::string added = "-";
-  added += part;
-  added += index >= 1 && index <= 3 ? roles[index] : "";
-  added += text ? text : "";
-  return hu_derive_name(path, added.c_str(), false, 1);
 }
 
 // ---- Directories and separators ----

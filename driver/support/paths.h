@@ -19,7 +19,6 @@ int hu_is_shared_object(const char* name);
 // -1 appends text after the suffix.
 char* hu_derive_name(const char* path, const char* text, bool keep_dir, int mode);
 char* hu_insert_before_suffix(const char* name, const char* text, const char* new_suffix);
-char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index);
 
 // Directories and separators.
 int du_is_absolute(const char* path);

@@ -20,6 +20,7 @@
 #include "support/process.h"
 #include "support/report.h"
 #include "support/signals.h"
+#include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/host_setup.h"
 #include "toolchain/llvm_triple.h"

@@ -1,4 +1,4 @@
-// Unit tests of the path helpers: suffixes, derived and output names, base and directory names,
+// Unit tests of the path helpers: suffixes, derived names, base and directory names,
 // joins, symlink chains, globs, the searches of PATH and of a list of folders, and the driver's
 // directory.
 #include <gtest/gtest.h>
@@ -102,16 +102,7 @@ TEST(PathNames, DeriveName) {
   }
 }
 
-TEST(PathNames, OutputNamesAndSuffixInsertion) {
-  struct Case {
-    int index;
-    const char* expected;
-  };
-  const Case cases[] = {{0, "a-spir64.o"}, {1, "a-spir64-init.o"}, {2, "a-spir64-host.o"},
-                        {3, "a-spir64-offload.o"}, {4, "a-spir64.o"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(take(hu_output_name("src/a.c", ".o", "spir64", true, c.index)), c.expected);
-
+TEST(PathNames, SuffixInsertionAndNegatedNames) {
   EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", ".o")), "d/a_x.o");
   EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", nullptr)), "d/a_x.c");
   EXPECT_EQ(take(hu_insert_before_suffix("a", nullptr, ".o")), "a.o");
