@@ -21,7 +21,7 @@
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/report.h"
-#include "support/run.h"
+#include "support/state.h"
 #include "support/text.h"
 
 argvec g_temp_files{};
