@@ -1,7 +1,7 @@
 // Driver-wide state that the support library reads and the layers above set: the target the
 // run compiles for, the pass in progress, the warning level, how commands are echoed, the front
-// end's program and the name in front of messages. Keeping it here lets the support library stay
-// below every other layer.
+// end's program, the program name and the name in front of messages. Keeping it here lets the
+// support library stay below every other layer.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +88,10 @@ extern echo_mode_kind g_echo_mode;  // initial ECHO_MODE_KIND_RUN
 
 // The front end's program: its children are recognised by the runner and the SIGINT handler.
 extern const char* g_frontend_tool;
+
+// Base name of argv[0] as the driver was started (set at start-up): the program name that
+// support/process.h answers for, and the plain name in front of messages.
+extern char* g_program_name;
 
 // The name printed in front of the driver's own messages (a new string; the option form is the
 // one used in hints that name the option). The start-up installs the driver's rule; until then

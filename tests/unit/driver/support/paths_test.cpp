@@ -15,7 +15,6 @@
 #include "driver/test_helpers.h"
 #include "support/files.h"
 #include "support/paths.h"
-#include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
 

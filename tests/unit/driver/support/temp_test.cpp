@@ -9,7 +9,7 @@
 
 #include "driver/test_helpers.h"
 #include "support/argvects.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
 
