@@ -23,6 +23,7 @@
 #include "pipeline/info_requests.h"
 #include "pipeline/pass.h"
 #include "support/argvects.h"
+#include "support/exit.h"
 #include "support/files.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -253,6 +254,8 @@ void drv_exit_cleanup() {
 }
 
 void drv_start_up(const char* argv0) {
+  // From here on, a run that the support library ends goes through the driver's exit routine.
+  g_exit_hook = hu_exit;
   static char stderr_buffer[8192];
   std::setvbuf(stderr, stderr_buffer, _IOLBF, sizeof stderr_buffer);
   set_locale();

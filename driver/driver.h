@@ -14,8 +14,9 @@ void drv_exit_cleanup();
 void hd_driver_defaults();
 void hd_init_global_vectors();
 void hd_free_global_vectors();
-// The first start-up steps: line-buffered standard error, the locale, the program name, the
-// driver-wide defaults, the exit-time clean-up and the signal handlers.
+// The first start-up steps: the exit routine behind the support library's exit hook,
+// line-buffered standard error, the locale, the program name, the driver-wide defaults, the
+// exit-time clean-up and the signal handlers.
 void drv_start_up(const char* argv0);
 // The steps after the common start-up and before the prescan, the prescan, and those right
 // after it (g_bin_dir is known).

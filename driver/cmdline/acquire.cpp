@@ -13,6 +13,7 @@
 #include "support/messages.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/banner.h"
 #include "toolchain/host_defaults.h"

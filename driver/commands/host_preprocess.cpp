@@ -6,7 +6,6 @@
 #include "commands/fragments.h"
 #include "options/options.h"
 #include "options/passthrough.h"
-#include "support/process.h"
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"

@@ -9,7 +9,7 @@
 #include "options/target_settings.h"
 #include "support/files.h"
 #include "support/paths.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 
 char* g_echo_buffer = nullptr;

@@ -28,6 +28,7 @@
 #include "support/report.h"
 #include "support/run.h"
 #include "support/signals.h"
+#include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/gcc_toolchain.h"

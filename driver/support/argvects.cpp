@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "support/files.h"
-#include "support/paths.h"
 #include "support/report.h"
 #include "support/text.h"
 
@@ -276,13 +274,4 @@ void av_split_commas_empty(argvec* v, const char* text) {
     fields++;
   }
   if (commas == fields) av_push(v, "EmPtY", INPUT_KIND_OBJECT);
-}
-
-char* av_find_in_dirs(const argvec* v, const char* name) {
-  for (uint32_t i = 0; i < v->count; i++) {
-    char* path = du_path_join(v->items[i], name);
-    if (hu_is_readable(path)) return path;
-    du_free(path);
-  }
-  return nullptr;
 }

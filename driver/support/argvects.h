@@ -153,4 +153,3 @@ void av_split_commas(argvec* v, const char* text);
 void av_push_enable_items(argvec* v, const char* text);
 void av_push_disable_items(argvec* v, const char* text);
 void av_split_commas_empty(argvec* v, const char* text);
-char* av_find_in_dirs(const argvec* v, const char* name);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/argvects.h"
 #include "support/paths.h"
 #include "support/report.h"
-#include "support/temp.h"
 #include "support/text.h"
 
 namespace {
@@ -133,29 +130,6 @@ int hu_is_executable_file(const char* path) {
   return path != nullptr && access(path, X_OK) == 0 && !hu_is_directory(path);
 }
 
-bool hu_dir_is_full(const char* path) {
-  du_check(path != nullptr);
-  // A bare file name lies in the current directory, not under the root.
-  char* dir = hu_has_directory_part(path) ? du_dirname_copy(path) : du_strdup(".");
-  char* temp = hu_temp_name("disk_check");
-  char* base = du_basename_copy(temp);
-  char* probe = du_path_join(dir, base);
-  // Only a file made here is measured and removed, never one that was there before.
-  struct stat st;
-  bool stat_ok = false;
-  if (FILE* f = du_create_new_file(probe)) {
-    std::fputs("Disk Check Output\n", f);
-    std::fclose(f);
-    stat_ok = stat(probe, &st) == 0;
-    if (hu_is_readable(probe)) du_remove_file(probe);
-  }
-  du_free(dir);
-  du_free(temp);
-  du_free(base);
-  du_free(probe);
-  return stat_ok && st.st_size == 0;
-}
-
 char* hu_first_version_entry(const char* dir) {
   DIR* d = dir ? opendir(dir) : nullptr;
   if (d == nullptr) return nullptr;
@@ -188,28 +162,4 @@ void du_remove_file(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return;
   if (unlink(path) != 0) du_report(DU_REPORT_CONTINUE, msg_id::could_not_remove_file, path);
-}
-
-char* du_dummy_c_file() {
-  static char* name = nullptr;
-  if (name != nullptr) return name;
-  name = du_str_append(hu_temp_name("dummy"), ".c");
-  if (FILE* f = du_create_new_file(name)) {
-    std::fputs("void foo();\n\n", f);
-    std::fclose(f);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  }
-  return name;
-}
-
-char* du_random_temp_name() {
-  const unsigned seed = (static_cast<unsigned>(std::time(nullptr)) & 0xffffu) |
-                        (static_cast<unsigned>(getpid()) << 16);
-  std::srand(seed);
-  char stem[16];
-  std::snprintf(stem, sizeof stem, "%010d", std::rand());
-  char* temp = hu_temp_name(stem);
-  char* base = du_basename_copy(temp);
-  du_free(temp);
-  return base;
 }

@@ -32,7 +32,6 @@ int hu_is_executable_file(const char* path);
 // Whether both names reach one existing file (device and inode, links followed); a name that
 // does not exist is the same as nothing.
 int hu_same_file(const char* a, const char* b);
-bool hu_dir_is_full(const char* path);
 char* hu_first_version_entry(const char* dir);
 
 // Making and removing.
@@ -42,5 +41,3 @@ std::FILE* du_create_new_file(const char* path);
 // Removes a regular file or a symbolic link (never what it points to); any other kind of file,
 // and a name that does not exist, is left alone without a word.
 void du_remove_file(const char* path);
-char* du_dummy_c_file();
-char* du_random_temp_name();

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/signals.h"
+#include "support/exit.h"
 
 const diag_component g_diag_component_ranges[k_diag_component_count] = {
     {"edgcpfe", 0, 4999},
@@ -344,7 +344,7 @@ int msg_index(int positional) {
 void msg_record_at(int index, msg_record& out) {
   if (index < 0 || index >= g_msg_count) {
     msg_emit(0, nullptr, -1, -1, msg_id::DIAG_diag_id_not_found, index);
-    hu_exit(1);
+    du_exit(1);
   }
   out = g_msg_table[index];
 }

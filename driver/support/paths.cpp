@@ -1,5 +1,6 @@
 // Names and paths: suffixes, the names derived from a source, directory parts and separators,
-// absolute paths, links and globs, and the search of PATH and of the driver's own directory.
+// absolute paths, links and globs, and the searches of PATH, of a list of folders and of the
+// driver's own directory.
 #include "support/paths.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include "support/process.h"
 #include "support/report.h"
 #include "support/state.h"
-#include "support/temp.h"
 #include "support/text.h"
 
 namespace {
@@ -124,21 +124,6 @@ char* hu_insert_before_suffix(const char* name, const char* text, const char* ne
   if (text != nullptr) s += text;
   s += new_suffix != nullptr ? std::string_view(new_suffix) : old_suffix;
   return du_copy(s);
-}
-
-char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index) {
-  du_check(part != nullptr);
-  if (!naming) {
-    char* name = hu_temp_name(text);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-    return name;
-  }
-  static const char* const roles[] = {"", "-init", "-host", "-offload"};
-  std::string added = "-";
-  added += part;
-  added += index >= 1 && index <= 3 ? roles[index] : "";
-  added += text ? text : "";
-  return hu_derive_name(path, added.c_str(), false, 1);
 }
 
 // ---- Directories and separators ----
@@ -309,6 +294,15 @@ char* hu_find_in_path(const char* name) {
     const bool found = hu_is_executable_file(full);
     du_free(full);
     if (found) return du_copy(dir);
+  }
+  return nullptr;
+}
+
+char* av_find_in_dirs(const argvec* v, const char* name) {
+  for (uint32_t i = 0; i < v->count; i++) {
+    char* path = du_path_join(v->items[i], name);
+    if (hu_is_readable(path)) return path;
+    du_free(path);
   }
   return nullptr;
 }

@@ -1,11 +1,14 @@
 // Names and paths: suffixes, the names derived from a source, directory parts and separators,
-// absolute paths, links and globs, and the search of PATH and of the driver's own directory.
+// absolute paths, links and globs, and the searches of PATH, of a list of folders and of the
+// driver's own directory.
 // '/' separates; for a Windows target '\' does too and ':' ends a drive or device prefix, for
 // any other target both are characters of a name. Results are new strings unless said otherwise.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "support/argvects.h"
 
 
 // Names and suffixes.
@@ -16,7 +19,6 @@ int hu_is_shared_object(const char* name);
 // -1 appends text after the suffix.
 char* hu_derive_name(const char* path, const char* text, bool keep_dir, int mode);
 char* hu_insert_before_suffix(const char* name, const char* text, const char* new_suffix);
-char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index);
 
 // Directories and separators.
 int du_is_absolute(const char* path);
@@ -42,8 +44,11 @@ char* hu_absolute_path(const char* path);
 char* hu_resolve_symlinks(const char* path, int n);
 char* hu_glob_longest(const char* pattern, const char* base);
 
-// Search: the PATH directory that holds an executable name, and the driver's own directory.
+// Search: the PATH directory that holds an executable name, the first folder of a list that holds
+// a readable file of a name, and the driver's own directory.
 char* hu_find_in_path(const char* name);
+// New string: the name joined to the first folder of v where it opens for reading; null if none.
+char* av_find_in_dirs(const argvec* v, const char* name);
 char* hu_driver_dir_lookup(const char* program);
 char* hu_driver_dir(const char* argv0);
 // The path of a tool: joined to its directory unless absolute or without one, with '/' separators.

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "support/report.h"
+#include "support/state.h"
 #include "support/text.h"
 
-char* g_program_name = nullptr;
 language_kind g_language = LANGUAGE_KIND_C_CXX;
 
 // ---- Program name and language ----

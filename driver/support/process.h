@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-
-// Base name of argv[0] as the driver was started (set at start-up).
-extern char* g_program_name;
-
 // The driver's source language; only C/C++ is ever stored.
 enum language_kind : int32_t {
   LANGUAGE_KIND_C_CXX = 1,
@@ -16,6 +12,7 @@ enum language_kind : int32_t {
 };
 extern language_kind g_language;
 
+// The program name as the start-up set it (g_program_name of support/state.h); null before.
 char* du_program_name();
 // A new copy of the program name ("" while none is known).
 char* du_program_name_copy();

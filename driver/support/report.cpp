@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "support/process.h"
-#include "support/signals.h"
+#include "support/exit.h"
 #include "support/state.h"
-#include "support/text.h"
 
 namespace {
 
@@ -23,9 +22,13 @@ void vprint_text(std::FILE* out, msg_id id, va_list args) {
 }
 
 unsigned emit_with_tail(unsigned mode, msg_id id, const char* tail, va_list args) {
-  char* name = g_message_name_source ? g_message_name_source(0) : du_program_name_copy();
+  // Until the start-up installs its rule, the plain program name (none while it is unknown).
+  if (g_message_name_source == nullptr) {
+    return msg_emit_va_tail(mode, g_program_name, -1, -1, id, tail, args);
+  }
+  char* name = g_message_name_source(0);
   const unsigned r = msg_emit_va_tail(mode, name, -1, -1, id, tail, args);
-  du_free(name);
+  std::free(name);  // as du_free does: the heap strings of support/text.h sit above this file
   return r;
 }
 
@@ -38,7 +41,7 @@ unsigned du_emit(unsigned mode, msg_id id, va_list args) {
 void du_exit_if_error(msg_id id) {
   const unsigned s = msg_severity(id);
   if (msg_is_enabled(id) && s >= SEVERITY_KIND_ERROR && s <= SEVERITY_KIND_ERROR_CATASTROPHIC) {
-    hu_exit(1);
+    du_exit(1);
   }
 }
 
@@ -47,7 +50,7 @@ void du_report(int type, msg_id id, ...) {
   va_start(args, id);
   du_emit(SEVERITY_KIND_ERROR, id, args);
   va_end(args);
-  if (type == DU_REPORT_EXIT) hu_exit(1);
+  if (type == DU_REPORT_EXIT) du_exit(1);
   if (type == DU_REPORT_EXIT_IF_ERROR) du_exit_if_error(id);
 }
 
@@ -101,7 +104,7 @@ void du_cmdline_error(msg_id id, ...) {
   va_start(args, id);
   du_emit(SEVERITY_KIND_ERROR_CMDLINE, id, args);
   va_end(args);
-  hu_exit(1);
+  du_exit(1);
 }
 
 void du_fatal_internal(msg_id id, ...) {
@@ -116,7 +119,7 @@ void du_fatal_internal(msg_id id, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-  hu_exit(1);
+  du_exit(1);
 }
 
 void du_out_of_memory(const char* file, int line) {

@@ -26,7 +26,6 @@
 
 volatile std::sig_atomic_t g_child_pid = 0;
 volatile std::sig_atomic_t g_frontend_pid = 0;
-echo_mode_kind g_echo_mode = ECHO_MODE_KIND_RUN;
 std::uint8_t g_keep_argfiles = 0;
 std::uint8_t g_per_job_argfiles = 0;
 std::int32_t g_job_id = 0;

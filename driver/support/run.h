@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/argvects.h"
+#include "support/state.h"
 
 // The runner's flags word: the argument-file mode in the low byte, encoding bits above it.
 using run_flags = std::uint32_t;
@@ -28,18 +29,6 @@ constexpr run_flags RUN_FLAG_DOUBLE_BACKSLASHES = 0x8000;
 // Windows command-line rules; it selects the matching quoting in hu_quote_arg.
 constexpr run_flags RUN_FLAG_WINDOWS_READER = 0x10000;
 
-// How commands are echoed and whether they run; values above 7 behave as 5.
-enum echo_mode_kind : std::uint32_t {
-  ECHO_MODE_KIND_NONE = 0,
-  ECHO_MODE_KIND_ARGFILE_ONLY = 1,
-  ECHO_MODE_KIND_RUN = 2,
-  ECHO_MODE_KIND_ECHO = 3,
-  ECHO_MODE_KIND_ECHO_RUN = 4,
-  ECHO_MODE_KIND_ECHO_SPLIT = 5,
-  ECHO_MODE_KIND_ECHO_SPLIT_RUN = 6,
-  ECHO_MODE_KIND_ECHO_QUOTED = 7,
-};
-
 // Whether commands run in the echo mode: RUN, ECHO_RUN and ECHO_SPLIT_RUN; the others only show.
 bool hu_echo_mode_runs(echo_mode_kind mode);
 
@@ -57,7 +46,6 @@ struct child_start_record {
 // read by the signal handler, hence volatile.
 extern volatile std::sig_atomic_t g_child_pid;     // child started last, 0 when none runs
 extern volatile std::sig_atomic_t g_frontend_pid;  // last child whose program is the front end
-extern echo_mode_kind g_echo_mode;                // initial ECHO_MODE_KIND_RUN
 extern std::uint8_t g_keep_argfiles;
 extern std::uint8_t g_per_job_argfiles;
 extern std::int32_t g_job_id;

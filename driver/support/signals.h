@@ -34,6 +34,7 @@ void hu_signal_child(int pid, int sig);
 void hu_exit_if_signalled(int pid = 0, int status = 0);
 // After SIGINT: reports a front end that dumped core on the interrupt (status: how it ended).
 void hu_report_frontend_core(int status);
-// Ends the run; after a handled signal with the signal number as its status.
+// Ends the run; after a handled signal with the signal number as its status. The start-up makes it
+// the exit hook (support/exit.h) through which the lower support files end a run.
 [[noreturn]] void hu_exit(int status);
 void hu_kill_child();

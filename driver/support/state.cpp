@@ -12,5 +12,7 @@ uint32_t g_offload_target_index = 0;
 uint32_t g_added_source_count = 0;
 
 int32_t g_warning_level = 5;
+echo_mode_kind g_echo_mode = ECHO_MODE_KIND_RUN;
 const char* g_frontend_tool = nullptr;
+char* g_program_name = nullptr;
 message_name_fn g_message_name_source = nullptr;

@@ -1,6 +1,7 @@
 // Driver-wide state that the support library reads and the layers above set: the target the
-// run compiles for, the pass in progress, the warning level, the front end's program and the name
-// in front of messages. Keeping it here lets the support library stay below every other layer.
+// run compiles for, the pass in progress, the warning level, how commands are echoed, the front
+// end's program, the program name and the name in front of messages. Keeping it here lets the
+// support library stay below every other layer.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +72,26 @@ extern uint32_t g_added_source_count;
 // Driver warning level: command-line warnings show from 5, command-line remarks from 4.
 extern int32_t g_warning_level;
 
+// How commands are echoed and whether they run; values above 7 behave as 5. The runner follows it,
+// and the removal of temporaries echoes its "rm" lines when commands are shown.
+enum echo_mode_kind : std::uint32_t {
+  ECHO_MODE_KIND_NONE = 0,
+  ECHO_MODE_KIND_ARGFILE_ONLY = 1,
+  ECHO_MODE_KIND_RUN = 2,
+  ECHO_MODE_KIND_ECHO = 3,
+  ECHO_MODE_KIND_ECHO_RUN = 4,
+  ECHO_MODE_KIND_ECHO_SPLIT = 5,
+  ECHO_MODE_KIND_ECHO_SPLIT_RUN = 6,
+  ECHO_MODE_KIND_ECHO_QUOTED = 7,
+};
+extern echo_mode_kind g_echo_mode;  // initial ECHO_MODE_KIND_RUN
+
 // The front end's program: its children are recognised by the runner and the SIGINT handler.
 extern const char* g_frontend_tool;
+
+// Base name of argv[0] as the driver was started (set at start-up): the program name that
+// support/process.h answers for, and the plain name in front of messages.
+extern char* g_program_name;
 
 // The name printed in front of the driver's own messages (a new string; the option form is the
 // one used in hints that name the option). The start-up installs the driver's rule; until then

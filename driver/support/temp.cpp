@@ -1,4 +1,5 @@
-// Temporary files in a private directory that only the user can enter, and their removal at exit.
+// Temporary files: names in a private directory that only the user can enter, the outputs and the
+// driver's own files made under such names, and their removal at exit.
 #include "support/temp.h"
 
 #include <dirent.h>
@@ -8,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/report.h"
-#include "support/run.h"
+#include "support/state.h"
 #include "support/text.h"
 
 argvec g_temp_files{};
@@ -94,6 +97,68 @@ char* hu_temp_name(const char* stem) {
   du_remove_file(name);
   if (dotted) name = du_str_append(name, stem);
   return name;
+}
+
+char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index) {
+  du_check(part != nullptr);
+  if (!naming) {
+    char* name = hu_temp_name(text);
+    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    return name;
+  }
+  static const char* const roles[] = {"", "-init", "-host", "-offload"};
+  std::string added = "-";
+  added += part;
+  added += index >= 1 && index <= 3 ? roles[index] : "";
+  added += text ? text : "";
+  return hu_derive_name(path, added.c_str(), false, 1);
+}
+
+char* du_dummy_c_file() {
+  static char* name = nullptr;
+  if (name != nullptr) return name;
+  name = du_str_append(hu_temp_name("dummy"), ".c");
+  if (FILE* f = du_create_new_file(name)) {
+    std::fputs("void foo();\n\n", f);
+    std::fclose(f);
+    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+  }
+  return name;
+}
+
+char* du_random_temp_name() {
+  const unsigned seed = (static_cast<unsigned>(std::time(nullptr)) & 0xffffu) |
+                        (static_cast<unsigned>(getpid()) << 16);
+  std::srand(seed);
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%010d", std::rand());
+  char* temp = hu_temp_name(stem);
+  char* base = du_basename_copy(temp);
+  du_free(temp);
+  return base;
+}
+
+bool hu_dir_is_full(const char* path) {
+  du_check(path != nullptr);
+  // A bare file name lies in the current directory, not under the root.
+  char* dir = hu_has_directory_part(path) ? du_dirname_copy(path) : du_strdup(".");
+  char* temp = hu_temp_name("disk_check");
+  char* base = du_basename_copy(temp);
+  char* probe = du_path_join(dir, base);
+  // Only a file made here is measured and removed, never one that was there before.
+  struct stat st;
+  bool stat_ok = false;
+  if (FILE* f = du_create_new_file(probe)) {
+    std::fputs("Disk Check Output\n", f);
+    std::fclose(f);
+    stat_ok = stat(probe, &st) == 0;
+    if (hu_is_readable(probe)) du_remove_file(probe);
+  }
+  du_free(dir);
+  du_free(temp);
+  du_free(base);
+  du_free(probe);
+  return stat_ok && st.st_size == 0;
 }
 
 std::FILE* hu_fopen_private(const char* path, const char* mode) {

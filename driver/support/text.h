@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/argvects.h"
 #include "support/report.h"
 
 enum offload_kind : uint32_t {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include "support/text.h"
 
 enum triple_arch_kind : uint32_t {
   TRIPLE_ARCH_KIND_UNKNOWN = 0,

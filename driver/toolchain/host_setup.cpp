@@ -7,6 +7,7 @@
 #include "options/options.h"
 #include "options/passthrough.h"
 #include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/output_names.h"
 

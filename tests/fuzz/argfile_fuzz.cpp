@@ -8,7 +8,7 @@
 #include "cmdline/forwarded_args.h"
 #include "fuzz_driver.h"
 #include "support/argvects.h"
-#include "support/process.h"
+#include "support/state.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // kvc-sup jobs [options] job...: runs jobs in parallel slots. A job is one argument: words
 // separated by blanks, first optional settings (cb=N: a completion callback that returns N;
 // obj=NAME: the slot's object name), then the program and its arguments. The job "wait" reaps
-// one job; "steal" reaps a child behind the slots' back, so that their next wait fails. At the
-// end every slot is drained and the ORed status printed. Options besides the shared ones:
+// one job; "steal" reaps a child behind the slots' back, so that their next wait fails; "fail"
+// ends the run with an error while the jobs run. At the end every slot is drained and the ORed
+// status printed. Options besides the shared ones:
 // --slots=N (hu_set_slot_count), --dump (slot dump before the drain).
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@
 #include "kvc_sup.h"
 #include "support/argvects.h"
 #include "support/jobs.h"
+#include "support/report.h"
 #include "support/run.h"
 #include "support/signals.h"
 #include "support/text.h"
@@ -62,6 +64,10 @@ int sup_jobs(int argc, char** argv) {
     if (std::strcmp(argv[i], "wait") == 0) {
       reap_one();
       continue;
+    }
+    if (std::strcmp(argv[i], "fail") == 0) {
+      std::fflush(stdout);
+      du_report(DU_REPORT_EXIT, msg_id::name, "the run ends while jobs run");
     }
     if (std::strcmp(argv[i], "steal") == 0) {
       int status;

@@ -6,8 +6,8 @@
 
 #include "driver.h"
 #include "kvc_sup.h"
-#include "support/process.h"
 #include "support/run.h"
+#include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/host_setup.h"

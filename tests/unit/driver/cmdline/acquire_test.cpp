@@ -9,7 +9,7 @@
 #include "driver/test_helpers.h"
 #include "options/diag.h"
 #include "options/options.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/host_setup.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/test_helpers.h"
-#include "support/process.h"
+#include "support/state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "cmdline/matcher.h"
 #include "options/options.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "options/cpu.h"
 #include "options/options.h"
 #include "support/host_cpu.h"
-#include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
 #include "toolchain/llvm_triple.h"

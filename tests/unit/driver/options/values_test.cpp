@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "options/options.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/setup.h"
 

@@ -19,6 +19,7 @@
 #include "pipeline/outputs.h"
 #include "support/process.h"
 #include "support/run.h"
+#include "support/state.h"
 #include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/host_setup.h"

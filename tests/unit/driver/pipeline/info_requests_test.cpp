@@ -8,7 +8,6 @@
 #include "options/target_settings.h"
 #include "pipeline/info_requests.h"
 #include "support/argvects.h"
-#include "support/process.h"
 #include "support/run.h"
 #include "support/state.h"
 #include "support/text.h"

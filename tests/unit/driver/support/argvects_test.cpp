@@ -1,5 +1,5 @@
 // Unit tests of the argument vector: growth, the null terminator, removal, prepend, lookups, the
-// command echo printer, and the splitters, joiners and directory search built on it.
+// command echo printer, and the splitters and joiners built on it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +8,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "driver/test_helpers.h"
 #include "support/argvects.h"
@@ -312,29 +310,6 @@ TEST(Argvec, JoinsAndPairs) {
   EXPECT_EQ(av_has_item_kind(&src, "a", INPUT_KIND_ARG), 1);
   EXPECT_EXIT(av_push_pair(&v, "-o", nullptr, false), testing::ExitedWithCode(1),
               "internal error: Assertion failed");
-}
-
-// The directory search needs real directories.
-class ArgvecDirs : public ::testing::Test {
- protected:
-  std::string file(const std::string& name, const std::string& content) {
-    return scratch_.write(name, content);
-  }
-  scratch_dir scratch_;
-  const std::string dir_ = scratch_.path;
-};
-
-TEST_F(ArgvecDirs, FindInDirs) {
-  ASSERT_EQ(mkdir((dir_ + "/one").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((dir_ + "/two").c_str(), 0700), 0);
-  file("two/lib.so", "");
-  argvec dirs{};
-  const std::string one = dir_ + "/one";
-  const std::string two = dir_ + "/two/";
-  av_push(&dirs, one.c_str(), INPUT_KIND_ARG);
-  av_push(&dirs, two.c_str(), INPUT_KIND_ARG);
-  EXPECT_EQ(take(av_find_in_dirs(&dirs, "lib.so")), dir_ + "/two/lib.so");
-  EXPECT_EQ(av_find_in_dirs(&dirs, "none.so"), nullptr);
 }
 
 }  // namespace

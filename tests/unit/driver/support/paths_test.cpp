@@ -1,5 +1,6 @@
-// Unit tests of the path helpers: suffixes, derived and output names, base and directory names,
-// joins, symlink chains, globs, the search of PATH and the driver's directory.
+// Unit tests of the path helpers: suffixes, derived names, base and directory names,
+// joins, symlink chains, globs, the searches of PATH and of a list of folders, and the driver's
+// directory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include "driver/test_helpers.h"
 #include "support/files.h"
 #include "support/paths.h"
-#include "support/process.h"
 #include "support/state.h"
 #include "support/text.h"
 
@@ -101,16 +101,7 @@ TEST(PathNames, DeriveName) {
   }
 }
 
-TEST(PathNames, OutputNamesAndSuffixInsertion) {
-  struct Case {
-    int index;
-    const char* expected;
-  };
-  const Case cases[] = {{0, "a-spir64.o"}, {1, "a-spir64-init.o"}, {2, "a-spir64-host.o"},
-                        {3, "a-spir64-offload.o"}, {4, "a-spir64.o"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(take(hu_output_name("src/a.c", ".o", "spir64", true, c.index)), c.expected);
-
+TEST(PathNames, SuffixInsertionAndNegatedNames) {
   EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", ".o")), "d/a_x.o");
   EXPECT_EQ(take(hu_insert_before_suffix("d/a.c", "_x", nullptr)), "d/a_x.c");
   EXPECT_EQ(take(hu_insert_before_suffix("a", nullptr, ".o")), "a.o");
@@ -308,6 +299,20 @@ TEST_F(Paths, PathSearchAndDriverDirectory) {
     EXPECT_EQ(take(hu_absolute_path("\\x")), "\\x");
   }
   EXPECT_EQ(take(hu_absolute_path("rel/f")), cwd() + "/rel/f");
+}
+
+TEST_F(Paths, FindInDirs) {
+  make_dir("one");
+  make_dir("two");
+  file("two/lib.so", "");
+  argvec dirs{};
+  const std::string one = dir_ + "/one";
+  const std::string two = dir_ + "/two/";
+  av_push(&dirs, one.c_str(), INPUT_KIND_ARG);
+  av_push(&dirs, two.c_str(), INPUT_KIND_ARG);
+  EXPECT_EQ(take(av_find_in_dirs(&dirs, "lib.so")), dir_ + "/two/lib.so");
+  EXPECT_EQ(av_find_in_dirs(&dirs, "none.so"), nullptr);
+  av_free(&dirs);
 }
 
 TEST(ToolPath, JoinsUnlessAbsoluteAndUsesSlashes) {

@@ -6,6 +6,7 @@
 
 #include "driver/test_helpers.h"
 #include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/test_helpers.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "driver.h"
 #include "options/options.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/banner.h"
 

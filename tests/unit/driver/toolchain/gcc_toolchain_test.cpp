@@ -18,7 +18,7 @@
 #include "options/offload.h"
 #include "options/options.h"
 #include "pipeline/pass.h"
-#include "support/files.h"
+#include "support/temp.h"
 #include "support/text.h"
 #include "toolchain/gcc_toolchain.h"
 #include "toolchain/host_setup.h"

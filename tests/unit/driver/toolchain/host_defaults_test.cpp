@@ -8,7 +8,7 @@
 
 #include "driver.h"
 #include "options/options.h"
-#include "support/process.h"
+#include "support/state.h"
 #include "support/text.h"
 #include "toolchain/host_defaults.h"
 #include "toolchain/host_setup.h"
