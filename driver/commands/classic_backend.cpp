@@ -85,13 +85,6 @@ void push_named(argvec* cmd, const name_table<N>& table, int64_t code) {
 
 bool last_phase_makes_object() { return g_last_phase >= PHASE_KIND_OBJECT; }
 
-// A temporary name for the back end to write; removed at exit with the other temporaries.
-char* backend_temp_name(const char* stem) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  return name;
-}
-
 void push_indirect_strings_switch(argvec* cmd) {
   constexpr const char* k_prefix = "-mDEBUG_use_indirect_strings=";
   if (opt_fmerge_debug_strings == 1) {
@@ -355,7 +348,7 @@ void drv_push_asm_backup_switch(argvec* cmd) {
     name = hu_derive_name(drv_first_link_input_name(), suffix, true, 1);
     du_free(suffix);
   } else {
-    name = backend_temp_name("as_.s");
+    name = hu_temp_file("as_.s");
   }
   g_backend_alt_asm = name;
   if (opt_Fa_kind == OUTPUT_NAME_KIND_NOT_GIVEN)
@@ -387,8 +380,8 @@ void drv_push_multisrc_switches(argvec* cmd) {
     drv_push_joined(cmd, "-mGLOB_as_directory_name=", opt_Fa);
   if (opt_Fo != nullptr && opt_Fo_kind == OUTPUT_NAME_KIND_DIRECTORY)
     drv_push_joined(cmd, "-mGLOB_obj_directory_name=", opt_Fo);
-  g_multisrc_src_file = backend_temp_name("srcs.txt");
-  g_multisrc_clean_file = backend_temp_name("cleanup.txt");
+  g_multisrc_src_file = hu_temp_file("srcs.txt");
+  g_multisrc_clean_file = hu_temp_file("cleanup.txt");
   drv_push_joined(cmd, "-mGLOB_multisrc_source_file_file_name=", g_multisrc_src_file);
   drv_push_joined(cmd, "-mGLOB_multisrc_cleanup_files_file_name=", g_multisrc_clean_file);
 }

@@ -28,14 +28,6 @@ const char* linker_version(bool forcing) {
   return hu_ld_version(g_linker_tool);
 }
 
-// A fresh temporary name for the back end; it goes on the list of files removed at exit, so
-// whatever the back end writes under it does not outlive the run.
-char* backend_temp_name(const char* stem) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  return name;
-}
-
 }  // namespace
 
 void opt_push_classic_fe_bool(argvec* cmd, const char*, const char* trace_source) {
@@ -66,7 +58,7 @@ void opt_push_ipo_switches(argvec* cmd, const char* object_output) {
   if (opt_ipo_wp != 0 && g_ipo_explicit) opt_push_dummy_obj_switches(cmd);
   if (opt_ipo_wp != 0 && g_ip_enabled) av_push_option(cmd, "-mIPOPT_il_in_obj");
   if (object_output != nullptr) push_value(cmd, "-mIPOPT_obj_output_file_name=", object_output);
-  g_whole_archive_fixup_file = backend_temp_name("warch");
+  g_whole_archive_fixup_file = hu_temp_file("warch");
   push_value(cmd, "-mIPOPT_whole_archive_fixup_file_name=", g_whole_archive_fixup_file);
 }
 
@@ -90,7 +82,7 @@ void opt_push_cfi_switch(argvec* cmd) {
 }
 
 void opt_push_driver_tempfile_switch(argvec* cmd) {
-  g_driver_tempfile = backend_temp_name("tempfile");
+  g_driver_tempfile = hu_temp_file("tempfile");
   push_value(cmd, "-mGLOB_driver_tempfile_name=", g_driver_tempfile);
 }
 

@@ -361,8 +361,7 @@ void td_write_device_code_script(argvec* cmd) {
   if (opt_save_temps_korva == 1) {
     name = hu_derive_name(opt_o, ".ld", false, 1);
   } else {
-    name = hu_temp_name("device_code.ld");
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    name = hu_temp_file("device_code.ld");
   }
   static const char* const k_lines[] = {
       "/*",

@@ -82,8 +82,7 @@ option_handler_status opt_h_stdin(const char*, int) {
       status = OPTION_HANDLER_STATUS_WARNING_GIVEN;
       break;
   }
-  char* name = hu_temp_name("sTdIn");
-  av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+  char* name = hu_temp_file("sTdIn");
   du_check(g_input_sink != nullptr);
   g_input_sink(name, kind);
   return status;

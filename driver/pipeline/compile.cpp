@@ -191,8 +191,7 @@ void fortran_to_bitcode(const char** path, input_kind* kind) {
     du_report(DU_REPORT_EXIT, msg_id::name, "-xAVX2 or -x*-AVX512 required for Fortran workaround");
   }
   push("-S");
-  char* bitcode = hu_temp_name(".bc");
-  av_push(&g_temp_files, bitcode, INPUT_KIND_OTHER_FILE);
+  char* bitcode = hu_temp_file(".bc");
   if (hd_run_gfortran(*path, *kind, bitcode, &args) != 0)
     du_report(DU_REPORT_EXIT, msg_id::name, "problem with gfortran invocation");
   av_free(&args);
@@ -202,8 +201,7 @@ void fortran_to_bitcode(const char** path, input_kind* kind) {
 
 // A header compile of the classic family: a stub source that stops at once.
 bool write_hdrstop_stub(const char** path) {
-  char* stub = hu_temp_name(".c");
-  av_push(&g_temp_files, stub, INPUT_KIND_OTHER_FILE);
+  char* stub = hu_temp_file(".c");
   if (hd_write_hdrstop_stub(stub) != 0) {
     du_report(DU_REPORT_CONTINUE, msg_id::unable_to_open, stub);
     return false;
@@ -692,14 +690,11 @@ void drv_report_compile_aborted(const char* path, int status) {
 void drv_self_check(argvec* sources, const char* path, input_kind kind, int slot) {
   if (!opt_i_self_check) return;
   g_self_check_active = 1;
-  g_self_check_object = hu_temp_name(g_obj_suffix);
-  av_push(&g_temp_files, g_self_check_object, INPUT_KIND_OTHER_FILE);
+  g_self_check_object = hu_temp_file(g_obj_suffix);
   char* const first_out = g_compile_stdout;
   char* const first_err = g_compile_stderr;
-  g_self_check_out2 = hu_temp_name("stdout");
-  av_push(&g_temp_files, g_self_check_out2, INPUT_KIND_OTHER_FILE);
-  g_self_check_err2 = hu_temp_name("stderr");
-  av_push(&g_temp_files, g_self_check_err2, INPUT_KIND_OTHER_FILE);
+  g_self_check_out2 = hu_temp_file("stdout");
+  g_self_check_err2 = hu_temp_file("stderr");
   g_compile_stdout = g_self_check_out2;
   g_compile_stderr = g_self_check_err2;
   char* object = nullptr;

@@ -21,7 +21,7 @@
 #include "options/target_settings.h"
 #include "pipeline/link_step.h"
 #include "pipeline/pass.h"
-#include "pipeline/temp_files.h"
+#include "pipeline/part_names.h"
 #include "support/argvects.h"
 #include "support/files.h"
 #include "support/paths.h"
@@ -223,7 +223,7 @@ void link_device_code(argvec* l, argvec* x, const char* linkout) {
     fail_unless_zero(hd_run_llvm_link(l, x, linkout), "llvm-link");
     return;
   }
-  const char* user = drv_temp_file("linkout_usr.bc");
+  const char* user = hu_temp_file("linkout_usr.bc");
   argvec y{};
   argvec z{};
   av_push(&z, "--only-needed", k_opt);
@@ -248,7 +248,7 @@ void translate_device_code(const char* input, const char* output) {
     av_free(&t);
     return;
   }
-  const char* spirv = drv_temp_file("spirvout");
+  const char* spirv = hu_temp_file("spirvout");
   fail_unless_zero(hd_run_llvm_spirv(input, &t, spirv), "llvm-spirv");
   av_free(&t);
   argvec d{};
@@ -271,7 +271,7 @@ void translate_device_code(const char* input, const char* output) {
 // without a part for the target leaves an empty file, which links to nothing.
 void add_target_part(argvec* x, const char* library, const char* suffix, int32_t type) {
   char* stem = drv_part_stem(library, suffix);
-  const char* part = drv_temp_file(stem);
+  const char* part = hu_temp_file(stem);
   du_free(stem);
   argvec targets{};
   argvec files{};
@@ -292,14 +292,14 @@ int drv_spirv_device_link(const char* image) {
   const char* deps = nullptr;
   if (static_libs > 0) {
     // The device code the static libraries must contribute is what the host side uses.
-    const char* host_out = drv_temp_file("ldoffhostout");
+    const char* host_out = hu_temp_file("ldoffhostout");
     fail_unless_zero(drv_link_for_host_deps(host_out), "link for host dependence gathering");
-    deps = drv_temp_file("offdepsout");
+    deps = hu_temp_file("offdepsout");
     fail_unless_zero(td_collect_offload_deps(g_target.text, deps, host_out, g_target.offload_kind),
                      "clang-offload-deps");
   }
-  const char* linkout = drv_temp_file("linkout");
-  const char* postlinkout = drv_temp_file("postlinkout");
+  const char* linkout = hu_temp_file("linkout");
+  const char* postlinkout = hu_temp_file("postlinkout");
 
   argvec l{};
   collect_device_link_inputs(&l, static_libs > 0);
@@ -320,7 +320,7 @@ int drv_spirv_device_link(const char* image) {
   const char* spirv_output = image;
   if (table) {
     // The tools after the post-link step work on the table's code column, one file per image.
-    spirv_output = drv_temp_file("spirvout");
+    spirv_output = hu_temp_file("spirvout");
     char* list = hu_derive_name(hu_temp_name("file-table"), ".txt", true, 1);
     av_push(&g_temp_files, list, INPUT_KIND_OTHER_FILE);
     argvec inputs{};
@@ -413,7 +413,7 @@ void drv_translator_args(argvec* t) {
 int drv_wrap_device_image(const char* image, const char* saved_output) {
   if (is_sycl_spirv_target() && opt_fsycl_device_code_split >= 2) {
     // A split image is a table of images: wrapped at once, all of them in one object.
-    const char* wrapped = drv_temp_file(".bc");
+    const char* wrapped = hu_temp_file(".bc");
     argvec w{};
     drv_wrapper_device_opts(&w, &g_target);
     av_push(&w, "-batch", k_opt);
@@ -445,7 +445,7 @@ int drv_wrap_device_image(const char* image, const char* saved_output) {
 }
 
 void drv_run_offload_wrappers() {
-  const char* wrapped = drv_temp_file(".bc");
+  const char* wrapped = hu_temp_file(".bc");
   argvec w{};
   av_push(&w, du_concat("-host=", g_host_triple != nullptr ? g_host_triple : ""), k_opt);
   for (const offload_wrapper_job& job : g_offload_wrapper_jobs) {
@@ -461,7 +461,7 @@ void drv_run_offload_wrappers() {
   }
   hd_run_offload_wrapper(&w, wrapped);
   av_free(&w);
-  const char* object = drv_temp_file(".o");
+  const char* object = hu_temp_file(".o");
   argvec llc_args{};
   if (wrapper_object_is_pic()) av_push(&llc_args, "-relocation-model=pic", k_opt);
   // As for split images: a failed step leaves the object missing for the final link.

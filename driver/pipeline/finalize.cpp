@@ -316,10 +316,8 @@ void settle_compatibility() {
 
 void settle_compile_outputs() {
   if (opt_i_self_check) {
-    g_compile_stderr = hu_temp_name("stderr");
-    av_push(&g_temp_files, g_compile_stderr, INPUT_KIND_OTHER_FILE);
-    g_compile_stdout = hu_temp_name("stdout");
-    av_push(&g_temp_files, g_compile_stdout, INPUT_KIND_OTHER_FILE);
+    g_compile_stderr = hu_temp_file("stderr");
+    g_compile_stdout = hu_temp_file("stdout");
     g_self_check_stderr = g_compile_stderr;
     g_self_check_stdout = g_compile_stdout;
   }

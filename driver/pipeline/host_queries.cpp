@@ -29,8 +29,7 @@ char* executable_in(const char* dir, const char* name) {
 }  // namespace
 
 char* drv_query_gcc(const char* option) {
-  char* out = hu_temp_name("gcc");
-  av_push(&g_temp_files, out, INPUT_KIND_OTHER_FILE);
+  char* out = hu_temp_file("gcc");
   char* gcc = td_gcc_path();
   argvec items{};
   char* sysroot = opt_sysroot != nullptr ? du_concat("--sysroot=", opt_sysroot) : nullptr;

@@ -8,7 +8,7 @@
 #include "options/options.h"
 #include "pipeline/device_link.h"
 #include "pipeline/link_step.h"
-#include "pipeline/temp_files.h"
+#include "support/temp.h"
 #include "support/report.h"
 #include "support/state.h"
 #include "support/text.h"
@@ -22,7 +22,7 @@ int drv_link() {
       drv_push_mllvm_opt_groups(&g_link_codegen_options, opt_o, false);
     return opt_run_dunselvik(drv_run_link_step());
   }
-  char* image = drv_temp_file("spirv.out");
+  char* image = hu_temp_file("spirv.out");
   // The split images are wrapped into the object the pass asked for.
   char* saved_output = opt_o != nullptr ? du_strdup(opt_o) : nullptr;
   int status;

@@ -17,7 +17,8 @@
 #include "options/target_settings.h"
 #include "pipeline/link_entry.h"
 #include "pipeline/pass.h"
-#include "pipeline/temp_files.h"
+#include "pipeline/part_names.h"
+#include "support/temp.h"
 #include "support/text.h"
 #include "support/report.h"
 #include "support/state.h"
@@ -117,7 +118,7 @@ int unbundle_sources() {
     argvec names{};
     if (suffix != nullptr) {
       const input_kind name_kind = static_cast<input_kind>(kind);
-      for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(suffix, name_kind), name_kind);
+      for (uint32_t k = 0; k <= n; ++k) av_push(&names, hu_temp_file(suffix, name_kind), name_kind);
       const int bundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, source, type, false);
       if (bundled != 0) status = bundled;
     }
@@ -232,7 +233,7 @@ int drv_device_objects() {
       const char* object = inputs.items[i];
       char* stem = drv_part_stem(object, ".o");
       argvec names{};
-      for (uint32_t k = 0; k <= n; ++k) av_push(&names, drv_temp_file(stem, INPUT_KIND_OBJECT), INPUT_KIND_OBJECT);
+      for (uint32_t k = 0; k <= n; ++k) av_push(&names, hu_temp_file(stem, INPUT_KIND_OBJECT), INPUT_KIND_OBJECT);
       du_free(stem);
       // A failed step fails the pass: the object would otherwise drop out of the link unnoticed.
       const int unbundled = td_bundle_offload_files(host_triple(), &g_offload_targets, &names, object,
@@ -243,7 +244,7 @@ int drv_device_objects() {
         av_push(&g_host_bundle_pairs, names.items[0], INPUT_KIND_OBJECT);
         av_set_last_flag(&g_host_bundle_pairs, ITEM_FLAG_KIND_DRIVER_MADE);
         for (uint32_t k = 1; k <= n; ++k) {
-          char* bitcode = drv_temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
+          char* bitcode = hu_temp_file(".bc", INPUT_KIND_DEVICE_BITCODE);
           argvec args = spirv_to_ir_args(k - 1);
           const int converted = hd_run_spirv_to_ir(names.items[k], INPUT_KIND_OBJECT, &args, bitcode);
           if (converted != 0 && status == 0) status = converted;
@@ -303,7 +304,7 @@ void drv_device_link_target(device_link_context* ctx, uint32_t index) {
     if (av_item_flag(&saved, i) != ITEM_FLAG_KIND_DRIVER_MADE)
       av_push_from(&g_link_inputs, &saved, i);
   }
-  char* name = drv_temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
+  char* name = hu_temp_file(g_obj_suffix, INPUT_KIND_OTHER_FILE);
   opt_o = name;
   av_append_all(&g_link_inputs, &files);
   av_push(&ctx->outputs, name, INPUT_KIND_OBJECT);
@@ -319,12 +320,12 @@ int drv_link_offload_static_libs() {
   for (uint32_t l = 0; l < opt_foffload_static_lib.count; ++l) {
     const char* library = opt_foffload_static_lib.items[l];
     argvec names{};
-    for (uint32_t k = 0; k < n; ++k) av_push(&names, drv_temp_file(".txt", INPUT_KIND_FILE_LIST), INPUT_KIND_FILE_LIST);
+    for (uint32_t k = 0; k < n; ++k) av_push(&names, hu_temp_file(".txt", INPUT_KIND_FILE_LIST), INPUT_KIND_FILE_LIST);
     // A library that cannot be taken apart would leave its device code out of the program.
     if (td_bundle_offload_files(nullptr, &g_offload_targets, &names, library, 10, false) != 0)
       du_report(DU_REPORT_EXIT, msg_id::error_running_prog, "clang-offload-bundler");
     for (uint32_t k = 0; k < n; ++k) {
-      char* table = drv_temp_file(".txt", INPUT_KIND_OTHER_FILE);
+      char* table = hu_temp_file(".txt", INPUT_KIND_OTHER_FILE);
       av_push(&g_static_lib_file_tables, table, INPUT_KIND_OTHER_FILE);
       argvec args = spirv_to_ir_args(k);
       hd_run_spirv_to_ir(names.items[k], INPUT_KIND_FILE_LIST, &args, table);

@@ -257,8 +257,7 @@ void drv_drop_emit_llvm(argvec* list) {
 }
 
 int drv_nm_has_symbol(const char* file, const char* symbol) {
-  char* listing = hu_temp_name("nm");
-  av_push(&g_temp_files, listing, INPUT_KIND_OTHER_FILE);
+  char* listing = hu_temp_file("nm");
   // Only definitions count: a library that merely calls the symbol does not provide it.
   argvec nm_items{};
   av_push(&nm_items, "--defined-only", INPUT_KIND_DRIVER_OPTION);

@@ -167,8 +167,7 @@ char* object_name(const char* source, input_kind kind) {
   if (offload && hu_is_spir_target())
     return per_target(".bc");
   const auto temporary = [] {
-    char* name = hu_temp_name(g_obj_suffix);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    char* name = hu_temp_file(g_obj_suffix);
     g_temp_object_names = 1;
     return name;
   };

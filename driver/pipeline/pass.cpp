@@ -22,7 +22,6 @@
 #include "pipeline/link_entry.h"
 #include "pipeline/offload.h"
 #include "pipeline/outputs.h"
-#include "pipeline/temp_files.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -96,8 +95,7 @@ void answer_help_request() {
   g_last_phase = PHASE_KIND_LINK;
   opt_i_use_asm = 1;
   if (g_input_count == 0) {
-    char* name = hu_temp_name(".c");
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    char* name = hu_temp_file(".c");
     cmdl_add_input(name, INPUT_KIND_ARG, ITEM_FLAG_KIND_NONE);
     g_input_count++;
   }
@@ -323,7 +321,7 @@ int drv_run_pass() {
   if (!static_libs && status == 0) {
     if (llvm && device_pass) {
       if (g_device_object_count != 0) {
-        opt_o = drv_temp_file(g_obj_suffix);
+        opt_o = hu_temp_file(g_obj_suffix);
         status = drv_link();
         av_push(&g_device_objects, opt_o, INPUT_KIND_OTHER_FILE);
       } else {

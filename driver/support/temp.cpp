@@ -99,13 +99,15 @@ char* hu_temp_name(const char* stem) {
   return name;
 }
 
+char* hu_temp_file(const char* stem, input_kind kind) {
+  char* name = hu_temp_name(stem);
+  av_push(&g_temp_files, name, kind);
+  return name;
+}
+
 char* hu_output_name(const char* path, const char* text, const char* part, bool naming, int index) {
   du_check(part != nullptr);
-  if (!naming) {
-    char* name = hu_temp_name(text);
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-    return name;
-  }
+  if (!naming) return hu_temp_file(text);
   static const char* const roles[] = {"", "-init", "-host", "-offload"};
   std::string added = "-";
   added += part;

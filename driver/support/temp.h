@@ -15,6 +15,8 @@ extern char* g_temp_subdir;        // its name under the base directory
 extern char* g_temp_dir_override;  // a directory the user named for temporaries
 
 char* hu_temp_name(const char* stem);
+// A new temporary name (hu_temp_name) registered for removal at exit.
+char* hu_temp_file(const char* stem, input_kind kind = INPUT_KIND_OTHER_FILE);
 const char* hu_temp_dir();
 // The name of a step's output: with naming, the source's base name with its suffix replaced by
 // "-<part>", the role that index 1-3 gives and text; else a new temporary, removed at exit.

@@ -220,8 +220,7 @@ int hd_run_opencl_aot(const char* input, const argvec* args, const char* output)
 int hd_run_gpu_offline_compiler(const char* input, const argvec* args, const char* output) {
   tool_command c("pesmardol");
   // A compiler that cannot even print its help is missing: say where to get it, and try anyway.
-  char* help = hu_temp_name("pesmardolhelp");
-  av_push(&g_temp_files, help, INPUT_KIND_OTHER_FILE);
+  char* help = hu_temp_file("pesmardolhelp");
   argvec probe{};
   av_push(&probe, "--help", INPUT_KIND_DRIVER_OPTION);
   const int found = hu_run_probe(c.program(), &probe, help);

@@ -41,8 +41,7 @@ char* td_default_output_name(const char* source) {
   if (opt_o != nullptr) return drv_output_name(opt_o, source, suffix, opt_o_kind);
   if (g_driver_family == DRIVER_FAMILY_KIND_LLVM && av_count(&g_offload_targets) > 0 &&
       g_pass_state == PASS_STATE_KIND_DEVICE) {
-    char* name = hu_temp_name("out");
-    av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
+    char* name = hu_temp_file("out");
     return name;
   }
   // A PE image needs its suffix: the executable one, or the shared one for a DLL.

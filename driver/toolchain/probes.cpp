@@ -86,13 +86,6 @@ const char* keep_answer(probe_answers& cache, uint8_t bit, const char* gcc, cons
   return (cache[compiler_key(gcc)] = value).c_str();
 }
 
-// A new temporary output file for one probe, removed by the exit-time clean-up.
-char* probe_output(const char* stem) {
-  char* name = hu_temp_name(stem);
-  av_push(&g_temp_files, name, INPUT_KIND_OTHER_FILE);
-  return name;
-}
-
 int run_probe_items(const char* tool, std::initializer_list<const char*> items,
                     const char* out_file) {
   argvec v{};
@@ -355,7 +348,7 @@ const char* hu_gcc_search_dirs_file(const char* gcc, const char* sysroot, int da
 
 const char* hu_gcc_dashv_file(const char* gcc, int word_size) {
   if (const char* kept = kept_answer(g_probe_dashv_file, PROBE_CACHE_DASHV_FILE, gcc)) return kept;
-  char* name = probe_output("dashv");
+  char* name = hu_temp_file("dashv");
   argvec items{};
   av_push(&items,
           word_size == WORD_SIZE_KIND_64 ? "-m64" : word_size == WORD_SIZE_KIND_32 ? "-m32" : nullptr,
@@ -412,7 +405,7 @@ std::optional<std::string> read_own_list(const char* file, const char* stem, con
   const char* path = file;
   char* own = nullptr;
   if (path == nullptr || !hu_is_readable_file(path)) {
-    own = probe_output(stem);
+    own = hu_temp_file(stem);
     std::FILE* out = hu_fopen_private(own, "w");
     if (out != nullptr) {
       if (const char* value = list(gcc, word_size)) std::fprintf(out, "%s%s\n", prefix, value);
@@ -464,7 +457,7 @@ char* hu_gnu_header_dirs(const char* gcc, const char* file, int word_size) {
 
 char* hu_gcc_include_search_list(const char* gcc, int word_size) {
   // gcc prints its include search list for -E -v, not for -###.
-  char* name = probe_output("gccincludes");
+  char* name = hu_temp_file("gccincludes");
   argvec items{};
   av_push(&items,
           word_size == WORD_SIZE_KIND_64 ? "-m64" : word_size == WORD_SIZE_KIND_32 ? "-m32" : nullptr,
@@ -570,7 +563,7 @@ char* hu_gcc_cxx_include_dir(const char* gcc, const char* isysroot, const char* 
 char* hu_gcc_dashv_query(const char* gcc, const argvec* items, const char* key,
                          char** out_line) {
   du_check(key != nullptr);
-  char* name = probe_output("gccdashv");
+  char* name = hu_temp_file("gccdashv");
   argvec args{};
   av_push(&args, "-###", INPUT_KIND_DRIVER_OPTION);
   if (items != nullptr) av_append_all(&args, items);
@@ -663,7 +656,7 @@ namespace {
 const char* cached_version(char*& cache, uint8_t bit, const char* tool, const char* stem,
                           int (*depth_of)(const std::string& line)) {
   if (cache != nullptr && (g_probe_cache_flags & bit)) return cache;
-  char* name = probe_output(stem);
+  char* name = hu_temp_file(stem);
   run_probe_items(tool, {"--version"}, name);
   const std::optional<std::string> line = first_line(name);
   if (!line) return nullptr;
@@ -695,7 +688,7 @@ const char* hu_ldd_version(const char* ldd) {
 }
 
 char* hu_clang_version(const char* clang, int part) {
-  char* name = probe_output("clangdashv");
+  char* name = hu_temp_file("clangdashv");
   if (run_probe_items(clang, {"-cc1", "-version"}, name) != 0) return nullptr;
   const std::optional<lines> all = read_lines(name);
   if (!all) return nullptr;
@@ -726,7 +719,7 @@ const char* hu_libgcc_dir(const char* gcc, const char* sysroot, int word_size, i
     return kept;
   }
   du_free(install);
-  char* name = probe_output("libgcc");
+  char* name = hu_temp_file("libgcc");
   run_probe_items(gcc, {"--print-libgcc-file-name", hu_gcc_arch_option(word_size, data_model)},
                   name);
   const std::optional<lines> all = read_lines(name);
