@@ -93,14 +93,17 @@ def masker(paths):
     """A function that masks the given paths (longest first) and the random parts of temporary
     names: the driver's private folder; each name in it by its order of first appearance in the
     text (a probe's file by its stem and its order among those of that stem), also where a tool
-    quotes the name without its folder; gcc's and clang's own temporaries; the driver's
-    ten-digit random stems."""
+    quotes the name without its folder; gcc's and clang's own temporaries, also in the private
+    folder that the Clang-based driver's stand-in gives clang; the driver's ten-digit random
+    stems."""
     named = sorted(paths.items(), key=lambda kv: -len(kv[1]))
-    temp_base = re.escape(tempfile.gettempdir().rstrip("/") or "/tmp")
+    raw_temp_base = tempfile.gettempdir().rstrip("/") or "/tmp"
+    temp_base = re.escape(raw_temp_base)
     private = re.compile(temp_base + r"/[A-Za-z_+]*\d{10}[A-Za-z0-9]{6}")
     in_private = re.compile(r"<TMP>/([^\s\"'/]+)")
     gcc_temp = re.compile(temp_base + r"/cc[A-Za-z0-9]{6}\.")
-    clang_temp = re.compile("(" + temp_base + r"/[\w+.]*)-[0-9a-f]{6}\.")
+    clang_dir = re.compile(temp_base + r"/kvc-clang-[A-Za-z0-9]{6}(?=/)")
+    clang_temp = re.compile("(" + temp_base + r"(?:/kvc-clang-XXXXXX)?/[\w+.]*)-[0-9a-f]{6}\.")
     stem = re.compile(r"(?<!\d)\d{10}(?!\d)")
 
     def mask(text):
@@ -123,6 +126,7 @@ def masker(paths):
         for name in sorted(order, key=len, reverse=True):
             text = re.sub(r"(?<![\w.-])" + re.escape(name) + r"(?![\w.-])", order[name], text)
         text = gcc_temp.sub(lambda m: m.group(0)[:-7] + "XXXXXX.", text)
+        text = clang_dir.sub(lambda m: raw_temp_base + "/kvc-clang-XXXXXX", text)
         text = clang_temp.sub(r"\1-XXXXXX.", text)
         return stem.sub("<RANDOM>", text)
 
