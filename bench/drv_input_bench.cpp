@@ -14,6 +14,7 @@
 #include "cmdline/matcher.h"
 #include "driver.h"
 #include "options/options.h"
+#include "options/passthrough.h"
 #include "toolchain/platform_config.h"
 #include "toolchain/host_setup.h"
 #include "toolchain/host_defaults.h"
