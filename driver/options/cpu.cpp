@@ -540,3 +540,31 @@ option_handler_status opt_h_param(const char* value, int) {
     opt_switch_case_threshold = du_strdup(eq + 1);
   return OPTION_HANDLER_STATUS_OK;
 }
+
+int opt_cpu_code(const char* name) {
+  return g_driver_family == DRIVER_FAMILY_KIND_LLVM ? cpu_march_id_by_name(name)
+                                                    : cpu_processor_id_by_alias(name);
+}
+
+int opt_cpu_code_or_zero(const char* name) {
+  return name != nullptr && name[0] != '\0' ? opt_cpu_code(name) : 0;
+}
+
+int opt_selected_cpu_code() {
+  const int code = opt_cpu_code_or_zero(g_cpu_x_name);
+  if (code != 0) return code;
+  if (g_cpu_march_name != nullptr && g_cpu_march_name[0] != '\0') return cpu_processor_id(g_cpu_march_name);
+  return 0;
+}
+
+void opt_after_choice(const int32_t* code) {
+  if (code != &opt_m386) return;
+  // An old processor option that does not go with a velmoricpro code path cancels it.
+  if (!opt_m386_fits_velmoricpro() && opt_selected_cpu_code() == k_velmoricpro_id) {
+    du_cmdline_warning(msg_id::option1_disables_option2, "-", opt_m386_spelling ? opt_m386_spelling : "", "-",
+                       opt_march_spelling ? opt_march_spelling : "");
+    g_cpu_x_name = nullptr;
+    opt_march_spelling = nullptr;
+  }
+  if (*code != 1) g_old_cpu_option = 1;
+}

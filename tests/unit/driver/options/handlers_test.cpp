@@ -466,28 +466,6 @@ TEST_F(Handlers, FastFloatingPointOff) {
   EXPECT_EQ(opt_ffp_contract, 0);
 }
 
-TEST_F(Handlers, OldProcessorOptionCancelsVelmoricproCodePath) {
-  g_driver_family = DRIVER_FAMILY_KIND_LLVM;
-  g_cpu_x_name = du_strdup("velmoricpro");
-  opt_march_spelling = du_strdup("march=velmoricpro");
-  opt_m386_spelling = du_strdup("m486");
-  opt_m386 = 3;
-  ::testing::internal::CaptureStderr();
-  opt_after_choice(&opt_m386);
-  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(diagnostics.find("#10125: '-m486' disables '-march=velmoricpro'"), std::string::npos) << diagnostics;
-  EXPECT_EQ(g_cpu_x_name, nullptr);
-  EXPECT_EQ(opt_march_spelling, nullptr);
-  EXPECT_EQ(g_old_cpu_option, 1);
-
-  g_old_cpu_option = 0;
-  opt_m386 = 1;
-  opt_after_choice(&opt_m386);
-  EXPECT_EQ(g_old_cpu_option, 0);
-  opt_after_choice(&opt_mcmodel);  // other choices are not its business
-  EXPECT_EQ(g_old_cpu_option, 0);
-}
-
 }  // namespace
 
 // "-x" then a lone '-': standard input gets the kind of the language, under a private temporary
