@@ -13,25 +13,11 @@ import subprocess
 import sys
 import time
 
-from signal_common import make_blocked_sources, processes, release
+from signal_common import make_blocked_sources, processes, release, session_processes, wait_for
 
 work, command = sys.argv[1], sys.argv[2:]
 # A way out instead of a hang, not a measure: a run that never gets as far, or that never ends.
 patience = 120
-
-
-def session_processes(sid):
-    """The running processes of the session, with the kernel function each one waits in."""
-    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
-            if int(fields[3]) == sid and fields[0] != "Z"}
-
-
-def wait_for(condition):
-    """Polls condition until it holds or patience runs out; its last value."""
-    deadline = time.monotonic() + patience
-    while not (value := condition()) and time.monotonic() < deadline:
-        time.sleep(0.01)
-    return value
 
 
 os.mkdir(work)
@@ -47,17 +33,17 @@ proc = subprocess.Popen(command, cwd=work, env=env, stdout=writer, stderr=writer
                         start_new_session=True, restore_signals=True)
 os.close(writer)
 if not wait_for(lambda: "wait_for_partner" in session_processes(proc.pid).values() or
-                proc.poll() is not None) or proc.poll() is not None:
+                proc.poll() is not None, patience) or proc.poll() is not None:
     print("no compiler waited on the FIFO")
 os.close(reader)
-wait_for(lambda: release(fifo) or proc.poll() is not None)
+wait_for(lambda: release(fifo) or proc.poll() is not None, patience)
 try:
     status = proc.wait(timeout=patience)
 except subprocess.TimeoutExpired:
     print("the driver did not end")
     os.killpg(proc.pid, signal.SIGKILL)
     status = proc.wait()
-wait_for(lambda: not session_processes(proc.pid))
+wait_for(lambda: not session_processes(proc.pid), patience)
 left_running = session_processes(proc.pid)
 for pid in left_running:
     os.kill(pid, signal.SIGKILL)

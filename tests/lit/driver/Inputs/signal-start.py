@@ -22,25 +22,11 @@ import sys
 import threading
 import time
 
-from signal_common import make_blocked_sources, processes, release
+from signal_common import make_blocked_sources, processes, release, session_processes, wait_for
 
 work, hold, command = sys.argv[1], sys.argv[2], sys.argv[3:]
 # A way out instead of a hang, not a measure: a run that never gets as far, or that never ends.
 patience = 120
-
-
-def session_processes(sid):
-    """The running processes of the session, with the kernel function each one waits in."""
-    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
-            if int(fields[3]) == sid and fields[0] != "Z"}
-
-
-def wait_for(condition):
-    """Polls condition until it holds or patience runs out; its last value."""
-    deadline = time.monotonic() + patience
-    while not (value := condition()) and time.monotonic() < deadline:
-        time.sleep(0.01)
-    return value
 
 
 os.mkdir(work)
@@ -74,7 +60,7 @@ else:
 
     def is_held():
         return session_processes(proc.pid).get(proc.pid, "").endswith("pipe_write")
-wait_for(lambda: is_held() or proc.poll() is not None)
+wait_for(lambda: is_held() or proc.poll() is not None, patience)
 if not is_held():
     print("the run was not held before a child started")
 os.killpg(proc.pid, signal.SIGINT)
@@ -88,13 +74,13 @@ def compiler_waits():
     return "wait_for_partner" in session_processes(proc.pid).values()
 
 
-wait_for(lambda: proc.poll() is not None or compiler_waits())
+wait_for(lambda: proc.poll() is not None or compiler_waits(), patience)
 started = compiler_waits()
 if proc.poll() is None and not started:
     print("the driver did not end")
 # What outlived the driver, if anything, had its own way out (a compiler released by nothing
 # waits for ever): the count is taken once the session has no process left or one waits.
-wait_for(lambda: not session_processes(proc.pid) or compiler_waits())
+wait_for(lambda: not session_processes(proc.pid) or compiler_waits(), patience)
 left_running = session_processes(proc.pid)
 for pid in left_running:
     os.kill(pid, signal.SIGKILL)

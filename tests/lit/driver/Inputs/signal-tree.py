@@ -16,19 +16,13 @@ import sys
 import tempfile
 import time
 
-from signal_common import make_blocked_sources, processes, release
+from signal_common import make_blocked_sources, processes, release, session_processes
 
 sig, blocked = getattr(signal, "SIG" + sys.argv[1]), int(sys.argv[2])
 command = sys.argv[3:]
 # Ways out instead of a hang, not measures: a driver that never gets as far, or processes that
 # outlived it and never end.
 patience = 300
-
-
-def session_processes(sid):
-    """The running processes of the session, with the kernel function each one waits in."""
-    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
-            if int(fields[3]) == sid and fields[0] != "Z"}
 
 
 work = tempfile.mkdtemp(prefix="sigtree")

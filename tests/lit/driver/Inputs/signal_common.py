@@ -1,8 +1,9 @@
-# What the signal tests share: the processes as /proc shows them, and sources s0.c ... s5.c that
-# include "block.h", a FIFO that nobody writes, so that each compiler of one waits there until it
-# is ended or the FIFO is released.
+# What the signal tests share: the processes as /proc shows them, those of one session, a wait
+# for a condition, and sources s0.c ... s5.c that include "block.h", a FIFO that nobody writes, so
+# that each compiler of one waits there until it is ended or the FIFO is released.
 import errno
 import os
+import time
 
 SOURCES = [f"s{i}.c" for i in range(6)]
 
@@ -23,6 +24,20 @@ def processes(*files):
         except OSError:
             continue
         yield int(entry), fields, contents
+
+
+def session_processes(sid):
+    """The running processes of the session, with the kernel function each one waits in."""
+    return {pid: wchan.decode() for pid, fields, (wchan,) in processes("wchan")
+            if int(fields[3]) == sid and fields[0] != "Z"}
+
+
+def wait_for(condition, patience):
+    """Polls condition until it holds or patience (seconds) runs out; its last value."""
+    deadline = time.monotonic() + patience
+    while not (value := condition()) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return value
 
 
 def make_blocked_sources(folder):
