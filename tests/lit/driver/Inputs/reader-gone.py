@@ -11,7 +11,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 from signal_common import make_blocked_sources, processes, release, session_processes, wait_for
 

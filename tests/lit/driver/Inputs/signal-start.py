@@ -20,7 +20,6 @@ import signal
 import subprocess
 import sys
 import threading
-import time
 
 from signal_common import make_blocked_sources, processes, release, session_processes, wait_for
 
