@@ -80,8 +80,8 @@ struct cc1_mllvm_rewrite {
 };
 
 constexpr cc1_mllvm_rewrite k_cc1_mllvm_rewrites[] = {
-    // The suite's second assembly dialect is Intel's, for the listing and for inline assembly
-    // alike, as clang 14's driver gives it for "-masm=intel".
+    // The suite's second assembly dialect, destination first, is clang 14's other x86 dialect,
+    // for the listing and for inline assembly alike, as clang 14's driver gives it.
     {"-x86-asm-syntax=korva", "-x86-asm-syntax=intel", "-inline-asm=intel"},
 };
 

@@ -50,7 +50,7 @@ struct keyword_respelling {
 };
 
 constexpr keyword_respelling k_keyword_respellings[] = {
-    // The suite's second assembly dialect is Intel's.
+    // The suite's second assembly dialect, destination first, under clang 14's spelling.
     {"masm", "korva", "-masm=intel"},
 };
 

@@ -1,5 +1,5 @@
-// An instruction written in the Intel syntax, whose operands stand the other way round in AT&T's:
-// built for the Intel dialect the program prints 42.
+// An instruction written destination first, whose operands stand the other way round in AT&T
+// syntax: built for the destination-first dialect the program prints 42.
 #include <stdio.h>
 
 int main(void) {
